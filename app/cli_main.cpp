@@ -1,0 +1,141 @@
+// kavrell-cli: the decoder without the window, for batch work.
+//
+//   kavrell-cli [--out DIR] [--json FILE|-] [--decimal-mark C] [--quiet] ACTION...
+//   ACTION: --kiss FILE... | --text FILE | --paste FILE, carried out in order.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+#include "core/file_reader.h"
+#include "core/loaders.h"
+#include "core/text.h"
+#include "files/atomic_file.h"
+#include "files/exports.h"
+#include "files/json_export.h"
+
+namespace {
+
+using namespace kavrell;
+
+// Messages that the window shows in boxes go to standard error; any error
+// makes the exit status 1.
+class CliPlatform : public Platform {
+public:
+    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
+        std::string line = title.empty() ? std::string("kavrell") : std::string(title);
+        line.append(": ").append(Cp1252ToUtf8(text));
+        std::cerr << line << '\n';
+        if (icon == MessageIcon::Error) failed = true;
+    }
+    bool failed = false;
+};
+
+enum class ActionKind { Kiss, Text, Paste };
+struct Action {
+    ActionKind kind;
+    std::vector<std::string> files;
+};
+
+char localeDecimalMark() {
+    try {
+        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    } catch (const std::exception&) {
+        return '.';
+    }
+}
+
+bool readWholeFile(const std::string& path, std::string& content, Platform& platform) {
+    BlockFile file;
+    if (file.open(path)) {
+        for (std::string_view b = file.block(); !b.empty(); b = file.next() ? file.block() : std::string_view{})
+            content.append(b);
+        if (!file.failed()) return true;
+    }
+    ReportOpenError(platform, path, file.error().number, file.error().description);
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
+    app.set_version_flag("--version", KAVRELL_VERSION);
+
+    std::vector<Action> actions;
+    std::string outDir;
+    std::string jsonFile;
+    std::string decimalMark;
+    bool quiet = false;
+
+    app.add_option("--out", outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
+    app.add_option("--json", jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
+    app.add_option("--decimal-mark", decimalMark, "Decimal mark of numbers (default: the user's locale)")
+        ->check([](const std::string& s) { return s.size() == 1 ? std::string{} : "must be one character"; });
+    app.add_flag("-q,--quiet", quiet, "Do not print the statistics and the time span");
+    app.add_option_function<std::vector<std::string>>(
+           "--kiss", [&](const std::vector<std::string>& v) { actions.push_back({ActionKind::Kiss, v}); },
+           "Read these KISS files as one batch")
+        ->expected(1, -1)
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--text", [&](const std::string& v) { actions.push_back({ActionKind::Text, {v}}); }, "Read a text log")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--paste", [&](const std::string& v) { actions.push_back({ActionKind::Paste, {v}}); },
+           "Decode a file's bytes as the paste box's text")
+        ->trigger_on_parse();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    if (actions.empty() && outDir.empty() && jsonFile.empty()) {
+        std::cerr << app.help();
+        return 2;
+    }
+
+    Workspace ws;
+    ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
+    CliPlatform platform;
+
+    for (const Action& a : actions) {
+        switch (a.kind) {
+        case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
+        case ActionKind::Text:
+            ws.CurrentFile = a.files[0];
+            ws.StatusLine = a.files[0];
+            LoadTextLog(ws, platform, a.files[0]);
+            break;
+        case ActionKind::Paste: {
+            std::string text;
+            if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
+            break;
+        }
+        }
+    }
+
+    if (!outDir.empty()) {
+        for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, outDir);
+    }
+    if (!jsonFile.empty()) {
+        if (jsonFile == "-") {
+            WriteWorkspaceJson(ws, std::cout);
+        } else {
+            std::ostringstream json;
+            WriteWorkspaceJson(ws, json);
+            const std::string failure = WriteFileAtomically(jsonFile, json.str());
+            if (!failure.empty()) platform.ShowMessage(jsonFile + " could not be written: " + failure, "Write Error", MessageIcon::Error);
+        }
+    }
+    if (!quiet) {
+        std::cout << Cp1252ToUtf8(ws.StatisticsLine()) << '\n' << Cp1252ToUtf8(ws.TimeSpanText) << '\n';
+    }
+    return platform.failed ? 1 : 0;
+}

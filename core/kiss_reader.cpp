@@ -1,0 +1,176 @@
+// KISS log reader. Framing follows the KISS protocol (K9NG/KA9Q): FEND 0xC0
+// delimits frames, FESC 0xDB escapes FEND as FESC TFEND (0xDC) and FESC as
+// FESC TFESC (0xDD). Every FEND delimits: the FEND that closes one frame also
+// opens the next, bytes before the first FEND are not part of a frame, and
+// empty frames (two FENDs in a row) are skipped. An FESC followed by any
+// other byte is a protocol error after which "no action is taken and frame
+// assembly continues": both bytes are dropped.
+#include "kiss_reader.h"
+
+#include <array>
+#include <vector>
+
+#include "decoder.h"
+#include "file_reader.h"
+#include "text.h"
+
+namespace kavrell {
+
+namespace {
+
+constexpr unsigned char kFend = 0xC0;
+constexpr unsigned char kFesc = 0xDB;
+constexpr unsigned char kTfend = 0xDC;
+constexpr unsigned char kTfesc = 0xDD;
+constexpr std::size_t kMaxContent = 511;
+constexpr unsigned char kMetadataCommand = 9;
+// KISS command byte, AX.25 destination, source and one digipeater address
+// (7 bytes each), control and protocol identifier: the information field
+// starts at content byte 24.
+constexpr std::size_t kInfoOffset = 24;
+
+struct Failure {
+    int number;
+    std::string description;
+};
+
+class KissFileReader {
+public:
+    KissFileReader(Workspace& ws, Platform& platform) : m_ws(ws), m_platform(platform) {}
+
+    // Returns the failure that stopped the file, if any.
+    std::optional<Failure> read(BlockFile& file) {
+        for (std::string_view block = file.block(); !block.empty();
+             block = file.next() ? file.block() : std::string_view{}) {
+            for (const char ch : block) {
+                if (auto f = take(static_cast<unsigned char>(ch))) return f;
+            }
+        }
+        if (file.failed()) return Failure{file.error().number, file.error().description};
+        // The end of the file also ends a frame; a pending FESC is dropped.
+        if (m_inFrame && m_size > 0) return endFrame();
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Failure> take(unsigned char b) {
+        if (b == kFend) {
+            m_escape = false;
+            if (!m_inFrame) {
+                m_inFrame = true;
+                m_platform.PumpEvents();  // after the dropped stretch before the first FEND
+                return std::nullopt;
+            }
+            if (m_size == 0) return std::nullopt;
+            auto f = endFrame();
+            m_size = 0;
+            return f;
+        }
+        if (!m_inFrame) return std::nullopt;
+        if (m_escape) {
+            m_escape = false;
+            if (b == kTfend) return store(kFend);
+            if (b == kTfesc) return store(kFesc);
+            return std::nullopt;
+        }
+        if (b == kFesc) {
+            m_escape = true;
+            return std::nullopt;
+        }
+        return store(b);
+    }
+
+    std::optional<Failure> store(unsigned char b) {
+        if (m_size == kMaxContent)
+            return Failure{kErrorFrameTooLong, "A frame holds more than 511 bytes"};
+        m_content[m_size++] = b;
+        return std::nullopt;
+    }
+
+    std::optional<Failure> endFrame() {
+        const std::string_view content(reinterpret_cast<const char*>(m_content.data()), m_size);
+        std::optional<Failure> f;
+        if (m_content[0] == kMetadataCommand) f = metadataFrame(content.substr(1));
+        else dataFrame(content.size() > kInfoOffset ? content.substr(kInfoOffset) : std::string_view{});
+        if (!f) m_platform.PumpEvents();
+        return f;
+    }
+
+    // "2017/05/17 21:23:00.123 UTC;...;...;...;012.34E;45.67N;..." : time,
+    // three pieces not used, predicted longitude and latitude.
+    std::optional<Failure> metadataFrame(std::string_view text) {
+        std::string& time = m_ws.CurrentTime;
+        time.assign(text);
+        if (FindText(time, "UTC") == 0) {
+            time.clear();
+            return std::nullopt;
+        }
+        const auto pieces = SplitText(text, ";");
+        time.assign(pieces[0]);
+        if (pieces.size() < 6)
+            return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
+        m_satLongText.assign(pieces[4]);
+        m_satLatText.assign(pieces[5]);
+        m_ws.StateLine = time;
+        return std::nullopt;
+    }
+
+    void dataFrame(std::string_view info) {
+        const std::string_view t = m_ws.CurrentTime;
+        std::string& line = m_ws.CurrentLine;
+        line.clear();
+        static constexpr std::array<std::pair<int, int>, 6> kStamp = {
+            {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}}};
+        for (const auto& [start, length] : kStamp) line.append(*SubText(t, start, length));
+        line.append(",PSAT>APRSON,KISS:").append(info);
+        if (FindText(line, "KISS:!") != 0) m_ws.SatPositionList.append(satPositionEntry(line));
+        DecodeLine(m_ws);
+    }
+
+    // The predicted position beside the reported one, in fixed columns:
+    // "<time> : SAT: 4540.12N | 01230.45E |  POS: 45°N | 012°E"
+    std::string satPositionEntry(std::string_view line) const {
+        static const std::string kDegree(1, static_cast<char>(0xB0));
+        std::string e(m_ws.CurrentTime);
+        e.append(" : SAT: ").append(PadZeros(m_satLatText, 7)).append(" | ").append(PadZeros(m_satLongText, 7));
+        e.append(" |  POS: ").append(*SubText(line, 34, 2)).append(kDegree).append(*SubText(line, 41, 1));
+        e.append(" | ").append(*SubText(line, 43, 3)).append(kDegree).append(*SubText(line, 51, 1));
+        return e;
+    }
+
+    Workspace& m_ws;
+    Platform& m_platform;
+    std::array<unsigned char, kMaxContent> m_content{};
+    std::size_t m_size = 0;
+    bool m_inFrame = false;
+    bool m_escape = false;
+    std::string m_satLatText;
+    std::string m_satLongText;
+};
+
+}  // namespace
+
+std::string PadZeros(std::string_view text, std::size_t width) {
+    std::string out;
+    if (width > text.size()) out.assign(width - text.size(), '0');
+    out.append(text);
+    return out;
+}
+
+void ReadKissLog(Workspace& ws, Platform& platform) {
+    if (ws.CurrentFile.empty()) return;
+    const std::string path = ws.CurrentFile;
+    std::optional<Failure> failure;
+    {
+        BlockFile file;
+        if (!file.open(path)) failure = Failure{file.error().number, file.error().description};
+        else failure = KissFileReader(ws, platform).read(file);
+    }  // the file is closed before anything is reported
+    if (failure) {
+        ReportOpenError(platform, path, failure->number, failure->description);
+        return;
+    }
+    platform.LoadEnded();
+}
+
+}  // namespace kavrell

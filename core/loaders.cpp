@@ -1,0 +1,95 @@
+// Loaders: KISS batches, text logs and the paste box.
+#include "loaders.h"
+
+#include "decoder.h"
+#include "file_reader.h"
+#include "kiss_reader.h"
+#include "text.h"
+
+namespace kavrell {
+
+std::vector<std::string> KissDialogPaths(std::string_view names) {
+    if (names.find('\0') == std::string_view::npos) return {std::string(names)};
+    const auto pieces = SplitText(names, std::string_view("\0", 1));
+    std::vector<std::string> paths;
+    std::string folder(pieces[0]);
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].empty()) continue;  // the double NUL that ends the list
+        paths.push_back(folder + std::string(pieces[i]));
+    }
+    return paths;
+}
+
+void LoadKissBatch(Workspace& ws, Platform& platform) {
+    const KissDialogResult result = platform.ChooseKissFiles();
+    if (result.tooManyFiles) {
+        platform.ShowMessage(kTooManyFilesText, "", MessageIcon::None);
+        return;
+    }
+    RunKissBatch(ws, platform, KissDialogPaths(result.names));
+}
+
+void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
+    ws.KissFileList.clear();
+    for (const std::string& p : paths) ws.KissFileList.insertSorted(p);
+    ws.ResetCounts();
+    const int count = ws.KissFileList.count();
+    for (int i = 0; i < count; ++i) {
+        ws.CurrentFile = ws.KissFileList.at(i);
+        ws.StatusLine = ws.CurrentFile;
+        platform.PumpEvents();
+        ReadKissLog(ws, platform);
+    }
+}
+
+void OpenTextFile(Workspace& ws, Platform& platform) {
+    const std::string path = platform.ChooseTextFile();
+    if (path.empty()) return;
+    ws.CurrentFile = path;
+    ws.StatusLine = path;
+    LoadTextLog(ws, platform, path);
+}
+
+void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path) {
+    if (path.empty()) return;
+    bool complete = false;
+    {
+        BlockFile file;
+        if (!file.open(path)) {
+            ReportOpenError(platform, path, file.error().number, file.error().description);
+            return;
+        }
+        ws.ResetCounts();
+        complete = ForEachLine(file, [&ws](std::string_view line) {
+            ws.CurrentLine.assign(line);
+            DecodeLine(ws);
+        });
+        if (!complete) ReportOpenError(platform, path, file.error().number, file.error().description);
+    }
+    if (!complete) return;
+    platform.LoadEnded();
+    UpdateTimeSpan(ws);
+}
+
+void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {
+    ws.ResetCounts();
+    for (const std::string_view line : SplitText(text, "\r\n")) {
+        ws.CurrentLine.assign(line);
+        DecodeLine(ws);
+    }
+    platform.LoadEnded();
+    UpdateTimeSpan(ws);
+}
+
+void UpdateTimeSpan(Workspace& ws) {
+    const std::string_view f = ws.RawLineList.first();
+    const std::string_view l = ws.RawLineList.last();
+    std::string& t = ws.TimeSpanText;
+    t.clear();
+    t.append(*SubText(f, 1, 4)).append("/").append(*SubText(f, 5, 2)).append("/").append(*SubText(f, 7, 2));
+    t.append(" -> ");
+    t.append(*SubText(l, 1, 4)).append("/").append(*SubText(l, 5, 2)).append("/").append(*SubText(l, 7, 2));
+}
+
+}  // namespace kavrell

@@ -1,0 +1,38 @@
+// The three ways input reaches the Workspace: a batch of KISS files, a text
+// log, and the text of the paste box.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "workspace.h"
+
+namespace kavrell {
+
+inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xE4hlt!";
+
+// "Open KISS File": the multiple-selection dialog, then the batch.
+void LoadKissBatch(Workspace& ws, Platform& platform);
+// The batch itself: KissFileList becomes `paths`, sorted ignoring case; all
+// counts are reset and every file is read in list order.
+void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+// Turns the dialog's result (one path, or folder and names separated by NUL)
+// into full paths.
+std::vector<std::string> KissDialogPaths(std::string_view names);
+
+// "Open Text File": the dialog, then LoadTextLog. A cancelled dialog changes
+// nothing.
+void OpenTextFile(Workspace& ws, Platform& platform);
+// Reads one text log. A file that cannot be opened or read is reported and
+// changes nothing; otherwise all counts are reset and every line decoded.
+void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path);
+
+// Decodes the whole paste box again, its lines cut at CR LF only.
+void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text);
+
+// "YYYY/MM/DD -> YYYY/MM/DD" from the first and last raw line.
+void UpdateTimeSpan(Workspace& ws);
+
+}  // namespace kavrell

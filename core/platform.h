@@ -1,0 +1,39 @@
+// What the loaders need from their surroundings: the file-open dialogs, a
+// message box, the event pump and the display's answer to the end of a load.
+// The window, the command-line tool and the tests each plug in their own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavrell {
+
+enum class MessageIcon { None, Information, Error };
+
+// Result of the multiple-selection KISS dialog: the empty text when
+// cancelled, one full path, or the folder and the file names separated by
+// NUL characters. `tooManyFiles` when the names did not fit into the
+// dialog's name buffer of 2048 characters.
+struct KissDialogResult {
+    bool tooManyFiles = false;
+    std::string names;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual KissDialogResult ChooseKissFiles() { return {}; }
+    // One full path, or the empty text when cancelled.
+    virtual std::string ChooseTextFile() { return {}; }
+    // An empty title means the program's own name.
+    virtual void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
+        (void)text, (void)title, (void)icon;
+    }
+    // Lets pending window events run.
+    virtual void PumpEvents() {}
+    // A load has ended; the display refreshes before the loader goes on.
+    virtual void LoadEnded() {}
+};
+
+}  // namespace kavrell

@@ -1,0 +1,52 @@
+// Text primitives of the decoder. Texts are bytes of Windows-1252 held in
+// std::string; character positions count from 1, as the decoding rules do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavrell {
+
+// The characters from position `start` (1-based), at most `length` of them.
+// A start beyond the end gives the empty text; a start below 1 or a negative
+// length is a failure (nullopt).
+std::optional<std::string_view> SubText(std::string_view text, long long start);
+std::optional<std::string_view> SubText(std::string_view text, long long start, long long length);
+
+// Position (1-based) of the first occurrence of `pattern` at or after `start`;
+// 0 when there is none.
+std::size_t FindText(std::string_view text, std::string_view pattern, std::size_t start = 1);
+
+// Pieces between separators. An empty text gives no pieces.
+std::vector<std::string_view> SplitText(std::string_view text, std::string_view separator);
+
+// Piece `index` of SplitText(text, separator) without building the whole list.
+std::optional<std::string_view> SplitPiece(std::string_view text, char separator, std::size_t index);
+
+// The number at the start of a text: blanks, tabs and line feeds are skipped
+// wherever they stand; sign, digits, "." and digits, exponent "E" or "D".
+double LeadingNumber(std::string_view text);
+
+std::string_view TrimText(std::string_view text);  // blanks only, not tabs
+std::string UpperText(std::string_view text);        // a-z to capitals
+std::optional<int> CharCode(std::string_view text);
+
+// Shortest text of a number, like printf's %.15G, never "-0".
+std::string NumberText(double value, char decimalMark = '.');
+// Rounded to `decimals` places, like printf's %.*f, never "-" before zeros only.
+std::string FixedText(double value, int decimals, char decimalMark = '.');
+
+// Replaces every occurrence of `from` by `to`.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Byte order after turning a-z into capitals.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
+inline bool LessIgnoringCase(std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; }
+
+// Windows-1252 to UTF-8; the five undefined bytes map to the C1 controls of
+// the same value, as ICU's converter does.
+std::string Cp1252ToUtf8(std::string_view text);
+
+}  // namespace kavrell

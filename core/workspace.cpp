@@ -1,0 +1,209 @@
+// The Workspace, its stores and lists, and the channel table.
+#include "workspace.h"
+
+#include <algorithm>
+
+#include "text.h"
+
+namespace kavrell {
+
+namespace {
+
+using G = ChannelGroup;
+using F = DisplayFormat;
+
+constexpr ChannelInfo kChannels[kChannelCount] = {
+    {G::Health, "frame number", " ", F::Plain},
+    {G::Health, "Battery Volts", "V", F::Fixed2},
+    {G::Health, "System Curr", "mA", F::Fixed2},
+    {G::Health, "Temp -Z", "C", F::Fixed1},
+    {G::Health, "Temp +Z", "C", F::Fixed1},
+    {G::Health, "Temp core", "C", F::Fixed1},
+    {G::Cpu, "Orbit Number", "", F::Plain},
+    {G::Cpu, "Minute", "", F::Plain},
+    {G::Cpu, "Coil cmd", "", F::Plain},
+    {G::Cpu, "Orbits left", "", F::Plain},
+    {G::Cpu, "WOD rate", "", F::Plain},
+    {G::Cpu, "POSITS", "", F::Plain},
+    {G::Cpu, "safe pow ecl.", "", F::Plain},
+    {G::Cpu, "CMD RX", "", F::Plain},
+    {G::Spare, "Dummy", "C", F::None},
+    {G::Psk, "frame number", "", F::Plain},
+    {G::Psk, "PSK detection", "%", F::Plain},
+    {G::Psk, "AGC operation", "dBm", F::Fixed1},
+    {G::Psk, "Supply Volts", "V", F::Fixed1},
+    {G::Psk, "PA Curr", "mA", F::Fixed1},
+    {G::Psk, "PA Temp", "C", F::Fixed1},
+};
+
+}  // namespace
+
+const ChannelInfo& Channel(int k) { return kChannels[std::clamp(k, 0, kChannelCount - 1)]; }
+
+int FirstChannel(ChannelGroup group) {
+    switch (group) {
+    case G::Health: return 0;
+    case G::Cpu: return 6;
+    case G::Psk: return 15;
+    case G::Spare: break;
+    }
+    return 14;
+}
+
+int LastChannel(ChannelGroup group) {
+    switch (group) {
+    case G::Health: return 5;
+    case G::Cpu: return 13;
+    case G::Psk: return 20;
+    case G::Spare: break;
+    }
+    return 14;
+}
+
+std::string FormatChannelValue(int k, double value, char decimalMark) {
+    switch (Channel(k).format) {
+    case F::Plain: return NumberText(value, decimalMark);
+    case F::Fixed2: return FixedText(value, 2, decimalMark);
+    case F::Fixed1: return FixedText(value, 1, decimalMark);
+    case F::None: break;
+    }
+    return {};
+}
+
+// ---- RecordStore ----
+
+RecordStore::RecordStore(ChannelGroup group)
+    : m_group(group),
+      m_first(FirstChannel(group)),
+      m_width(LastChannel(group) - FirstChannel(group) + 1) {}
+
+std::string_view RecordStore::text(int n, int field) const {
+    if (!valid(n)) return {};
+    const Slot& s = m_slots[static_cast<std::size_t>(n - 1)];
+    std::uint64_t offset = s.textOffset;
+    for (int i = 0; i < field; ++i) offset += s.lengths[i];
+    return std::string_view(m_texts).substr(offset, s.lengths[field]);
+}
+
+std::string_view RecordStore::digipeaterText(int n) const {
+    if (!valid(n)) return {};
+    switch (m_slots[static_cast<std::size_t>(n - 1)].digipeater) {
+    case 1: return kDigipeaterOn;
+    case 2: return kDigipeaterOff;
+    default: return {};
+    }
+}
+
+double RecordStore::value(int n, int channel) const {
+    if (!isWritten(n, channel)) return 0.0;
+    return m_values[static_cast<std::size_t>(n - 1) * m_width + (channel - m_first)];
+}
+
+bool RecordStore::isWritten(int n, int channel) const {
+    if (!valid(n) || channel < m_first || channel >= m_first + m_width) return false;
+    return (m_slots[static_cast<std::size_t>(n - 1)].written >> (channel - m_first)) & 1u;
+}
+
+FrameRecord RecordStore::record(int n) const {
+    FrameRecord r;
+    if (!valid(n)) return r;
+    r.time = timeText(n);
+    r.frame = frameText(n);
+    r.digipeater = digipeaterText(n);
+    r.bits = bitsText(n);
+    r.solar = solarLetters(n);
+    for (int k = m_first; k < m_first + m_width; ++k)
+        if (isWritten(n, k)) r.setValue(k, value(n, k));
+    return r;
+}
+
+void RecordStore::append(const FrameRecord& r) {
+    Slot s{};
+    s.textOffset = m_texts.size();
+    const std::string* texts[4] = {&r.time, &r.frame, &r.bits, &r.solar};
+    for (int i = 0; i < 4; ++i) {
+        s.lengths[i] = static_cast<std::uint32_t>(texts[i]->size());
+        m_texts.append(*texts[i]);
+    }
+    s.digipeater = r.digipeater == kDigipeaterOn ? 1 : r.digipeater == kDigipeaterOff ? 2 : 0;
+    for (int i = 0; i < m_width; ++i) {
+        const int k = m_first + i;
+        const bool written = r.isWritten(k);
+        if (written) s.written = static_cast<std::uint8_t>(s.written | (1u << i));
+        m_values.push_back(written ? r.value(k) : 0.0);
+    }
+    m_slots.push_back(s);
+}
+
+void RecordStore::clear() {
+    m_slots.clear();
+    m_values.clear();
+    m_texts.clear();
+}
+
+// ---- TextList ----
+
+void TextList::append(std::string_view text) {
+    m_texts.append(text);
+    m_ends.push_back(m_texts.size());
+}
+
+std::string_view TextList::at(int index) const {
+    if (index < 0 || index >= count()) return {};
+    const std::size_t i = static_cast<std::size_t>(index);
+    const std::uint64_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_texts).substr(begin, m_ends[i] - begin);
+}
+
+// ---- SortedTextList ----
+
+void SortedTextList::insertSorted(std::string_view text) {
+    const auto at = std::upper_bound(m_items.begin(), m_items.end(), text,
+                                     [](std::string_view a, const std::string& b) { return LessIgnoringCase(a, b); });
+    m_items.insert(at, std::string(text));
+}
+
+bool SortedTextList::insertSortedUnique(std::string_view text) {
+    const auto less = [](const std::string& a, std::string_view b) { return LessIgnoringCase(a, b); };
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), text, less);
+    for (; it != m_items.end() && CompareIgnoringCase(*it, text) == 0; ++it)
+        if (*it == text) return false;
+    m_items.insert(it, std::string(text));
+    return true;
+}
+
+// ---- Workspace ----
+
+RecordStore& Workspace::store(ChannelGroup group) {
+    switch (group) {
+    case G::Cpu: return CpuRecords;
+    case G::Psk: return PskRecords;
+    default: return HealthRecords;
+    }
+}
+
+const RecordStore& Workspace::store(ChannelGroup group) const {
+    return const_cast<Workspace*>(this)->store(group);
+}
+
+void Workspace::ResetCounts() {
+    HealthRecords.clear();
+    CpuRecords.clear();
+    PskRecords.clear();
+}
+
+int Workspace::CountFrame(ChannelGroup group, const FrameRecord& record) {
+    RecordStore& s = store(group);
+    s.append(record);
+    m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};
+    m_statisticsComposed = true;
+    return s.count();
+}
+
+std::string Workspace::StatisticsLine() const {
+    if (!m_statisticsComposed) return {};
+    return "T: " + std::to_string(m_statisticsCounts[0]) + " | S: " + std::to_string(m_statisticsCounts[1]) +
+           " | PSK: " + std::to_string(m_statisticsCounts[2]);
+}
+
+}  // namespace kavrell

@@ -1,0 +1,171 @@
+// The Workspace: everything decoded since the program started, with the
+// table of the 21 telemetry channels that labels the display and the CSV
+// exports.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavrell {
+
+enum class ChannelGroup { Health, Cpu, Psk, Spare };
+enum class DisplayFormat { Plain, Fixed2, Fixed1, None };
+
+struct ChannelInfo {
+    ChannelGroup group;
+    const char* caption;
+    const char* unit;
+    DisplayFormat format;
+};
+
+inline constexpr int kChannelCount = 21;
+
+const ChannelInfo& Channel(int k);        // k in 0..20
+int FirstChannel(ChannelGroup group);     // 0, 6, 15 (Spare: 14)
+int LastChannel(ChannelGroup group);      // 5, 13, 20 (Spare: 14)
+std::string FormatChannelValue(int k, double value, char decimalMark);
+
+// One decoded telemetry frame, as the decoders fill it and the views read it.
+// A value that the frame did not write reads as 0 and knows it was not written.
+struct FrameRecord {
+    std::string time;
+    std::string frame;
+    std::string digipeater;
+    std::string bits;
+    std::string solar;
+    std::array<double, kChannelCount> values{};
+    std::uint32_t written = 0;
+
+    void setValue(int k, double v) {
+        values[static_cast<std::size_t>(k)] = v;
+        written |= 1u << k;
+    }
+    bool isWritten(int k) const { return (written >> k) & 1u; }
+    double value(int k) const { return values[static_cast<std::size_t>(k)]; }
+};
+
+inline constexpr std::string_view kDigipeaterOn = "PSAT  Digipeater ON";
+inline constexpr std::string_view kDigipeaterOff = "PSAT-1  Digipeater OFF";
+
+// The records of one group, numbered from 1. Texts live in one arena and only
+// the values of the group's own channels are kept, so millions of records
+// stay compact.
+class RecordStore {
+public:
+    explicit RecordStore(ChannelGroup group);
+
+    ChannelGroup group() const { return m_group; }
+    int count() const { return static_cast<int>(m_slots.size()); }
+
+    // Record n (1..count); any other number reads as an empty record.
+    FrameRecord record(int n) const;
+    std::string_view timeText(int n) const { return text(n, 0); }
+    std::string_view frameText(int n) const { return text(n, 1); }
+    std::string_view bitsText(int n) const { return text(n, 2); }
+    std::string_view solarLetters(int n) const { return text(n, 3); }
+    std::string_view digipeaterText(int n) const;
+    double value(int n, int channel) const;
+    bool isWritten(int n, int channel) const;
+
+    void append(const FrameRecord& r);
+    void clear();
+
+private:
+    struct Slot {
+        std::uint64_t textOffset;
+        std::uint32_t lengths[4];  // time, frame, bits, solar
+        std::uint8_t digipeater;   // 0 none, 1 on, 2 off
+        std::uint8_t written;      // bit i: channel first+i
+    };
+    bool valid(int n) const { return n >= 1 && n <= count(); }
+    std::string_view text(int n, int field) const;
+
+    ChannelGroup m_group;
+    int m_first;
+    int m_width;
+    std::vector<Slot> m_slots;
+    std::vector<double> m_values;
+    std::string m_texts;
+};
+
+// An arrival-ordered list of texts, stored back to back.
+class TextList {
+public:
+    void append(std::string_view text);
+    int count() const { return static_cast<int>(m_ends.size()); }
+    std::string_view at(int index) const;  // 0-based; outside reads as empty
+    std::string_view first() const { return at(0); }
+    std::string_view last() const { return at(count() - 1); }
+
+private:
+    std::string m_texts;
+    std::vector<std::uint64_t> m_ends;
+};
+
+// A list kept in alphabetical order ignoring case; a new entry goes after the
+// entries equal to it ignoring case.
+class SortedTextList {
+public:
+    void insertSorted(std::string_view text);
+    bool insertSortedUnique(std::string_view text);  // exact comparison
+    void clear() { m_items.clear(); }
+    int count() const { return static_cast<int>(m_items.size()); }
+    const std::string& at(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    const std::vector<std::string>& items() const { return m_items; }
+
+private:
+    std::vector<std::string> m_items;
+};
+
+class Workspace {
+public:
+    RecordStore HealthRecords{ChannelGroup::Health};
+    RecordStore CpuRecords{ChannelGroup::Cpu};
+    RecordStore PskRecords{ChannelGroup::Psk};
+
+    TextList RawLineList;
+    SortedTextList IGateList;
+    TextList PositionReportList;
+    TextList SatPositionList;
+    std::string OloLog;
+    std::array<std::string, 3> BulletinText;
+    SortedTextList KissFileList;
+
+    std::string CurrentLine;
+    std::string CurrentTime;
+    std::string CurrentField;
+    std::string CurrentFile;
+    std::string StatusLine;
+    std::string TimeSpanText;
+    std::string StateLine;
+    int SelectedChannel = 0;
+
+    // The decimal mark of the user's regional settings, used by every
+    // number shown or exported.
+    char DecimalMark = '.';
+
+    int HealthCount() const { return HealthRecords.count(); }
+    int CpuCount() const { return CpuRecords.count(); }
+    int PskCount() const { return PskRecords.count(); }
+
+    RecordStore& store(ChannelGroup group);
+    const RecordStore& store(ChannelGroup group) const;
+
+    // Sets all three counts to 0; StatisticsLine keeps the earlier counts.
+    void ResetCounts();
+    // Stores the next record of the group, recomposes StatisticsLine and
+    // gives the new record number.
+    int CountFrame(ChannelGroup group, const FrameRecord& record);
+
+    // Composed from the counts as they stood at the last counted frame.
+    std::string StatisticsLine() const;
+
+private:
+    std::array<int, 3> m_statisticsCounts{};
+    bool m_statisticsComposed = false;
+};
+
+}  // namespace kavrell

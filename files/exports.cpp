@@ -1,0 +1,115 @@
+// Export files. Every line ends with CR LF; fields are separated by ";".
+#include "exports.h"
+
+#include "atomic_file.h"
+#include "core/decoder.h"
+#include "core/text.h"
+
+namespace kavrell {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+void recordTable(std::string& out, const Workspace& ws, ChannelGroup group, bool withTime) {
+    const int first = FirstChannel(group);
+    const int last = LastChannel(group);
+    if (withTime) out.append("utc;");
+    for (int k = first; k <= last; ++k) out.append(Channel(k).caption).append(";");
+    out.append(kEol);
+    const RecordStore& store = ws.store(group);
+    for (int n = 1; n <= store.count(); ++n) {
+        if (withTime) out.append(store.timeText(n)).append(";");
+        for (int k = first; k <= last; ++k) out.append(FixedText(store.value(n, k), 2, ws.DecimalMark)).append(";");
+        out.append(kEol);
+    }
+}
+
+// Letters of every CPU frame, then the last frame's letters as 24 rows of
+// x;y;z values, the triples the solar chart draws.
+void solarFile(std::string& out, const Workspace& ws) {
+    const RecordStore& cpu = ws.CpuRecords;
+    for (int n = 1; n <= cpu.count(); ++n) {
+        const std::string_view letters = cpu.solarLetters(n);
+        if (letters.empty()) continue;
+        out.append(cpu.timeText(n)).append(" | ").append(letters).append(kEol);
+    }
+    const std::string_view s = cpu.solarLetters(cpu.count());
+    for (int i = 0; i < 24; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            const int v = DecodeLetter(*SubText(s, 3 * i + j, 1));
+            out.append(NumberText(v, ws.DecimalMark)).append(";");
+        }
+        out.append(kEol);
+    }
+}
+
+// Cuts the entries "<time>  |  <position text> | <orbit> | <minute>" at fixed
+// columns: date and time, latitude and longitude degrees (negative south
+// and west), 0, orbit, minute.
+void positionFile(std::string& out, const Workspace& ws) {
+    const TextList& list = ws.PositionReportList;
+    for (int i = 0; i < list.count(); ++i) {
+        const std::string_view e = list.at(i);
+        out.append(*SubText(e, 1, 19)).append(";");
+        if (*SubText(e, 34, 1) != "N") out.append("-");
+        out.append(TrimText(*SubText(e, 29, 3))).append(";");
+        if (*SubText(e, 42, 1) != "E") out.append("-");
+        out.append(TrimText(*SubText(e, 36, 3))).append(";0;");
+        out.append(*SubText(e, 61, 4)).append(";").append(*SubText(e, 83, 2)).append(kEol);
+    }
+}
+
+void listFile(std::string& out, const TextList& list) {
+    for (int i = 0; i < list.count(); ++i) out.append(list.at(i)).append(kEol);
+}
+
+}  // namespace
+
+const char* ExportFileName(ExportKind kind) {
+    switch (kind) {
+    case ExportKind::Telemetry: return "psat_telemetry.csv";
+    case ExportKind::Psk: return "psat_psk_telemetry.csv";
+    case ExportKind::Solar: return "psat_solar.csv";
+    case ExportKind::Position: return "psat_pos.txt";
+    case ExportKind::SatPosition: return "psat_pos_vs_tlm.txt";
+    case ExportKind::IGate: return "igates.txt";
+    }
+    return "";
+}
+
+std::string ExportText(const Workspace& ws, ExportKind kind) {
+    std::string out;
+    switch (kind) {
+    case ExportKind::Telemetry: recordTable(out, ws, ChannelGroup::Health, true); break;
+    case ExportKind::Psk: recordTable(out, ws, ChannelGroup::Psk, false); break;
+    case ExportKind::Solar: solarFile(out, ws); break;
+    case ExportKind::Position: positionFile(out, ws); break;
+    case ExportKind::SatPosition: listFile(out, ws.SatPositionList); break;
+    case ExportKind::IGate:
+        for (const std::string& e : ws.IGateList.items()) out.append(e).append(kEol);
+        break;
+    }
+    return out;
+}
+
+bool RunExport(Workspace& ws, Platform& platform, ExportKind kind, const std::string& folder) {
+    const std::string path = folder + "/" + ExportFileName(kind);
+    const std::string failure = WriteFileAtomically(path, ExportText(ws, kind));
+    if (!failure.empty()) {
+        platform.ShowMessage(path + " could not be written: " + failure, "Write Error", MessageIcon::Error);
+        ws.StatusLine = path + " could not be written";
+        return false;
+    }
+    switch (kind) {
+    case ExportKind::Telemetry:
+    case ExportKind::Psk:
+    case ExportKind::Solar: ws.StatusLine = path + " has been written"; break;
+    case ExportKind::Position: ws.StatusLine = path + " has been written."; break;
+    case ExportKind::SatPosition:
+    case ExportKind::IGate: break;
+    }
+    return true;
+}
+
+}  // namespace kavrell
