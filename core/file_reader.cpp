@@ -38,37 +38,47 @@ bool BlockFile::fill() {
 
 bool BlockFile::next() { return fill(); }
 
-bool ForEachLine(BlockFile& file, const std::function<void(std::string_view)>& onLine) {
-    std::string pending;
-    bool skipLf = false;  // the block ended with a CR: a following LF belongs to it
-    for (std::string_view block = file.block(); !block.empty(); block = file.next() ? file.block() : std::string_view{}) {
-        const char* p = block.data();
-        const char* const end = p + block.size();
-        if (skipLf && *p == '\n') ++p;
-        skipLf = false;
-        while (p < end) {
-            const char* eol = p;
-            while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
-            if (eol == end) {
-                pending.append(p, end);
-                break;
-            }
-            if (pending.empty()) {
-                onLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
-            } else {
-                pending.append(p, eol);
-                onLine(pending);
-                pending.clear();
-            }
-            p = eol + 1;
-            if (*eol == '\r') {
-                if (p < end && *p == '\n') ++p;
-                else if (p == end) skipLf = true;
-            }
+void LineCutter::feed(std::string_view chunk, const Sink& onLine) {
+    const char* p = chunk.data();
+    const char* const end = p + chunk.size();
+    if (m_skipLf && p < end) {
+        if (*p == '\n') ++p;
+        m_skipLf = false;
+    }
+    while (p < end) {
+        const char* eol = p;
+        while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
+        if (eol == end) {
+            m_pending.append(p, end);
+            return;
+        }
+        if (m_pending.empty()) {
+            onLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
+        } else {
+            m_pending.append(p, eol);
+            onLine(m_pending);
+            m_pending.clear();
+        }
+        p = eol + 1;
+        if (*eol == '\r') {
+            if (p < end && *p == '\n') ++p;
+            else if (p == end) m_skipLf = true;
         }
     }
+}
+
+void LineCutter::finish(const Sink& onLine) {
+    if (!m_pending.empty()) onLine(m_pending);
+    m_pending.clear();
+    m_skipLf = false;
+}
+
+bool ForEachLine(BlockFile& file, const std::function<void(std::string_view)>& onLine) {
+    LineCutter cutter;
+    for (std::string_view block = file.block(); !block.empty(); block = file.next() ? file.block() : std::string_view{})
+        cutter.feed(block, onLine);
     if (file.failed()) return false;
-    if (!pending.empty()) onLine(pending);
+    cutter.finish(onLine);
     return true;
 }
 

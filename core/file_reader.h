@@ -43,6 +43,19 @@ private:
     FileError m_error;
 };
 
+// Cuts text that arrives in pieces into lines. A line ends at LF, CR or
+// CR LF; a line end at the very end adds no empty line.
+class LineCutter {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    void feed(std::string_view chunk, const Sink& onLine);
+    void finish(const Sink& onLine);  // hands on a last line without a line end
+
+private:
+    std::string m_pending;
+    bool m_skipLf = false;  // the last chunk ended with a CR
+};
+
 // Calls `onLine` for every line of an open file. A line ends at LF, CR or
 // CR LF; a line end at the very end adds no empty line. Returns false when a
 // read failed (the lines before it have been handed on).

@@ -1,0 +1,31 @@
+// The settings file "conf.ini" beside the program: the folder prefix of
+// snapshot files and whether the snapshot button is shown.
+//
+//   # snapshots of the window
+//   IMAGE_PATH = /home/user/pics/
+//   SCREENSHOT = yes
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavrell {
+
+struct Settings {
+    // Plain prefix of snapshot file names: nothing is put between it and
+    // the name, so a folder needs its final "/".
+    std::string ImagePath;
+    bool SnapshotButtonVisible = true;
+};
+
+inline constexpr const char* kSettingsFileName = "conf.ini";
+
+// Settings from the text of a settings file; `programFolder` gives the
+// default image folder.
+Settings ParseSettings(std::string_view text, const std::string& programFolder);
+
+// Reads programFolder + "/conf.ini". A missing or unreadable file leaves the
+// defaults; nothing is reported.
+Settings ReadSettings(const std::string& programFolder);
+
+}  // namespace kavrell
