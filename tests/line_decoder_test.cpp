@@ -1,0 +1,142 @@
+// DecodeLine: time stamps, raw lines and IGates, OLO messages, position
+// reports, bulletins and the "PSAT" gate.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/decoder.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::RawLines;
+
+namespace {
+
+void Decode(Workspace& ws, const std::string& line) {
+    ws.CurrentLine = line;
+    DecodeLine(ws);
+}
+
+struct TimeCase {
+    const char* line;
+    const char* time;
+};
+
+class TimeStampTest : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(TimeStampTest, SetsCurrentTimeFromTheLinesStamp) {
+    Workspace ws;
+    ws.CurrentTime = "earlier";
+    Decode(ws, GetParam().line);
+    EXPECT_EQ(ws.CurrentTime, GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeStampTest,
+                         testing::Values(TimeCase{"20170517212301,PSAT>APRSON:x", "2017/05/17 21:23:01 UTC"},
+                                         TimeCase{"2017051721", "2017/05/17 21:: UTC"},
+                                         TimeCase{"20", "20// :: UTC"},
+                                         TimeCase{"PSAT>APRSON:x", ""}, TimeCase{"", ""},
+                                         TimeCase{" 20170517212301", ""}));
+
+TEST(RawLines, EveryAprsonAndApoffLineIsKeptInArrivalOrder) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    Decode(ws, "unrelated line");
+    Decode(ws, "PSAT>APOFF,APRSON:both");
+    EXPECT_EQ(RawLines(ws), (std::vector<std::string>{
+                                "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000",
+                                "PSAT>APOFF,APRSON:both", "PSAT>APOFF,APRSON:both"}));
+}
+
+TEST(IGates, FourthPieceOfThePathIsAddedOnce) {
+    Workspace ws;
+    const std::string line = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000";
+    Decode(ws, line);
+    Decode(ws, line);
+    Decode(ws, "PSAT-1>APOFF,ARISS,qAR,oh7rda:hello");
+    EXPECT_EQ(ws.IGateList.items(), (std::vector<std::string>{"DB0XYZ", "oh7rda"}));
+    EXPECT_EQ(ws.RawLineList.count(), 3);
+}
+
+struct NoIGateCase {
+    const char* name;
+    const char* line;
+};
+
+class NoIGateTest : public testing::TestWithParam<NoIGateCase> {};
+
+// A CurrentField of four pieces left by an earlier line must never be taken
+// as the candidate.
+TEST_P(NoIGateTest, AddsNoIGate) {
+    Workspace ws;
+    Decode(ws, "x new OLO,y,z,STALE");
+    ASSERT_EQ(ws.CurrentField, "new OLO,y,z,STALE");
+    Decode(ws, GetParam().line);
+    EXPECT_EQ(ws.IGateList.count(), 0);
+    EXPECT_EQ(ws.RawLineList.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoIGateTest,
+    testing::Values(NoIGateCase{"NoColon", "PSAT>APRSON,ARISS,qAR,DB0XYZ"},
+                    NoIGateCase{"ColonBeforeMarker", "PSAT>CQ:msg APRSON,ARISS,qAR,DB0XYZ"},
+                    NoIGateCase{"ApoffColonBeforeMarker", "PSAT>CQ:msg APOFF,ARISS,qAR,DB0XYZ"},
+                    NoIGateCase{"ThreePieces", "PSAT>APRSON,ARISS,qAR:x"},
+                    NoIGateCase{"EmptyFourthPiece", "PSAT>APRSON,ARISS,qAR,:x"},
+                    NoIGateCase{"LineBuiltFromKissFrame", "20170517212301,PSAT>APRSON,KISS:hello"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Olo, AppendsTimeAndMessageToTheLog) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ::W3ADO    :new OLO 1234");
+    Decode(ws, "new OLO");
+    EXPECT_EQ(ws.OloLog, "2017/05/17 21:23:01 UTC  |  new OLO 1234\r\n  |  new OLO\r\n");
+}
+
+TEST(PositionReport, EntryHoldsTimePositionOrbitAndMinute) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:!3859.11N/07629.19W-W3ADO-1 s#012345,10110,AbZ!");
+    ASSERT_EQ(ws.PositionReportList.count(), 1);
+    EXPECT_EQ(ws.PositionReportList.at(0),
+              "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 s#012345,10110,AbZ! | 0123 | 45");
+    EXPECT_EQ(ws.CpuCount(), 1);  // the same line also carries a CPU frame
+    EXPECT_EQ(ws.IGateList.items(), std::vector<std::string>{"DB0XYZ"});
+}
+
+TEST(PositionReport, WithoutCpuFrameTakesOrbitAndMinuteFromTheLineStart) {
+    Workspace ws;
+    Decode(ws, "20170517212301,W3ADO>APRS:!3859.11N/07629.19W-W3ADO W3ADO");
+    ASSERT_EQ(ws.PositionReportList.count(), 1);
+    EXPECT_EQ(ws.PositionReportList.at(0),
+              "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO  W3ADO  | 0170 | 51");
+}
+
+TEST(Bulletins, EachMarkerReplacesItsOwnBulletin) {
+    Workspace ws;
+    ws.BulletinText = {"old0", "old1", "old2"};
+    Decode(ws, "PSAT>APRSON,ARISS,qAR,X::BLN1     :Orbit 500");
+    EXPECT_EQ(ws.BulletinText, (std::array<std::string, 3>{"old0", "     :Orbit 500", "old2"}));
+    Decode(ws, "PSAT>APRSON::BLN2 two BLN0 zero");
+    EXPECT_EQ(ws.BulletinText, (std::array<std::string, 3>{" zero", "     :Orbit 500", " two BLN0 zero"}));
+}
+
+TEST(Gate, StepsAfterTheGateNeedPsatButBeaconsDoNot) {
+    Workspace ws;
+    Decode(ws, "20170517212301,W3ADO-5 beacon B 007 8 44 785 247 +25 T#123,745,032,156,170,121,00000000 BLN0 x");
+    Decode(ws, "NOTSAT>APRS:S#012345,10110,AbZ!");
+    EXPECT_EQ(ws.PskCount(), 1);
+    EXPECT_EQ(ws.HealthCount(), 0);
+    EXPECT_EQ(ws.CpuCount(), 0);
+    EXPECT_EQ(ws.BulletinText[0], "");
+}
+
+TEST(Gate, OneLineCanFeedEveryStep) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    EXPECT_EQ(ws.HealthCount(), 1);
+    EXPECT_EQ(ws.HealthRecords.timeText(1), "2017/05/17 21:23:01 UTC");
+    EXPECT_EQ(ws.StatisticsLine(), "T: 1 | S: 0 | PSK: 0");
+}
+
+}  // namespace

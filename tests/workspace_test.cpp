@@ -1,0 +1,205 @@
+// The Workspace: channel table, record stores and counts, and the lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/workspace.h"
+
+using namespace kavrell;
+
+namespace {
+
+struct ChannelCase {
+    int number;
+    ChannelGroup group;
+    const char* caption;
+    const char* unit;
+    DisplayFormat format;
+};
+
+class ChannelTableTest : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(ChannelTableTest, HoldsGroupCaptionUnitAndFormat) {
+    const auto& c = GetParam();
+    const ChannelInfo& info = Channel(c.number);
+    EXPECT_EQ(info.group, c.group);
+    EXPECT_STREQ(info.caption, c.caption);
+    EXPECT_STREQ(info.unit, c.unit);
+    EXPECT_EQ(info.format, c.format);
+}
+
+using G = ChannelGroup;
+using F = DisplayFormat;
+INSTANTIATE_TEST_SUITE_P(
+    AllChannels, ChannelTableTest,
+    testing::Values(ChannelCase{0, G::Health, "frame number", " ", F::Plain},
+                    ChannelCase{1, G::Health, "Battery Volts", "V", F::Fixed2},
+                    ChannelCase{2, G::Health, "System Curr", "mA", F::Fixed2},
+                    ChannelCase{3, G::Health, "Temp -Z", "C", F::Fixed1},
+                    ChannelCase{4, G::Health, "Temp +Z", "C", F::Fixed1},
+                    ChannelCase{5, G::Health, "Temp core", "C", F::Fixed1},
+                    ChannelCase{6, G::Cpu, "Orbit Number", "", F::Plain},
+                    ChannelCase{7, G::Cpu, "Minute", "", F::Plain}, ChannelCase{8, G::Cpu, "Coil cmd", "", F::Plain},
+                    ChannelCase{9, G::Cpu, "Orbits left", "", F::Plain},
+                    ChannelCase{10, G::Cpu, "WOD rate", "", F::Plain}, ChannelCase{11, G::Cpu, "POSITS", "", F::Plain},
+                    ChannelCase{12, G::Cpu, "safe pow ecl.", "", F::Plain},
+                    ChannelCase{13, G::Cpu, "CMD RX", "", F::Plain}, ChannelCase{14, G::Spare, "Dummy", "C", F::None},
+                    ChannelCase{15, G::Psk, "frame number", "", F::Plain},
+                    ChannelCase{16, G::Psk, "PSK detection", "%", F::Plain},
+                    ChannelCase{17, G::Psk, "AGC operation", "dBm", F::Fixed1},
+                    ChannelCase{18, G::Psk, "Supply Volts", "V", F::Fixed1},
+                    ChannelCase{19, G::Psk, "PA Curr", "mA", F::Fixed1},
+                    ChannelCase{20, G::Psk, "PA Temp", "C", F::Fixed1}));
+
+TEST(ChannelTable, GroupsSpanTheirChannels) {
+    EXPECT_EQ(FirstChannel(G::Health), 0);
+    EXPECT_EQ(LastChannel(G::Health), 5);
+    EXPECT_EQ(FirstChannel(G::Cpu), 6);
+    EXPECT_EQ(LastChannel(G::Cpu), 13);
+    EXPECT_EQ(FirstChannel(G::Psk), 15);
+    EXPECT_EQ(LastChannel(G::Psk), 20);
+}
+
+TEST(ChannelTable, FormatsValuesByDisplayFormat) {
+    EXPECT_EQ(FormatChannelValue(0, 123, '.'), "123");
+    EXPECT_EQ(FormatChannelValue(1, 7.456, ','), "7,46");
+    EXPECT_EQ(FormatChannelValue(3, 323.17962, '.'), "323.2");
+    EXPECT_EQ(FormatChannelValue(13, 115, '.'), "115");
+    EXPECT_EQ(FormatChannelValue(17, -92.732, '.'), "-92.7");
+}
+
+FrameRecord HealthRecord(const std::string& time, double volts) {
+    FrameRecord r;
+    r.time = time;
+    r.frame = "T#001,745,032,156,170,121,00000000";
+    r.digipeater = std::string(kDigipeaterOff);
+    r.bits = "00000000";
+    r.setValue(0, 1);
+    r.setValue(1, volts);
+    return r;
+}
+
+TEST(Workspace, StartsEmpty) {
+    Workspace ws;
+    EXPECT_EQ(ws.HealthCount(), 0);
+    EXPECT_EQ(ws.CpuCount(), 0);
+    EXPECT_EQ(ws.PskCount(), 0);
+    EXPECT_EQ(ws.StatisticsLine(), "");
+    EXPECT_EQ(ws.RawLineList.first(), "");
+    EXPECT_EQ(ws.RawLineList.last(), "");
+    EXPECT_EQ(ws.SelectedChannel, 0);
+}
+
+TEST(Workspace, CountFrameNumbersRecordsAndComposesStatistics) {
+    Workspace ws;
+    EXPECT_EQ(ws.CountFrame(G::Health, HealthRecord("t1", 7.45)), 1);
+    EXPECT_EQ(ws.CountFrame(G::Health, HealthRecord("t2", 7.5)), 2);
+    EXPECT_EQ(ws.CountFrame(G::Psk, FrameRecord{}), 1);
+    EXPECT_EQ(ws.StatisticsLine(), "T: 2 | S: 0 | PSK: 1");
+
+    const RecordStore& s = ws.HealthRecords;
+    EXPECT_EQ(s.timeText(2), "t2");
+    EXPECT_EQ(s.frameText(2), "T#001,745,032,156,170,121,00000000");
+    EXPECT_EQ(s.digipeaterText(2), "PSAT-1  Digipeater OFF");
+    EXPECT_EQ(s.bitsText(2), "00000000");
+    EXPECT_DOUBLE_EQ(s.value(2, 1), 7.5);
+    EXPECT_TRUE(s.isWritten(2, 1));
+    EXPECT_FALSE(s.isWritten(2, 2));
+    EXPECT_EQ(s.value(2, 2), 0.0);
+}
+
+TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
+    Workspace ws;
+    ws.CountFrame(G::Health, HealthRecord("t1", 7.45));
+    for (int n : {0, -1, 2, 10001}) {
+        const FrameRecord r = ws.HealthRecords.record(n);
+        EXPECT_EQ(r.time, "") << n;
+        EXPECT_EQ(r.frame, "") << n;
+        EXPECT_EQ(r.written, 0u) << n;
+        EXPECT_EQ(ws.HealthRecords.value(n, 1), 0.0) << n;
+    }
+}
+
+TEST(Workspace, ResetKeepsStatisticsAndNewRecordStartsEmpty) {
+    Workspace ws;
+    ws.CountFrame(G::Health, HealthRecord("old", 7.45));
+    ws.CountFrame(G::Cpu, FrameRecord{});
+    ws.ResetCounts();
+    EXPECT_EQ(ws.HealthCount(), 0);
+    EXPECT_EQ(ws.CpuCount(), 0);
+    EXPECT_EQ(ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 0");
+
+    FrameRecord onlyCurrent;
+    onlyCurrent.setValue(2, 32);
+    EXPECT_EQ(ws.CountFrame(G::Health, onlyCurrent), 1);
+    const FrameRecord r = ws.HealthRecords.record(1);
+    EXPECT_EQ(r.time, "");
+    EXPECT_EQ(r.frame, "");
+    EXPECT_EQ(r.digipeater, "");
+    EXPECT_FALSE(r.isWritten(1));
+    EXPECT_EQ(r.value(1), 0.0);
+    EXPECT_DOUBLE_EQ(r.value(2), 32);
+}
+
+TEST(Workspace, StoresEveryFrameBeyondSixteenBitCounts) {
+    Workspace ws;
+    for (int i = 1; i <= 70000; ++i) ws.CountFrame(G::Psk, FrameRecord{});
+    FrameRecord last;
+    last.frame = "W3ADO-5 beacon";
+    last.setValue(15, 70001);
+    EXPECT_EQ(ws.CountFrame(G::Psk, last), 70001);
+    EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 70001");
+    EXPECT_EQ(ws.PskRecords.frameText(70001), "W3ADO-5 beacon");
+    EXPECT_DOUBLE_EQ(ws.PskRecords.value(70001, 15), 70001);
+}
+
+TEST(Workspace, StoreKeepsOnlyTheChannelsOfItsGroup) {
+    Workspace ws;
+    FrameRecord r;
+    r.setValue(1, 7.45);
+    r.setValue(15, 3);
+    ws.CountFrame(G::Psk, r);
+    EXPECT_FALSE(ws.PskRecords.isWritten(1, 1));
+    EXPECT_TRUE(ws.PskRecords.isWritten(1, 15));
+}
+
+std::vector<std::string> Items(const SortedTextList& list) { return list.items(); }
+
+TEST(SortedTextList, IGateListKeepsCaseVariantsNextToEachOther) {
+    SortedTextList igates;
+    EXPECT_TRUE(igates.insertSortedUnique("OH7RDA"));
+    EXPECT_TRUE(igates.insertSortedUnique("db0xyz"));
+    EXPECT_TRUE(igates.insertSortedUnique("DB0XYZ"));
+    EXPECT_FALSE(igates.insertSortedUnique("db0xyz"));
+    EXPECT_TRUE(igates.insertSortedUnique("[TEST]"));
+    EXPECT_TRUE(igates.insertSortedUnique("AB_1"));
+    EXPECT_TRUE(igates.insertSortedUnique("ab1"));
+    EXPECT_EQ(Items(igates), (std::vector<std::string>{"ab1", "AB_1", "db0xyz", "DB0XYZ", "OH7RDA", "[TEST]"}));
+}
+
+TEST(SortedTextList, NewEntryGoesAfterEntriesEqualIgnoringCase) {
+    SortedTextList files;
+    files.insertSorted("dir/B.kss");
+    files.insertSorted("dir/a.kss");
+    files.insertSorted("dir/b.kss");
+    files.insertSorted("dir/a.kss");
+    EXPECT_EQ(Items(files), (std::vector<std::string>{"dir/a.kss", "dir/a.kss", "dir/B.kss", "dir/b.kss"}));
+    files.clear();
+    EXPECT_EQ(files.count(), 0);
+}
+
+TEST(TextList, KeepsArrivalOrderAndReadsEmptyOutside) {
+    TextList list;
+    list.append("first");
+    list.append("");
+    list.append("last\xB0");
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.first(), "first");
+    EXPECT_EQ(list.at(1), "");
+    EXPECT_EQ(list.last(), "last\xB0");
+    EXPECT_EQ(list.at(3), "");
+    EXPECT_EQ(list.at(-1), "");
+}
+
+}  // namespace
