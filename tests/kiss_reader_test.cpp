@@ -1,0 +1,291 @@
+// KISS log reader: framing and escaping, metadata and position frames, the
+// 511-byte limit, failures, and real captures read end to end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/kiss_reader.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::TempDir;
+
+namespace {
+
+const std::string F = "\xC0";                                   // FEND
+const std::string Header = std::string(1, '\0') + std::string(23, 'A');  // command byte and AX.25 header
+std::string D(const std::string& info) { return Header + info; }        // data frame content
+std::string M(const std::string& text) { return "\x09" + text; }        // metadata frame content
+constexpr const char* kPrefix = ",PSAT>APRSON,KISS:";
+constexpr const char* kMeta = "2017-05-17 21:23:00.123 UTC;435.000;;x;12.34E;45.67N";
+
+struct Reader {
+    Workspace ws;
+    RecordingPlatform platform{&ws};
+    TempDir dir;
+
+    void read(const std::string& bytes, const std::string& name = "log.kss") {
+        ws.CurrentFile = dir.write(name, bytes);
+        ReadKissLog(ws, platform);
+    }
+    // Information fields of the lines handed to the decoder; the lines begin
+    // with kPrefix as long as no frame sets a time.
+    std::vector<std::string> infos() const {
+        std::vector<std::string> out;
+        for (const std::string& line : kavrell::test::RawLines(ws)) {
+            EXPECT_EQ(line.rfind(kPrefix, 0), 0u) << line;
+            out.push_back(line.substr(std::string(kPrefix).size()));
+        }
+        return out;
+    }
+    std::string errorText(int number, const std::string& description) const {
+        return "The following error with " + ws.CurrentFile + " occured: \r\nError # " + std::to_string(number) +
+               "\r\n" + description;
+    }
+};
+
+struct FramingCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> infos;
+};
+
+class FramingTest : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(FramingTest, EveryFendDelimitsFrames) {
+    Reader r;
+    r.read(GetParam().bytes);
+    EXPECT_EQ(r.infos(), GetParam().infos);
+    EXPECT_TRUE(r.platform.messages.empty());
+    EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramingTest,
+    testing::Values(
+        FramingCase{"OwnFends", F + D("a") + F + F + D("b") + F, {"a", "b"}},
+        FramingCase{"SharedFends", F + D("a") + F + D("b") + F + D("c") + F, {"a", "b", "c"}},
+        FramingCase{"BytesBeforeFirstFendDropped", "xy\xDB\xBD" + D("z") + F + D("a") + F, {"a"}},
+        FramingCase{"EndOfFileClosesFrame", F + D("a") + F + D("b"), {"a", "b"}},
+        FramingCase{"TrailingFendMakesNoFrame", F + D("a") + F + F, {"a"}},
+        FramingCase{"OnlyFends", F + F + F, {}},
+        FramingCase{"NoFend", D("a"), {}},
+        FramingCase{"ZeroBytes", "", {}},
+        FramingCase{"FrameShorterThanHeader", F + std::string("\0ABC", 4) + F, {""}},
+        FramingCase{"FrameOfHeaderOnly", F + Header + F, {""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EscapeCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> infos;
+};
+
+class EscapeTest : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTest, UndoesKissEscaping) {
+    Reader r;
+    r.read(GetParam().bytes);
+    EXPECT_EQ(r.infos(), GetParam().infos);
+    EXPECT_TRUE(r.platform.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeTest,
+    testing::Values(
+        EscapeCase{"EscapedFend", F + D("a\xDB\xDC" "b") + F, {"a\xC0" "b"}},
+        EscapeCase{"EscapedFesc", F + D("a\xDB\xDD" "b") + F, {"a\xDB" "b"}},
+        EscapeCase{"BareTfendAndTfesc", F + D("a\xDC\xDD" "b") + F, {"a\xDC\xDD" "b"}},
+        EscapeCase{"FescBeforeOtherByteDropsBoth", F + D("a\xDBxb") + F, {"ab"}},
+        EscapeCase{"FescFescDropsBothAndEndsEscape", F + D("a\xDB\xDB\xDC" "b") + F, {"a\xDC" "b"}},
+        EscapeCase{"FescAtEndOfFileDropped", F + D("ab\xDB"), {"ab"}},
+        EscapeCase{"FendAfterFescClosesFrameAndEscapeEnds", F + D("a\xDB") + F + D("\xDC" "b") + F,
+                   {"a", "\xDC" "b"}},
+        EscapeCase{"EscapedHeaderByteCountsOnce",
+                   F + std::string(1, '\0') + std::string(10, 'A') + "\xDB\xDC" + std::string(12, 'A') + "info" + F,
+                   {"info"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KissReader, BuildsLineWithStampFromCurrentTime) {
+    Reader r;
+    r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
+    r.read(F + D("hello") + F);
+    EXPECT_EQ(kavrell::test::RawLines(r.ws), std::vector<std::string>{"20170517212301,PSAT>APRSON,KISS:hello"});
+    EXPECT_GE(r.platform.pumps, 1);
+}
+
+struct LengthCase {
+    const char* name;
+    std::string bytes;
+    bool fails;
+};
+
+class FrameLengthTest : public testing::TestWithParam<LengthCase> {};
+
+TEST_P(FrameLengthTest, ContentAbove511BytesFails) {
+    Reader r;
+    r.read(F + D("first") + F + GetParam().bytes + F + D("after") + F);
+    if (GetParam().fails) {
+        EXPECT_EQ(r.infos(), std::vector<std::string>{"first"});
+        ASSERT_EQ(r.platform.messages.size(), 1u);
+        EXPECT_EQ(r.platform.messages[0].text, r.errorText(1001, "A frame holds more than 511 bytes"));
+        EXPECT_EQ(r.platform.messages[0].title, "Open Error");
+        EXPECT_EQ(r.platform.messages[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(r.platform.refreshedFiles.empty());
+    } else {
+        EXPECT_EQ(r.ws.RawLineList.count(), 3);
+        EXPECT_TRUE(r.platform.messages.empty());
+        EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameLengthTest,
+                         testing::Values(LengthCase{"Of511Bytes", F + D(std::string(487, 'x')), false},
+                                         LengthCase{"Of512Bytes", F + D(std::string(488, 'x')), true},
+                                         LengthCase{"Of511EscapedBytes", F + Header + [] {
+                                             std::string s;
+                                             for (int i = 0; i < 487; ++i) s += "\xDB\xDC";
+                                             return s;
+                                         }(), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KissReader, FileEndingInsideOverlongFrameFails) {
+    Reader r;
+    r.read(F + D(std::string(600, 'x')));
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1001, "A frame holds more than 511 bytes"));
+    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+}
+
+TEST(KissReader, UnterminatedFrameOf511BytesIsRead) {
+    Reader r;
+    r.read(F + D(std::string(487, 'x')));
+    EXPECT_EQ(r.infos(), std::vector<std::string>{std::string(487, 'x')});
+    EXPECT_TRUE(r.platform.messages.empty());
+}
+
+TEST(Metadata, SetsTimeStateLineAndSatellitePosition) {
+    Reader r;
+    r.read(F + M(kMeta) + F + F + D("!4540.12N/01230.45E-x") + F + F + D("!4541.00N/01231.00E-y") + F);
+    EXPECT_EQ(r.ws.StateLine, "2017-05-17 21:23:00.123 UTC");
+    EXPECT_EQ(kavrell::test::RawLines(r.ws),
+              (std::vector<std::string>{"20170517212300,PSAT>APRSON,KISS:!4540.12N/01230.45E-x",
+                                        "20170517212300,PSAT>APRSON,KISS:!4541.00N/01231.00E-y"}));
+    ASSERT_EQ(r.ws.SatPositionList.count(), 2);
+    EXPECT_EQ(r.ws.SatPositionList.at(0),
+              "2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+    // The second frame follows without metadata: the decoder's time text.
+    EXPECT_EQ(r.ws.SatPositionList.at(1),
+              "2017/05/17 21:23:00 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+    EXPECT_EQ(r.ws.PositionReportList.count(), 2);
+    EXPECT_EQ(r.ws.CurrentTime, "2017/05/17 21:23:00 UTC");
+    EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+}
+
+TEST(Metadata, SatelliteTextsDoNotCarryToTheNextFile) {
+    Reader r;
+    r.read(F + M(kMeta) + F, "first.kss");
+    r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
+    r.read(F + D("!4540.12N/01230.45E-x") + F, "second.kss");
+    ASSERT_EQ(r.ws.SatPositionList.count(), 1);
+    EXPECT_EQ(r.ws.SatPositionList.at(0),
+              "2017/05/17 21:23:01 UTC : SAT: 0000000 | 0000000 |  POS: 45\xB0N | 012\xB0" "E");
+}
+
+TEST(Metadata, TextWithoutUtcEmptiesTheTime) {
+    Reader r;
+    r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
+    r.read(F + M("no time") + F + F + D("T#123,745,032,156,170,121,00000000") + F + F + M("") + F + F +
+           D("T#124,745,032,156,170,121,00000000\r") + F);
+    EXPECT_EQ(r.infos(), (std::vector<std::string>{"T#123,745,032,156,170,121,00000000",
+                                                   "T#124,745,032,156,170,121,00000000\r"}));
+    ASSERT_EQ(r.ws.HealthCount(), 1);  // the frame with a carriage return is 35 characters long
+    EXPECT_EQ(r.ws.HealthRecords.timeText(1), "");
+}
+
+TEST(Metadata, UtcTextWithFivePiecesFails) {
+    Reader r;
+    r.ws.StateLine = "before";
+    r.read(F + D("a") + F + F + M("2017-05-17 21:23:00.123 UTC;a;b;c;12.34E") + F + F + D("b") + F);
+    EXPECT_EQ(r.infos(), std::vector<std::string>{"a"});
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1002, "A metadata frame holds fewer than six fields"));
+    EXPECT_EQ(r.platform.messages[0].title, "Open Error");
+    EXPECT_EQ(r.ws.StateLine, "before");
+    EXPECT_EQ(r.ws.CurrentTime, "2017-05-17 21:23:00.123 UTC");
+    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+}
+
+TEST(KissReader, EmptyCurrentFileDoesNothing) {
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    ReadKissLog(ws, platform);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.refreshedFiles.empty());
+}
+
+struct OpenFailureCase {
+    const char* name;
+    std::string path;  // relative to a fresh folder
+    int number;
+    const char* description;
+};
+
+class OpenFailureTest : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, IsReportedWithTheSystemsErrorNumber) {
+    Reader r;
+    r.ws.CurrentFile = r.dir.file(GetParam().path);
+    ReadKissLog(r.ws, r.platform);
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text, r.errorText(GetParam().number, GetParam().description));
+    EXPECT_EQ(r.platform.messages[0].title, "Open Error");
+    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFailureTest,
+                         testing::Values(OpenFailureCase{"MissingFile", "missing.kss", 2, "No such file or directory"},
+                                         OpenFailureCase{"Folder", "", 21, "Is a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PadCase {
+    const char* text;
+    std::size_t width;
+    const char* padded;
+};
+
+class PadZerosTest : public testing::TestWithParam<PadCase> {};
+
+TEST_P(PadZerosTest, PutsZerosInFront) { EXPECT_EQ(PadZeros(GetParam().text, GetParam().width), GetParam().padded); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PadZerosTest,
+                         testing::Values(PadCase{"", 7, "0000000"}, PadCase{"12.34E", 7, "012.34E"},
+                                         PadCase{"1234.5N", 7, "1234.5N"}, PadCase{"12345.6W", 7, "12345.6W"}));
+
+struct CaptureCase {
+    const char* file;
+    int frames;
+};
+
+class RealCaptureTest : public testing::TestWithParam<CaptureCase> {};
+
+// Real captures (QB50 traffic) read to their end; every data frame becomes
+// one raw line.
+TEST_P(RealCaptureTest, ReadsToTheEndWithEveryFrame) {
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    ws.CurrentFile = std::string(KAVRELL_TEST_DATA) + "/" + GetParam().file;
+    ReadKissLog(ws, platform);
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+    EXPECT_EQ(platform.refreshedFiles.size(), 1u);
+    EXPECT_EQ(ws.RawLineList.count(), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealCaptureTest,
+                         testing::Values(CaptureCase{"japan-17052017_1329.kss", 9},
+                                         CaptureCase{"tartu-22052017_2120.kss", 46},
+                                         CaptureCase{"tartu-ES5TO_0_1495572045_595.kss", 1}));
+
+}  // namespace
