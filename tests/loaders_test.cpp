@@ -1,0 +1,261 @@
+// Loaders: KISS batches, "Open Text File", text logs, the paste box, the
+// line cutter of text files and the time span.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/decoder.h"
+#include "core/file_reader.h"
+#include "core/loaders.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::RawLines;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::TempDir;
+
+namespace {
+
+const std::string F = "\xC0";
+std::string KissFrame(const std::string& info) { return F + std::string(1, '\0') + std::string(23, 'A') + info + F; }
+
+constexpr const char* kHealth = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000";
+constexpr const char* kCpu = "20170601080000,PSAT>APRSON,ARISS,qAR,DB0XYZ:S#012345,10110,AbZ!";
+constexpr const char* kPsk = "20170601080100 W3ADO-5 beacon B 007 8 44 785 247 +25";
+
+struct Loader {
+    Workspace ws;
+    RecordingPlatform platform{&ws};
+    TempDir dir;
+
+    // One frame of each kind, so that a later load shows which counts it reset.
+    void loadEarlier() {
+        LoadPastedText(ws, platform, std::string(kHealth) + "\r\n" + kCpu + "\r\n" + kPsk);
+        ASSERT_EQ(ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
+        platform.refreshedFiles.clear();
+    }
+};
+
+// ---- KISS batch ----
+
+struct DialogCase {
+    std::string names;
+    std::vector<std::string> paths;
+};
+
+class KissDialogPathsTest : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(KissDialogPathsTest, JoinsFolderAndNames) { EXPECT_EQ(KissDialogPaths(GetParam().names), GetParam().paths); }
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(Cases, KissDialogPathsTest,
+                         testing::Values(DialogCase{"", {""}}, DialogCase{"/logs/a.kss", {"/logs/a.kss"}},
+                                         DialogCase{"/logs\0c.kss\0a.kss\0B.kss"s,
+                                                    {"/logs/c.kss", "/logs/a.kss", "/logs/B.kss"}},
+                                         DialogCase{"/logs\0a.kss\0\0"s, {"/logs/a.kss"}},
+                                         DialogCase{"/\0a.kss"s, {"/a.kss"}}));
+
+TEST(KissBatch, ReadsFilesInAlphabeticalOrderIgnoringCase) {
+    Loader l;
+    l.loadEarlier();
+    l.dir.write("c.kss", KissFrame("c"));
+    l.dir.write("a.kss", KissFrame("a"));
+    l.dir.write("B.kss", KissFrame("b"));
+    l.platform.kissResult.names = l.dir.path() + "\0c.kss\0a.kss\0B.kss"s;
+    const std::string timeSpan = l.ws.TimeSpanText;
+    LoadKissBatch(l.ws, l.platform);
+    const std::vector<std::string> expected{l.dir.file("a.kss"), l.dir.file("B.kss"), l.dir.file("c.kss")};
+    EXPECT_EQ(l.ws.KissFileList.items(), expected);
+    EXPECT_EQ(l.platform.refreshedFiles, expected);
+    EXPECT_EQ(l.ws.StatusLine, l.dir.file("c.kss"));
+    EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 0);
+    EXPECT_EQ(l.ws.TimeSpanText, timeSpan);
+    const auto raw = RawLines(l.ws);
+    EXPECT_EQ(std::vector<std::string>(raw.end() - 3, raw.end()),
+              (std::vector<std::string>{"20170601080100,PSAT>APRSON,KISS:a", "20170601080100,PSAT>APRSON,KISS:b",
+                                        "20170601080100,PSAT>APRSON,KISS:c"}));
+}
+
+TEST(KissBatch, FailingFileIsReportedAndTheBatchGoesOn) {
+    Loader l;
+    l.dir.write("a.kss", KissFrame("a"));
+    l.dir.write("c.kss", KissFrame("c"));
+    l.platform.kissResult.names = l.dir.path() + "\0c.kss\0b.kss\0a.kss"s;
+    LoadKissBatch(l.ws, l.platform);
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_EQ(l.platform.messages[0].text, "The following error with " + l.dir.file("b.kss") +
+                                               " occured: \r\nError # 2\r\nNo such file or directory");
+    EXPECT_EQ(l.platform.refreshedFiles, (std::vector<std::string>{l.dir.file("a.kss"), l.dir.file("c.kss")}));
+    EXPECT_EQ(l.ws.RawLineList.count(), 2);
+}
+
+TEST(KissBatch, CancelledDialogResetsCountsAndReadsNothing) {
+    Loader l;
+    l.loadEarlier();
+    l.ws.StatusLine = "earlier";
+    LoadKissBatch(l.ws, l.platform);
+    EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{""});
+    EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 0);
+    EXPECT_EQ(l.ws.StatusLine, "");
+    EXPECT_TRUE(l.platform.refreshedFiles.empty());
+    EXPECT_TRUE(l.platform.messages.empty());
+}
+
+TEST(KissBatch, TooManyFilesChangesNothing) {
+    Loader l;
+    l.loadEarlier();
+    l.ws.KissFileList.insertSorted("/logs/old.kss");
+    l.ws.StatusLine = "earlier";
+    l.platform.kissResult.tooManyFiles = true;
+    LoadKissBatch(l.ws, l.platform);
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_EQ(l.platform.messages[0].text, "Es wurden zu viele Dateien ausgew\xE4hlt!");
+    EXPECT_EQ(l.platform.messages[0].title, "");
+    EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{"/logs/old.kss"});
+    EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.StatusLine, "earlier");
+}
+
+// ---- Open Text File ----
+
+TEST(OpenTextFile, CancelledDialogChangesNothing) {
+    Loader l;
+    l.loadEarlier();
+    l.ws.CurrentFile = "earlier.txt";
+    l.ws.StatusLine = "earlier";
+    OpenTextFile(l.ws, l.platform);
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.CpuCount(), 1);
+    EXPECT_EQ(l.ws.PskCount(), 1);
+    EXPECT_EQ(l.ws.CurrentFile, "earlier.txt");
+    EXPECT_EQ(l.ws.StatusLine, "earlier");
+    EXPECT_TRUE(l.platform.refreshedFiles.empty());
+}
+
+TEST(OpenTextFile, ChosenFileResetsAllCountsAndComposesTimeSpan) {
+    Loader l;
+    l.loadEarlier();
+    l.platform.textResult = l.dir.write("log.txt", std::string(kHealth) + "\n" + kHealth + "\n");
+    OpenTextFile(l.ws, l.platform);
+    EXPECT_EQ(l.ws.HealthCount(), 2);
+    EXPECT_EQ(l.ws.CpuCount(), 0);
+    EXPECT_EQ(l.ws.PskCount(), 0);
+    EXPECT_EQ(l.ws.CurrentFile, l.platform.textResult);
+    EXPECT_EQ(l.ws.StatusLine, l.platform.textResult);
+    EXPECT_EQ(l.platform.refreshedFiles, std::vector<std::string>{l.platform.textResult});
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/17");  // first raw line of the run, then the latest
+}
+
+TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
+    Loader l;
+    l.loadEarlier();
+    UpdateTimeSpan(l.ws);
+    const std::string timeSpan = l.ws.TimeSpanText;
+    for (const std::string& path : {l.dir.file("missing.txt"), l.dir.path()}) {
+        l.platform.messages.clear();
+        l.platform.textResult = path;
+        OpenTextFile(l.ws, l.platform);
+        ASSERT_EQ(l.platform.messages.size(), 1u) << path;
+        EXPECT_EQ(l.platform.messages[0].text.rfind("The following error with " + path + " occured: \r\nError # ", 0), 0u);
+        EXPECT_EQ(l.platform.messages[0].title, "Open Error");
+        EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
+        EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 3);
+        EXPECT_EQ(l.ws.TimeSpanText, timeSpan);
+        EXPECT_TRUE(l.platform.refreshedFiles.empty());
+    }
+}
+
+TEST(LoadTextLog, EmptyFileResetsCountsAndRefreshes) {
+    Loader l;
+    l.loadEarlier();
+    LoadTextLog(l.ws, l.platform, l.dir.write("empty.txt", ""));
+    EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 0);
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+}
+
+TEST(LoadTextLog, DecodesLinesEndingAtLf) {
+    Loader l;
+    LoadTextLog(l.ws, l.platform, l.dir.write("log.txt", "a APRSON 1\nb APRSON 2\r\nc APRSON 3\rd APRSON 4"));
+    EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{"a APRSON 1", "b APRSON 2", "c APRSON 3", "d APRSON 4"}));
+}
+
+// ---- Lines of text files ----
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+class ForEachLineTest : public testing::TestWithParam<std::tuple<LinesCase, std::size_t>> {};
+
+TEST_P(ForEachLineTest, LinesEndAtLfCrOrCrLf) {
+    const auto& [c, blockSize] = GetParam();
+    TempDir dir;
+    BlockFile file(blockSize);
+    ASSERT_TRUE(file.open(dir.write("t.txt", c.text)));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ForEachLine(file, [&](std::string_view line) { lines.emplace_back(line); }));
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForEachLineTest,
+    testing::Combine(testing::Values(LinesCase{"CrLfAtEnd", "L1\r\nL2\r\n", {"L1", "L2"}},
+                                     LinesCase{"NoLineEndAtEnd", "L1\r\nL2", {"L1", "L2"}},
+                                     LinesCase{"Lf", "L1\nL2\n", {"L1", "L2"}},
+                                     LinesCase{"LoneCr", "L1\rL2", {"L1", "L2"}},
+                                     LinesCase{"LfCrIsTwoLineEnds", "L1\n\rL2", {"L1", "", "L2"}},
+                                     LinesCase{"EmptyLines", "\r\n\nL3\r\r\n", {"", "", "L3", ""}},
+                                     LinesCase{"Empty", "", {}},
+                                     LinesCase{"Windows1252", "\xD8\xB0\r\n", {"\xD8\xB0"}}),
+                     testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_Block" + std::to_string(std::get<1>(info.param));
+    });
+
+// ---- Paste box ----
+
+TEST(LoadPastedText, CutsAtCrLfOnlyAndDecodesEmptyLastPiece) {
+    Loader l;
+    l.loadEarlier();
+    LoadPastedText(l.ws, l.platform, std::string(kHealth) + "\r\nx APRSON\ny APRSON\rz\r\n");
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.CpuCount(), 0);
+    EXPECT_EQ(l.ws.PskCount(), 0);
+    const auto raw = RawLines(l.ws);
+    EXPECT_EQ(raw.back(), "x APRSON\ny APRSON\rz");
+    EXPECT_EQ(l.ws.CurrentTime, "");  // the empty last piece was decoded
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> x AP/RS/ON");
+}
+
+TEST(LoadPastedText, EveryChangeDecodesTheWholeBoxAgain) {
+    Loader l;
+    LoadPastedText(l.ws, l.platform, kHealth);
+    LoadPastedText(l.ws, l.platform, kHealth);
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.RawLineList.count(), 2);
+    LoadPastedText(l.ws, l.platform, "");  // the double click empties the box
+    EXPECT_EQ(l.ws.HealthCount(), 0);
+    EXPECT_EQ(l.ws.RawLineList.count(), 2);
+    EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 0 | PSK: 0");
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 3u);
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/17");
+}
+
+// ---- Time span ----
+
+TEST(UpdateTimeSpan, UsesFirstAndLastRawLine) {
+    Workspace ws;
+    UpdateTimeSpan(ws);
+    EXPECT_EQ(ws.TimeSpanText, "// -> //");
+    ws.RawLineList.append("20170517212301,PSAT>APRSON:a");
+    ws.RawLineList.append("20170601080000,PSAT>APRSON:b");
+    UpdateTimeSpan(ws);
+    EXPECT_EQ(ws.TimeSpanText, "2017/05/17 -> 2017/06/01");
+}
+
+}  // namespace
