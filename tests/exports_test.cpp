@@ -1,0 +1,211 @@
+// The six export files: their bytes, their status messages, replacing an
+// earlier file, and a file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/decoder.h"
+#include "files/exports.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::ReadAll;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::TempDir;
+
+namespace {
+
+void Decode(Workspace& ws, const std::string& line) {
+    ws.CurrentLine = line;
+    DecodeLine(ws);
+}
+
+std::string Repeat(const std::string& line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += line;
+    return out;
+}
+
+struct EmptyCase {
+    ExportKind kind;
+    const char* name;
+    std::string text;
+};
+
+class EmptyExportTest : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptyExportTest, EmptySourcesStillGiveAFile) {
+    const Workspace ws;
+    EXPECT_STREQ(ExportFileName(GetParam().kind), GetParam().name);
+    EXPECT_EQ(ExportText(ws, GetParam().kind), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyExportTest,
+    testing::Values(
+        EmptyCase{ExportKind::Telemetry, "psat_telemetry.csv",
+                  "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"},
+        EmptyCase{ExportKind::Psk, "psat_psk_telemetry.csv",
+                  "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"},
+        EmptyCase{ExportKind::Solar, "psat_solar.csv", Repeat("0;0;0;\r\n", 24)},
+        EmptyCase{ExportKind::Position, "psat_pos.txt", ""},
+        EmptyCase{ExportKind::SatPosition, "psat_pos_vs_tlm.txt", ""},
+        EmptyCase{ExportKind::IGate, "igates.txt", ""}));
+
+TEST(TelemetryCsv, OneLinePerHealthRecordWithTwoDecimals) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000");
+    Decode(ws, "PSAT>APRSON:T#124,2E3,500,000,170,121,00000000");  // no stamp, battery above 10 V
+    EXPECT_EQ(ExportText(ws, ExportKind::Telemetry),
+              "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"
+              "2017/05/17 21:23:01 UTC;123.00;7.45;32.00;625.00;323.18;938.17;\r\n"
+              ";124.00;0.00;500.00;625.00;323.18;938.17;\r\n");
+    ws.DecimalMark = ',';
+    const std::string text = ExportText(ws, ExportKind::Telemetry);
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2, 66),
+              "2017/05/17 21:23:01 UTC;123,00;7,45;32,00;625,00;323,18;938,17;\r\n");
+}
+
+TEST(TelemetryCsv, RecordsBeyond10000AreWritten) {
+    Workspace ws;
+    FrameRecord empty;
+    for (int i = 0; i < 10000; ++i) ws.CountFrame(ChannelGroup::Health, empty);
+    Decode(ws, "PSAT>APRSON:T#123,745,032,000,170,121,00000000");
+    const std::string text = ExportText(ws, ExportKind::Telemetry);
+    const std::string last = ";123.00;7.45;32.00;625.00;323.18;938.17;\r\n";
+    ASSERT_GT(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
+TEST(PskCsv, OneLinePerPskRecordWithoutTimeColumn) {
+    Workspace ws;
+    Decode(ws, "20170517212301 W3ADO-5 beacon B \xD8\xD8" "7  8 44 785 247 +25");
+    Decode(ws, "W3ADO-5 hello");
+    EXPECT_EQ(ExportText(ws, ExportKind::Psk),
+              "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"
+              "7.00;8.00;-92.73;7.85;247.00;25.00;\r\n"
+              "0.00;0.00;0.00;0.00;0.00;0.00;\r\n");
+}
+
+TEST(SolarFile, LettersOfEveryFrameThenValuesOfTheLast) {
+    Workspace ws;
+    Decode(ws, "20170517212301,PSAT>APRSON:S#012345,10110,Abc!");
+    Decode(ws, "PSAT>APRSON:S#012345,10110");
+    Decode(ws, "PSAT>APRSON:S#012346,10110,AbZz0@[!");
+    EXPECT_EQ(ExportText(ws, ExportKind::Solar),
+              "2017/05/17 21:23:01 UTC | Abc\r\n"
+              " | AbZz0@[\r\n"
+              "1;-2;26;\r\n"
+              "-26;-16;0;\r\n"
+              "0;0;0;\r\n" +
+                  Repeat("0;0;0;\r\n", 21));
+}
+
+TEST(SolarFile, LastFrameWithoutLettersGivesZeroValues) {
+    Workspace ws;
+    Decode(ws, "PSAT>APRSON:S#012345,10110,ABC!");
+    Decode(ws, "PSAT>APRSON:S#012345,10110,");
+    EXPECT_EQ(ExportText(ws, ExportKind::Solar), " | ABC\r\n" + Repeat("0;0;0;\r\n", 24));
+}
+
+struct PositionCase {
+    const char* name;
+    std::string entry;
+    std::string line;
+};
+
+// An entry whose position text starts at character 29, with the orbit at
+// 61-64 and the minute at 83-84.
+std::string Entry(const std::string& position) {
+    std::string e = "2017/05/17 21:23:01 UTC  |  " + position;
+    e.resize(60, '.');
+    e += "0123";
+    e.resize(82, '.');
+    return e + "45";
+}
+
+class PositionFileTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionFileTest, CutsEntriesAtFixedPositions) {
+    Workspace ws;
+    ws.PositionReportList.append(GetParam().entry);
+    EXPECT_EQ(ExportText(ws, ExportKind::Position), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PositionFileTest,
+    testing::Values(PositionCase{"NorthEastTrimmed", Entry(" 4 12N  12 34E"), "2017/05/17 21:23:01;4;12;0;0123;45\r\n"},
+                    PositionCase{"SouthWest", Entry("38 59S 076 29W"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
+                    PositionCase{"SmallLetters", Entry("38 59n 076 29e"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
+                    PositionCase{"ShortEntry", "2017/05/17 21:23", "2017/05/17 21:23;-;-;0;;\r\n"},
+                    PositionCase{"FromDecoder",
+                                 "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 | 0123 | 45",
+                                 "2017/05/17 21:23:01;-385;-N/0;0;23 |;\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListFiles, WriteEntriesUnchanged) {
+    Workspace ws;
+    ws.SatPositionList.append("2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+    ws.SatPositionList.append("");
+    ws.IGateList.insertSortedUnique("OH7RDA");
+    ws.IGateList.insertSortedUnique("db0xyz");
+    EXPECT_EQ(ExportText(ws, ExportKind::SatPosition),
+              "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E\r\n\r\n");
+    EXPECT_EQ(ExportText(ws, ExportKind::IGate), "db0xyz\r\nOH7RDA\r\n");
+}
+
+struct StatusCase {
+    ExportKind kind;
+    const char* suffix;  // nullptr: StatusLine unchanged
+};
+
+class RunExportTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(RunExportTest, ReplacesTheFileAndReportsInStatusLine) {
+    TempDir dir;
+    Workspace ws;
+    RecordingPlatform platform;
+    ws.StatusLine = "earlier";
+    const std::string path = dir.path() + "/" + ExportFileName(GetParam().kind);
+    dir.write(ExportFileName(GetParam().kind), std::string(5000, 'x'));  // a longer earlier file
+    ASSERT_TRUE(RunExport(ws, platform, GetParam().kind, dir.path()));
+    EXPECT_EQ(ReadAll(path), ExportText(ws, GetParam().kind));
+    EXPECT_EQ(ws.StatusLine, GetParam().suffix ? path + GetParam().suffix : "earlier");
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunExportTest,
+                         testing::Values(StatusCase{ExportKind::Telemetry, " has been written"},
+                                         StatusCase{ExportKind::Psk, " has been written"},
+                                         StatusCase{ExportKind::Solar, " has been written"},
+                                         StatusCase{ExportKind::Position, " has been written."},
+                                         StatusCase{ExportKind::SatPosition, nullptr},
+                                         StatusCase{ExportKind::IGate, nullptr}));
+
+TEST(RunExport, FileThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    Workspace ws;
+    RecordingPlatform platform;
+    const std::string folder = dir.file("missing");
+    EXPECT_FALSE(RunExport(ws, platform, ExportKind::IGate, folder));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, folder + "/igates.txt could not be written: No such file or directory");
+    EXPECT_EQ(platform.messages[0].title, "Write Error");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ws.StatusLine, folder + "/igates.txt could not be written");
+}
+
+TEST(RunExport, FailedReplaceKeepsTheOldFile) {
+    TempDir dir;
+    Workspace ws;
+    RecordingPlatform platform;
+    std::filesystem::create_directory(dir.file("psat_pos.txt"));  // a folder in the file's place
+    EXPECT_FALSE(RunExport(ws, platform, ExportKind::Position, dir.path()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("psat_pos.txt")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(ws.StatusLine, dir.file("psat_pos.txt") + " could not be written");
+}
+
+}  // namespace
