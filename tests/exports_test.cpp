@@ -63,7 +63,7 @@ TEST(TelemetryCsv, OneLinePerHealthRecordWithTwoDecimals) {
               ";124.00;0.00;500.00;625.00;323.18;938.17;\r\n");
     ws.DecimalMark = ',';
     const std::string text = ExportText(ws, ExportKind::Telemetry);
-    EXPECT_EQ(text.substr(text.find("\r\n") + 2, 66),
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2, 65),
               "2017/05/17 21:23:01 UTC;123,00;7,45;32,00;625,00;323,18;938,17;\r\n");
 }
 
