@@ -1,0 +1,22 @@
+// One line through DecodeLine on a fresh Workspace.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/decoder.h"
+#include "fuzz_checks.h"
+
+using namespace kavrell;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view line(reinterpret_cast<const char*>(data), size);
+    Workspace ws;
+    ws.CurrentLine.assign(line);
+    DecodeLine(ws);
+
+    FUZZ_CHECK(ws.CurrentLine == line);
+    FUZZ_CHECK(ws.CurrentTime == fuzz::LineTime(line));
+    fuzz::CheckLines(ws, {line});
+    fuzz::CheckStatistics(ws);
+    fuzz::CheckJson(ws);
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Invariants shared by the fuzz targets: a model of what DecodeLine stores
+// for each line it is given, checked against the Workspace after every
+// input. A broken invariant aborts, so libFuzzer keeps the input.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform.h"
+#include "core/workspace.h"
+
+namespace kavrell::fuzz {
+
+[[noreturn]] void Fail(const char* what, const char* file, int line);
+
+#define FUZZ_CHECK(cond)                                          \
+    do {                                                          \
+        if (!(cond)) ::kavrell::fuzz::Fail(#cond, __FILE__, __LINE__); \
+    } while (0)
+
+// Collects what the loaders tell their surroundings.
+class RecordingPlatform : public Platform {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+    };
+    void ShowMessage(std::string_view text, std::string_view title, MessageIcon) override {
+        messages.push_back({std::string(text), std::string(title)});
+    }
+    void LoadEnded() override { ++loadsEnded; }
+
+    std::vector<Message> messages;
+    int loadsEnded = 0;
+};
+
+// The time text DecodeLine derives from a line's stamp ("" without one).
+std::string LineTime(std::string_view line);
+
+// The lines at CR LF, as the paste box is cut (no pieces for an empty text).
+std::vector<std::string_view> PasteLines(std::string_view text);
+
+// Checks, for the lines DecodeLine saw on a fresh (or freshly reset) set of
+// counts, in order: the record counts, each record's frame cut from its line
+// and its time text, the raw lines, the position reports and the IGates.
+// `rawBefore` and `reportsBefore` are the list counts before the lines.
+void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines, int rawBefore = 0,
+                int reportsBefore = 0);
+
+// StatisticsLine as composed from the counts; "" while no frame has been
+// counted (the targets never reset counts that a frame has raised).
+void CheckStatistics(const Workspace& ws);
+
+// The JSON of the workspace parses and agrees with the counts and lists.
+void CheckJson(const Workspace& ws);
+
+}  // namespace kavrell::fuzz

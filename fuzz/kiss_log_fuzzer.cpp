@@ -1,0 +1,156 @@
+// A whole KISS log through ReadKissLog. The input is written to a scratch
+// file once per input; a small model of the KISS framing (every FEND
+// delimits, FESC TFEND and FESC TFESC unescape, any other escape is dropped,
+// at most 511 content bytes) gives the lines the reader must build.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/kiss_reader.h"
+#include "fuzz_checks.h"
+
+using namespace kavrell;
+
+namespace {
+
+constexpr std::string_view kPath = ",PSAT>APRSON,KISS:";
+
+struct Expected {
+    std::vector<std::string> lines;  // one per data frame, in order
+    std::string stateLine;
+    std::string currentTime;
+    int failure = 0;  // 0, kErrorFrameTooLong or kErrorShortMetadata
+};
+
+// The stamp YYYYMMDDhhmmss taken from fixed places of a time text.
+std::string stampOf(std::string_view time) {
+    std::string s;
+    for (const auto& [from, length] : {std::pair{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}}) {
+        if (static_cast<std::size_t>(from) < time.size()) s.append(time.substr(from, length));
+    }
+    return s;
+}
+
+// Handles one complete frame; false stops the file.
+bool modelFrame(Expected& e, std::string_view content) {
+    if (content.empty()) return true;
+    if (content.size() > 511) {
+        e.failure = kErrorFrameTooLong;
+        return false;
+    }
+    if (content[0] == 9) {
+        const std::string_view text = content.substr(1);
+        if (text.find("UTC") == std::string_view::npos) {
+            e.currentTime.clear();
+            return true;
+        }
+        e.currentTime.assign(text.substr(0, text.find(';')));
+        if (std::count(text.begin(), text.end(), ';') < 5) {
+            e.failure = kErrorShortMetadata;
+            return false;
+        }
+        e.stateLine = e.currentTime;
+        return true;
+    }
+    std::string line = stampOf(e.currentTime);
+    line.append(kPath).append(content.size() > 24 ? content.substr(24) : std::string_view{});
+    e.currentTime = fuzz::LineTime(line);
+    e.lines.push_back(std::move(line));
+    return true;
+}
+
+Expected model(std::string_view bytes) {
+    Expected e;
+    std::size_t i = bytes.find('\xC0');
+    if (i == std::string_view::npos) return e;
+    std::string content;
+    bool escape = false;
+    for (++i; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0xC0) {
+            escape = false;
+            if (!modelFrame(e, content)) return e;
+            content.clear();
+        } else if (escape) {
+            escape = false;
+            if (b == 0xDC) content.push_back('\xC0');
+            if (b == 0xDD) content.push_back('\xDB');
+        } else if (b == 0xDB) {
+            escape = true;
+        } else {
+            content.push_back(static_cast<char>(b));
+        }
+    }
+    modelFrame(e, content);
+    return e;
+}
+
+// The scratch file of this process, removed at exit.
+struct ScratchFile {
+    ScratchFile() {
+        const char* dir = std::getenv("TMPDIR");
+        path = (dir && *dir) ? dir : "/tmp";
+        path += "/kavrell-fuzz-" + std::to_string(::getpid()) + ".kss";
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+const std::string& scratchPath() {
+    static const ScratchFile file;
+    return file.path;
+}
+
+void writeScratch(std::string_view bytes) {
+    std::FILE* f = std::fopen(scratchPath().c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    FUZZ_CHECK(std::fclose(f) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    writeScratch(bytes);
+    const Expected e = model(bytes);
+
+    Workspace ws;
+    fuzz::RecordingPlatform platform;
+    ws.CurrentFile = scratchPath();
+    ReadKissLog(ws, platform);
+
+    if (e.failure == 0) {
+        FUZZ_CHECK(platform.loadsEnded == 1);
+        FUZZ_CHECK(platform.messages.empty());
+    } else {
+        FUZZ_CHECK(platform.loadsEnded == 0);
+        FUZZ_CHECK(platform.messages.size() == 1);
+        const auto& m = platform.messages[0];
+        FUZZ_CHECK(m.title == "Open Error");
+        FUZZ_CHECK(m.text.starts_with("The following error with " + scratchPath() + " occured: \r\nError # " +
+                                      std::to_string(e.failure) + "\r\n"));
+    }
+    FUZZ_CHECK(ws.CurrentTime == e.currentTime);
+    FUZZ_CHECK(ws.StateLine == e.stateLine);
+
+    std::vector<std::string_view> lines(e.lines.begin(), e.lines.end());
+    int satPositions = 0;
+    for (const std::string_view line : lines) {
+        // The stamp (at most 14 characters), then the packet's path.
+        const std::size_t path = line.find(kPath);
+        FUZZ_CHECK(path != std::string_view::npos && path <= 14);
+        if (line.find("KISS:!") != std::string_view::npos) ++satPositions;
+    }
+    FUZZ_CHECK(ws.SatPositionList.count() == satPositions);
+    if (!lines.empty()) FUZZ_CHECK(ws.CurrentLine == lines.back());
+    fuzz::CheckLines(ws, lines);
+    fuzz::CheckStatistics(ws);
+    fuzz::CheckJson(ws);
+    return 0;
+}
