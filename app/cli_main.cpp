@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!quiet) {
-        std::cout << Cp1252ToUtf8(ws.StatisticsLine()) << '\n' << Cp1252ToUtf8(ws.TimeSpanText) << '\n';
+        // With the JSON on standard output the summary goes to standard
+        // error, so that the output stays one JSON document.
+        std::ostream& summary = jsonFile == "-" ? std::cerr : std::cout;
+        summary << Cp1252ToUtf8(ws.StatisticsLine()) << '\n' << Cp1252ToUtf8(ws.TimeSpanText) << '\n';
     }
     return platform.failed ? 1 : 0;
 }

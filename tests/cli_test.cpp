@@ -1,0 +1,196 @@
+// kavrell-cli run as a program: actions in order, exports, JSON, decimal
+// mark, messages and exit statuses.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using kavrell::test::ReadAll;
+using kavrell::test::TempDir;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kHealth = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000";
+constexpr const char* kCpu = "20170601080000,PSAT>APRSON,ARISS,qAR,OH7RDA:S#012345,10110,AbZ!";
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct Cli {
+    TempDir dir;
+
+    CliRun run(const std::string& args) const {
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string cmd = "cd '" + dir.path() + "' && LC_ALL=C '" + KAVRELL_CLI + "' " + args + " >'" + out +
+                                "' 2>'" + err + "'";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+    }
+    Json json(const std::string& args) const {
+        const CliRun r = run("--json - " + args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Json::parse(r.out);
+    }
+};
+
+struct UsageCase {
+    const char* name;
+    const char* args;
+};
+
+class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, ExitsWithStatus2) {
+    Cli cli;
+    cli.dir.write("log.txt", kHealth);
+    EXPECT_EQ(cli.run(GetParam().args).status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
+                         testing::Values(UsageCase{"NoAction", ""}, UsageCase{"UnknownOption", "--bogus --text log.txt"},
+                                         UsageCase{"MissingOutFolder", "--out nowhere --text log.txt"},
+                                         UsageCase{"LongDecimalMark", "--decimal-mark ab --text log.txt"},
+                                         UsageCase{"KissWithoutFile", "--kiss"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, HelpAndVersionExitWithStatus0) {
+    Cli cli;
+    const CliRun help = cli.run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--kiss"), std::string::npos);
+    const CliRun version = cli.run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_FALSE(version.out.empty());
+}
+
+TEST(Cli, PrintsStatisticsAndTimeSpan) {
+    Cli cli;
+    cli.dir.write("log.txt", std::string(kHealth) + "\n" + kCpu + "\n");
+    const CliRun r = cli.run("--text log.txt");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "T: 1 | S: 1 | PSK: 0\n2017/05/17 -> 2017/06/01\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(cli.run("--quiet --text log.txt").out, "");
+}
+
+TEST(Cli, ActionsRunInTheOrderGiven) {
+    Cli cli;
+    cli.dir.write("health.txt", kHealth);
+    cli.dir.write("cpu.txt", kCpu);
+    // The paste box resets all counts, and so does a text file.
+    const Json a = cli.json("--quiet --text health.txt --paste cpu.txt");
+    EXPECT_EQ(a["counts"], (Json{{"health", 0}, {"cpu", 1}, {"psk", 0}}));
+    EXPECT_EQ(a["raw_lines"], (Json{kHealth, kCpu}));
+    EXPECT_EQ(a["time_span"], "2017/05/17 -> 2017/06/01");
+    const Json b = cli.json("--quiet --paste cpu.txt --text health.txt");
+    EXPECT_EQ(b["counts"], (Json{{"health", 1}, {"cpu", 0}, {"psk", 0}}));
+    EXPECT_EQ(b["raw_lines"], (Json{kCpu, kHealth}));
+    EXPECT_EQ(b["statistics"], "T: 1 | S: 0 | PSK: 0");
+}
+
+TEST(Cli, JsonHoldsRecordsWithNullForUnwrittenValues) {
+    Cli cli;
+    cli.dir.write("log.txt", std::string(kHealth) + "\r\nPSAT>APRSON:T#124,2E3,032,000,170,121,00000000\r\n" + kCpu +
+                                 "\r\n20170601080100 W3ADO-5 hello\r\n");
+    const Json j = cli.json("--text log.txt");  // the summary must not spoil the JSON
+    EXPECT_EQ(j["counts"], (Json{{"health", 2}, {"cpu", 1}, {"psk", 1}}));
+    EXPECT_EQ(j["igates"], (Json{"DB0XYZ", "OH7RDA"}));
+    EXPECT_EQ(j["current_time"], "2017/06/01 08:01:00 UTC");
+    EXPECT_EQ(j["bulletins"], (Json{"", "", ""}));
+    const Json& h = j["health"][1];
+    EXPECT_EQ(h["number"], 2);
+    EXPECT_EQ(h["time"], "");
+    EXPECT_EQ(h["frame"], "T#124,2E3,032,000,170,121,00000000");
+    EXPECT_EQ(h["digipeater"], "PSAT  Digipeater ON");
+    EXPECT_EQ(h["bits"], "00000000");
+    EXPECT_TRUE(h["values"]["Battery Volts"].is_null());
+    EXPECT_EQ(h["values"]["System Curr"], 32.0);
+    EXPECT_EQ(j["health"][0]["values"]["Battery Volts"], 7.45);
+    EXPECT_EQ(j["health"][0]["values"].size(), 6u);
+    const Json& c = j["cpu"][0];
+    EXPECT_EQ(c["solar"], "AbZ");
+    EXPECT_EQ(c["values"]["CMD RX"], 83.0);
+    EXPECT_EQ(c["values"].size(), 8u);
+    const Json& p = j["psk"][0];
+    EXPECT_EQ(p["frame"], "");
+    EXPECT_TRUE(p["values"]["frame number"].is_null());
+    EXPECT_FALSE(p.contains("digipeater"));
+}
+
+TEST(Cli, KissFilesAreSortedAndTextsConvertedToUtf8) {
+    Cli cli;
+    const std::string header = std::string(1, '\0') + std::string(23, 'A');
+    cli.dir.write("b.kss", "\xC0\x09" "2017-05-17 21:23:00.123 UTC;x;y;z;12.34E;45.67N\xC0\xC0" + header +
+                               "!4540.12N/01230.45E-x\xC0");
+    cli.dir.write("A.kss", "\xC0" + header + "a\xC0");
+    const Json j = cli.json("--quiet --kiss b.kss A.kss");
+    EXPECT_EQ(j["kiss_files"], (Json{"A.kss", "b.kss"}));
+    EXPECT_EQ(j["sat_positions"],
+              (Json{"2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xC2\xB0N | 012\xC2\xB0" "E"}));
+    EXPECT_EQ(j["state_line"], "2017-05-17 21:23:00.123 UTC");
+}
+
+TEST(Cli, OutWritesSixExportsWithTheChosenDecimalMark) {
+    Cli cli;
+    cli.dir.write("log.txt", kHealth);
+    std::filesystem::create_directory(cli.dir.file("out"));
+    const Json j = cli.json("--quiet --decimal-mark , --out out --text log.txt");
+    EXPECT_EQ(ReadAll(cli.dir.file("out/psat_telemetry.csv")),
+              "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"
+              "2017/05/17 21:23:01 UTC;123,00;7,45;32,00;625,00;323,18;938,17;\r\n");
+    EXPECT_EQ(ReadAll(cli.dir.file("out/igates.txt")), "DB0XYZ\r\n");
+    for (const char* name : {"psat_psk_telemetry.csv", "psat_solar.csv", "psat_pos.txt", "psat_pos_vs_tlm.txt"})
+        EXPECT_TRUE(std::filesystem::exists(cli.dir.file(std::string("out/") + name))) << name;
+    // The position export is the last one that reports in the status line.
+    EXPECT_EQ(j["status_line"], "out/psat_pos.txt has been written.");
+    EXPECT_EQ(cli.run("--quiet --out out --text log.txt").status, 0);
+    EXPECT_NE(ReadAll(cli.dir.file("out/psat_telemetry.csv")).find(";7.45;"), std::string::npos);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* args;
+    const char* message;  // expected on standard error
+    int healthCount;
+};
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, IsReportedAndTheOtherActionsStillRun) {
+    Cli cli;
+    cli.dir.write("log.txt", kHealth);
+    cli.dir.write("bad.kss", "\xC0\x09UTC;short\xC0");
+    std::filesystem::create_directory(cli.dir.file("out"));
+    std::filesystem::create_directory(cli.dir.file("out/igates.txt"));  // cannot be replaced
+    const CliRun r = cli.run(std::string("--quiet --json result.json ") + GetParam().args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    const Json j = Json::parse(ReadAll(cli.dir.file("result.json")));
+    EXPECT_EQ(j["counts"]["health"], GetParam().healthCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTest,
+    testing::Values(
+        FailureCase{"MissingKissFile", "--text log.txt --kiss missing.kss",
+                    "The following error with missing.kss occured: \r\nError # 2\r\nNo such file or directory", 0},
+        FailureCase{"BadKissFile", "--kiss bad.kss --text log.txt",
+                    "The following error with bad.kss occured: \r\nError # 1002\r\n", 1},
+        FailureCase{"MissingTextFile", "--text log.txt --text missing.txt",
+                    "The following error with missing.txt occured: \r\nError # 2\r\nNo such file or directory", 1},
+        FailureCase{"MissingPasteFile", "--text log.txt --paste missing.txt",
+                    "The following error with missing.txt occured: \r\nError # 2\r\nNo such file or directory", 1},
+        FailureCase{"ExportNotWritten", "--text log.txt --out out", "out/igates.txt could not be written: ", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
