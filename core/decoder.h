@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "line_markers.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -13,10 +14,14 @@ namespace kavrell {
 // bulletins, CPU frames and health frames.
 void DecodeLine(Workspace& ws);
 
-// Frame steps; they read ws.CurrentLine and ws.CurrentTime.
+// Frame steps; they read ws.CurrentLine and ws.CurrentTime. The forms with
+// markers take the line's marker scan from DecodeLine.
 void DecodePskBeacon(Workspace& ws);
 void DecodeCpuFrame(Workspace& ws);
 void DecodeHealthFrame(Workspace& ws);
+void DecodePskBeacon(Workspace& ws, const LineMarkers& markers);
+void DecodeCpuFrame(Workspace& ws, const LineMarkers& markers);
+void DecodeHealthFrame(Workspace& ws, const LineMarkers& markers);
 
 // Value of one solar sensor letter: "A".."Z" 1..26, "a".."z" -1..-26, codes
 // 1..64 give -63..0, anything else (and the empty text) 0.

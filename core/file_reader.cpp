@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_search.h"
+
 namespace kavrell {
 
 BlockFile::BlockFile(std::size_t blockSize) : m_buffer(blockSize) {}
@@ -46,8 +48,7 @@ void LineCutter::feed(std::string_view chunk, const Sink& onLine) {
         m_skipLf = false;
     }
     while (p < end) {
-        const char* eol = p;
-        while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
+        const char* eol = FindEitherByte(p, end, '\n', '\r');
         if (eol == end) {
             m_pending.append(p, end);
             return;

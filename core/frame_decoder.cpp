@@ -12,7 +12,8 @@
 // PSK31 beacon as printed by the receiver (fields padded with blanks):
 //   W3ADO-5 beacon B ØØ7  8 44 785 247 +25
 //   frame number, PSK detection %, AGC raw, supply V x 100, PA mA, PA temp.
-#include <cmath>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "decoder.h"
@@ -24,25 +25,40 @@ namespace {
 
 constexpr unsigned char kSlashedZero = 216;  // "Ø"
 
-std::string_view digipeaterOf(std::string_view line) {
-    return FindText(line, "PSAT-1") != 0 ? kDigipeaterOff : kDigipeaterOn;
+Digipeater digipeaterOf(const LineMarkers& m) { return m.psat1 != 0 ? Digipeater::Off : Digipeater::On; }
+
+// Cuts `text` at `separator` into at most N pieces; gives the number found.
+// Pieces after the N-th are not needed by any frame.
+template <std::size_t N>
+std::size_t splitPieces(std::string_view text, char separator, std::array<std::string_view, N>& pieces) {
+    if (text.empty()) return 0;
+    std::size_t count = 0;
+    std::size_t from = 0;
+    while (count < N) {
+        const std::size_t at = text.find(separator, from);
+        pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+        if (at == std::string_view::npos) break;
+        from = at + 1;
+    }
+    return count;
 }
 
 // Words are the runs of characters other than the blank: receivers pad
 // their fixed-width fields with blanks.
-std::string_view wordAt(std::string_view text, std::size_t index) {
+template <std::size_t N>
+std::size_t splitWords(std::string_view text, std::array<std::string_view, N>& words) {
+    std::size_t count = 0;
     std::size_t i = 0;
-    std::size_t word = 0;
     const std::size_t n = text.size();
-    for (;;) {
+    while (count < N) {
         while (i < n && text[i] == ' ') ++i;
-        if (i == n) return {};
+        if (i == n) break;
         std::size_t end = i;
         while (end < n && text[end] != ' ') ++end;
-        if (word == index) return text.substr(i, end - i);
-        ++word;
+        words[count++] = text.substr(i, end - i);
         i = end;
     }
+    return count;
 }
 
 double surfaceTemperature(double x) { return -1.26e-6 * x * x * x + 0.0028 * x * x - 2.215 * x + 625.0; }
@@ -50,92 +66,88 @@ double coreTemperature(double x) { return -2.57e-6 * x * x * x + 0.0062 * x * x 
 
 }  // namespace
 
-void DecodePskBeacon(Workspace& ws) {
-    const std::string_view line = ws.CurrentLine;
-    const std::size_t p = FindText(line, "W3ADO-5");
-    if (p == 0) return;
+void DecodePskBeacon(Workspace& ws) { DecodePskBeacon(ws, ScanMarkers(ws.CurrentLine)); }
+void DecodeCpuFrame(Workspace& ws) { DecodeCpuFrame(ws, ScanMarkers(ws.CurrentLine)); }
+void DecodeHealthFrame(Workspace& ws) { DecodeHealthFrame(ws, ScanMarkers(ws.CurrentLine)); }
+
+void DecodePskBeacon(Workspace& ws, const LineMarkers& m) {
+    if (m.w3ado5 == 0) return;
     std::string& field = ws.CurrentField;
-    field.assign(line.substr(p - 1));
+    field.assign(std::string_view(ws.CurrentLine).substr(m.w3ado5 - 1));
     for (char& c : field)
         if (static_cast<unsigned char>(c) == kSlashedZero) c = '0';
 
-    FrameRecord r;
-    const std::string_view word1 = wordAt(field, 1);
-    if (word1.empty() || UpperText(word1) == "BEACON") {
+    RecordView r;
+    std::array<std::string_view, 9> words;
+    const std::size_t count = splitWords(field, words);
+    if (count < 2 || (words[1].size() == 6 && CompareIgnoringCase(words[1], "BEACON") == 0)) {
         r.frame = field;
         r.time = ws.CurrentTime;
-        for (int w = 3; w <= 8; ++w) {
-            const std::string_view word = wordAt(field, static_cast<std::size_t>(w));
-            if (word.empty()) continue;
-            const double x = LeadingNumber(word);
-            switch (w) {
-            case 3: r.setValue(15, x); break;
-            case 4: r.setValue(16, x); break;
-            case 5: r.setValue(17, 0.472 * x - 113.5); break;
-            case 6: r.setValue(18, x * 0.01); break;
-            case 7: r.setValue(19, x); break;
-            case 8: r.setValue(20, x); break;
-            }
-        }
+        auto word = [&](std::size_t w) -> std::optional<double> {
+            if (w >= count) return std::nullopt;
+            return LeadingNumber(words[w]);
+        };
+        if (const auto x = word(3)) r.setValue(15, *x);                  // frame number
+        if (const auto x = word(4)) r.setValue(16, *x);                  // PSK detection, %
+        if (const auto x = word(5)) r.setValue(17, 0.472 * *x - 113.5);  // AGC, dBm
+        if (const auto x = word(6)) r.setValue(18, *x * 0.01);           // supply, V
+        if (const auto x = word(7)) r.setValue(19, *x);                  // PA current, mA
+        if (const auto x = word(8)) r.setValue(20, *x);                  // PA temperature, °C
     }
     ws.CountFrame(ChannelGroup::Psk, r);
 }
 
-void DecodeCpuFrame(Workspace& ws) {
-    const std::string_view line = ws.CurrentLine;
-    const std::size_t upper = FindText(line, "S#");
-    const std::size_t lower = FindText(line, "s#");
-    if (upper == 0 && lower == 0) return;
+void DecodeCpuFrame(Workspace& ws, const LineMarkers& m) {
+    if (m.upperS == 0 && m.lowerS == 0) return;
     // A line holding both markers is cut at "s#".
-    ws.CurrentField.assign(line.substr((lower != 0 ? lower : upper) - 1));
+    ws.CurrentField.assign(std::string_view(ws.CurrentLine).substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1));
     const std::string_view field = ws.CurrentField;
 
-    FrameRecord r;
+    RecordView r;
     r.frame = field;
     r.time = ws.CurrentTime;
-    r.digipeater = digipeaterOf(line);
+    r.digipeater = digipeaterOf(m);
 
-    const std::string_view piece0 = *SplitPiece(field, ',', 0);
-    r.setValue(6, LeadingNumber(*SubText(piece0, 3, 4)));
-    r.setValue(7, LeadingNumber(*SubText(piece0, 7, 2)));
-    if (const auto flags = SplitPiece(field, ',', 1)) {
-        for (int i = 1; i <= 5; ++i) r.setValue(7 + i, LeadingNumber(*SubText(*flags, i, 1)));
+    std::array<std::string_view, 3> pieces;
+    const std::size_t count = splitPieces(field, ',', pieces);
+    r.setValue(6, LeadingNumber(*SubText(pieces[0], 3, 4)));  // orbit
+    r.setValue(7, LeadingNumber(*SubText(pieces[0], 7, 2)));  // minute
+    if (count > 1) {
+        // Coil command, orbits left, WOD rate, POSITS, safe power in eclipse.
+        for (int i = 1; i <= 5; ++i) r.setValue(7 + i, LeadingNumber(*SubText(pieces[1], i, 1)));
     }
-    r.setValue(13, static_cast<double>(*CharCode(field)));
-    if (const auto solar = SplitPiece(field, ',', 2); solar && !solar->empty())
-        r.solar = solar->substr(0, solar->size() - 1);
+    r.setValue(13, static_cast<unsigned char>(field[0]));  // CMD RX: 83 for "S#", 115 for "s#"
+    if (count > 2 && !pieces[2].empty()) r.solar = pieces[2].substr(0, pieces[2].size() - 1);
 
     ws.CountFrame(ChannelGroup::Cpu, r);
 }
 
-void DecodeHealthFrame(Workspace& ws) {
-    const std::string_view line = ws.CurrentLine;
-    const std::size_t p = FindText(line, "T#");
-    if (p == 0) return;
-    ws.CurrentField.assign(line.substr(p - 1));
+void DecodeHealthFrame(Workspace& ws, const LineMarkers& m) {
+    if (m.upperT == 0) return;
+    ws.CurrentField.assign(std::string_view(ws.CurrentLine).substr(m.upperT - 1));
     const std::string_view field = ws.CurrentField;
     // Anything after the eight bits (a carriage return kept in a KISS frame,
     // say) makes the frame longer than the report and it is dropped.
     if (field.size() != 34) return;
 
-    FrameRecord r;
+    RecordView r;
     r.frame = field;
     r.time = ws.CurrentTime;
-    r.digipeater = digipeaterOf(line);
+    r.digipeater = digipeaterOf(m);
 
-    r.setValue(0, LeadingNumber(*SubText(*SplitPiece(field, ',', 0), 3, 3)));
-    auto analog = [&](std::size_t k) -> std::optional<double> {
-        const auto piece = SplitPiece(field, ',', k);
-        if (!piece) return std::nullopt;
-        return LeadingNumber(*piece);
-    };
+    std::array<std::string_view, 7> pieces;
+    const std::size_t count = splitPieces(field, ',', pieces);
+    r.setValue(0, LeadingNumber(*SubText(pieces[0], 3, 3)));
     // A battery reading above 10 V is a bad frame; the value stays unwritten.
-    if (const auto a1 = analog(1); a1 && 0.01 * *a1 <= 10.0) r.setValue(1, 0.01 * *a1);
-    if (const auto a2 = analog(2)) r.setValue(2, *a2);
-    if (const auto a3 = analog(3)) r.setValue(3, surfaceTemperature(*a3));
-    if (const auto a4 = analog(4)) r.setValue(4, surfaceTemperature(*a4));
-    if (const auto a5 = analog(5)) r.setValue(5, coreTemperature(*a5));
-    if (const auto bits = SplitPiece(field, ',', 6)) r.bits = *bits;
+    if (count > 1) {
+        const double volts = 0.01 * LeadingNumber(pieces[1]);
+        if (volts <= 10.0) r.setValue(1, volts);
+    }
+    if (count > 2) r.setValue(2, LeadingNumber(pieces[2]));
+    if (count > 3) r.setValue(3, surfaceTemperature(LeadingNumber(pieces[3])));
+    if (count > 4) r.setValue(4, surfaceTemperature(LeadingNumber(pieces[4])));
+    if (count > 5) r.setValue(5, coreTemperature(LeadingNumber(pieces[5])));
+    if (count > 6) r.bits = pieces[6];
 
     ws.CountFrame(ChannelGroup::Health, r);
 }

@@ -15,46 +15,51 @@ namespace kavrell {
 namespace {
 
 void decodeTime(Workspace& ws, std::string_view line) {
-    ws.CurrentTime.clear();
-    if (line.substr(0, 2) != "20") return;
-    auto part = [&](long long start, long long length) { return *SubText(line, start, length); };
     std::string& t = ws.CurrentTime;
-    t.append(part(1, 4)).append("/").append(part(5, 2)).append("/").append(part(7, 2));
-    t.append(" ").append(part(9, 2)).append(":").append(part(11, 2)).append(":").append(part(13, 2));
-    t.append(" UTC");
+    if (line.size() < 2 || line[0] != '2' || line[1] != '0') {
+        t.clear();
+        return;
+    }
+    // YYYYMMDDhhmmss -> YYYY/MM/DD hh:mm:ss UTC; a short stamp gives empty parts.
+    static constexpr std::size_t kParts[6][2] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
+    static constexpr const char* kAfter[6] = {"/", "/", " ", ":", ":", " UTC"};
+    char buf[32];
+    std::size_t n = 0;
+    for (int i = 0; i < 6; ++i) {
+        const auto [start, length] = kParts[i];
+        for (std::size_t k = start; k < start + length && k < line.size(); ++k) buf[n++] = line[k];
+        for (const char* a = kAfter[i]; *a; ++a) buf[n++] = *a;
+    }
+    t.assign(buf, n);
 }
 
 // APRSON and APOFF lines: keep the raw line and collect the IGate, the fourth
 // piece of the path in APRS-IS form (destination, one digipeater, the q
 // construct, then the IGate's call sign), e.g. "APRSON,ARISS,qAR,DB0XYZ".
-void decodeRawLine(Workspace& ws, std::string_view line, std::string_view marker) {
-    const std::size_t p = FindText(line, marker);
+void decodeRawLine(Workspace& ws, std::string_view line, std::size_t p, std::size_t firstColon) {
     if (p == 0) return;
     ws.RawLineList.append(line);
-    const std::size_t q = FindText(line, ":");
     // Without a ":" after the marker there is no path to cut, so no IGate.
-    if (q <= p) return;
-    ws.CurrentField.assign(line.substr(p - 1, q - p));
+    if (firstColon <= p) return;
+    ws.CurrentField.assign(line.substr(p - 1, firstColon - p));
     const auto candidate = SplitPiece(ws.CurrentField, ',', 3);
     if (!candidate || candidate->empty()) return;
     ws.IGateList.insertSortedUnique(*candidate);
 }
 
-void decodeOlo(Workspace& ws, std::string_view line) {
-    const std::size_t p = FindText(line, "new OLO");
+void decodeOlo(Workspace& ws, std::string_view line, std::size_t p) {
     if (p == 0) return;
     ws.CurrentField.assign(line.substr(p - 1));
     ws.OloLog.append(ws.CurrentTime).append("  |  ").append(ws.CurrentField).append("\r\n");
 }
 
-void decodePositionReport(Workspace& ws, std::string_view line) {
-    const std::size_t p = FindText(line, ":!");
-    if (p == 0) return;
-    const std::size_t s = FindText(line, "s#");
+void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m) {
+    if (m.colonBang == 0) return;
+    const std::size_t s = m.lowerS;  // without "s#" orbit and minute come from positions 2 and 6
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
     const std::string_view minute = *SubText(line, static_cast<long long>(s) + 6, 2);
     // Separates the call sign from what follows it, e.g. "W3ADO-1" reads "W3ADO -1".
-    ws.CurrentField = ReplaceAll(line.substr(p + 1), "W3ADO", "W3ADO ");
+    ws.CurrentField = ReplaceAll(line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
     std::string entry;
     entry.reserve(ws.CurrentTime.size() + ws.CurrentField.size() + 16);
     entry.append(ws.CurrentTime).append("  |  ").append(ws.CurrentField);
@@ -62,11 +67,9 @@ void decodePositionReport(Workspace& ws, std::string_view line) {
     ws.PositionReportList.append(entry);
 }
 
-void decodeBulletins(Workspace& ws, std::string_view line) {
-    static constexpr std::array<std::string_view, 3> kMarkers = {"BLN0", "BLN1", "BLN2"};
-    for (std::size_t n = 0; n < kMarkers.size(); ++n) {
-        const std::size_t p = FindText(line, kMarkers[n]);
-        if (p != 0) ws.BulletinText[n].assign(*SubText(line, static_cast<long long>(p) + 4));
+void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
+    for (std::size_t n = 0; n < 3; ++n) {
+        if (m.bln[n] != 0) ws.BulletinText[n].assign(line.substr(m.bln[n] + 3));
     }
 }
 
@@ -74,16 +77,17 @@ void decodeBulletins(Workspace& ws, std::string_view line) {
 
 void DecodeLine(Workspace& ws) {
     const std::string_view line = ws.CurrentLine;
+    const LineMarkers m = ScanMarkers(line);
     decodeTime(ws, line);
-    decodeRawLine(ws, line, "APRSON");
-    decodeRawLine(ws, line, "APOFF");
-    decodeOlo(ws, line);
-    decodePositionReport(ws, line);
-    if (FindText(line, "W3ADO-5") != 0) DecodePskBeacon(ws);
-    if (FindText(line, "PSAT") == 0) return;
-    decodeBulletins(ws, line);
-    if (FindText(line, "S#") != 0 || FindText(line, "s#") != 0) DecodeCpuFrame(ws);
-    if (FindText(line, "T#") != 0) DecodeHealthFrame(ws);
+    decodeRawLine(ws, line, m.aprson, m.firstColon);
+    decodeRawLine(ws, line, m.apoff, m.firstColon);
+    decodeOlo(ws, line, m.newOlo);
+    decodePositionReport(ws, line, m);
+    if (m.w3ado5 != 0) DecodePskBeacon(ws, m);
+    if (m.psat == 0) return;
+    decodeBulletins(ws, line, m);
+    if (m.upperS != 0 || m.lowerS != 0) DecodeCpuFrame(ws, m);
+    if (m.upperT != 0) DecodeHealthFrame(ws, m);
 }
 
 }  // namespace kavrell

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -91,6 +92,14 @@ private:
 }  // namespace
 
 double LeadingNumber(std::string_view text) {
+    // Most numbers in frames are short runs of digits.
+    if (!text.empty() && text.size() <= 15) {
+        std::uint64_t v = 0;
+        std::size_t k = 0;
+        while (k < text.size() && isDigit(text[k])) v = v * 10 + static_cast<std::uint64_t>(text[k++] - '0');
+        if (k > 0 && (k == text.size() || (text[k] != '.' && text[k] != 'E' && text[k] != 'D' && !isSkipped(text[k]))))
+            return static_cast<double>(v);
+    }
     std::size_t i = 0;
     const std::size_t n = text.size();
     auto skip = [&] {

@@ -77,21 +77,51 @@ RecordStore::RecordStore(ChannelGroup group)
       m_first(FirstChannel(group)),
       m_width(LastChannel(group) - FirstChannel(group) + 1) {}
 
+std::string_view DigipeaterText(Digipeater d) {
+    switch (d) {
+    case Digipeater::On: return kDigipeaterOn;
+    case Digipeater::Off: return kDigipeaterOff;
+    case Digipeater::None: break;
+    }
+    return {};
+}
+
+Digipeater DigipeaterOf(std::string_view text) {
+    if (text == kDigipeaterOn) return Digipeater::On;
+    if (text == kDigipeaterOff) return Digipeater::Off;
+    return Digipeater::None;
+}
+
+// ---- TextArena ----
+
+TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
+    if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < total) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(kChunkSize, total));
+    }
+    std::string& chunk = m_chunks.back();
+    const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.size();
+    for (std::size_t i = 0; i < count; ++i) chunk.append(texts[i]);
+    return h;
+}
+
+void TextArena::clear() { m_chunks.clear(); }
+
+// ---- RecordStore ----
+
 std::string_view RecordStore::text(int n, int field) const {
     if (!valid(n)) return {};
     const Slot& s = m_slots[static_cast<std::size_t>(n - 1)];
-    std::uint64_t offset = s.textOffset;
+    std::uint64_t offset = 0;
     for (int i = 0; i < field; ++i) offset += s.lengths[i];
-    return std::string_view(m_texts).substr(offset, s.lengths[field]);
+    return m_texts.get(s.texts + offset, s.lengths[field]);
 }
 
 std::string_view RecordStore::digipeaterText(int n) const {
     if (!valid(n)) return {};
-    switch (m_slots[static_cast<std::size_t>(n - 1)].digipeater) {
-    case 1: return kDigipeaterOn;
-    case 2: return kDigipeaterOff;
-    default: return {};
-    }
+    return DigipeaterText(static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater));
 }
 
 double RecordStore::value(int n, int channel) const {
@@ -117,15 +147,12 @@ FrameRecord RecordStore::record(int n) const {
     return r;
 }
 
-void RecordStore::append(const FrameRecord& r) {
+void RecordStore::append(const RecordView& r) {
     Slot s{};
-    s.textOffset = m_texts.size();
-    const std::string* texts[4] = {&r.time, &r.frame, &r.bits, &r.solar};
-    for (int i = 0; i < 4; ++i) {
-        s.lengths[i] = static_cast<std::uint32_t>(texts[i]->size());
-        m_texts.append(*texts[i]);
-    }
-    s.digipeater = r.digipeater == kDigipeaterOn ? 1 : r.digipeater == kDigipeaterOff ? 2 : 0;
+    const std::string_view texts[4] = {r.time, r.frame, r.bits, r.solar};
+    for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
+    s.texts = m_texts.append(texts, 4);
+    s.digipeater = static_cast<std::uint8_t>(r.digipeater);
     for (int i = 0; i < m_width; ++i) {
         const int k = m_first + i;
         const bool written = r.isWritten(k);
@@ -133,6 +160,18 @@ void RecordStore::append(const FrameRecord& r) {
         m_values.push_back(written ? r.value(k) : 0.0);
     }
     m_slots.push_back(s);
+}
+
+RecordView FrameRecord::view() const {
+    RecordView v;
+    v.time = time;
+    v.frame = frame;
+    v.bits = bits;
+    v.solar = solar;
+    v.digipeater = DigipeaterOf(digipeater);
+    v.values = values;
+    v.written = written;
+    return v;
 }
 
 void RecordStore::clear() {
@@ -143,16 +182,12 @@ void RecordStore::clear() {
 
 // ---- TextList ----
 
-void TextList::append(std::string_view text) {
-    m_texts.append(text);
-    m_ends.push_back(m_texts.size());
-}
+void TextList::append(std::string_view text) { m_entries.push_back({m_texts.append(text), text.size()}); }
 
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
-    const std::size_t i = static_cast<std::size_t>(index);
-    const std::uint64_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_texts).substr(begin, m_ends[i] - begin);
+    const Entry& e = m_entries[static_cast<std::size_t>(index)];
+    return m_texts.get(e.text, e.length);
 }
 
 // ---- SortedTextList ----
@@ -161,13 +196,14 @@ void SortedTextList::insertSorted(std::string_view text) {
     const auto at = std::upper_bound(m_items.begin(), m_items.end(), text,
                                      [](std::string_view a, const std::string& b) { return LessIgnoringCase(a, b); });
     m_items.insert(at, std::string(text));
+    m_exact.emplace(text);
 }
 
 bool SortedTextList::insertSortedUnique(std::string_view text) {
+    if (!m_exact.emplace(text).second) return false;
     const auto less = [](const std::string& a, std::string_view b) { return LessIgnoringCase(a, b); };
     auto it = std::lower_bound(m_items.begin(), m_items.end(), text, less);
-    for (; it != m_items.end() && CompareIgnoringCase(*it, text) == 0; ++it)
-        if (*it == text) return false;
+    while (it != m_items.end() && CompareIgnoringCase(*it, text) == 0) ++it;
     m_items.insert(it, std::string(text));
     return true;
 }
@@ -192,7 +228,7 @@ void Workspace::ResetCounts() {
     PskRecords.clear();
 }
 
-int Workspace::CountFrame(ChannelGroup group, const FrameRecord& record) {
+int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
     RecordStore& s = store(group);
     s.append(record);
     m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kavrell {
@@ -28,9 +29,32 @@ int FirstChannel(ChannelGroup group);     // 0, 6, 15 (Spare: 14)
 int LastChannel(ChannelGroup group);      // 5, 13, 20 (Spare: 14)
 std::string FormatChannelValue(int k, double value, char decimalMark);
 
-// One decoded telemetry frame, as the decoders fill it and the views read it.
-// A value that the frame did not write reads as 0 and knows it was not written.
+enum class Digipeater : std::uint8_t { None, On, Off };
+
+// One decoded telemetry frame as the decoders hand it to a store: the texts
+// refer to the decoder's buffers and are copied by the store. A value that
+// the frame did not write reads as 0 and knows it was not written.
+struct RecordView {
+    std::string_view time;
+    std::string_view frame;
+    std::string_view bits;
+    std::string_view solar;
+    Digipeater digipeater = Digipeater::None;
+    std::array<double, kChannelCount> values{};
+    std::uint32_t written = 0;
+
+    void setValue(int k, double v) {
+        values[static_cast<std::size_t>(k)] = v;
+        written |= 1u << k;
+    }
+    bool isWritten(int k) const { return (written >> k) & 1u; }
+    double value(int k) const { return values[static_cast<std::size_t>(k)]; }
+};
+
+// One decoded telemetry frame with texts of its own, as the views read it.
 struct FrameRecord {
+    RecordView view() const;  // refers to this record's texts
+
     std::string time;
     std::string frame;
     std::string digipeater;
@@ -49,6 +73,27 @@ struct FrameRecord {
 
 inline constexpr std::string_view kDigipeaterOn = "PSAT  Digipeater ON";
 inline constexpr std::string_view kDigipeaterOff = "PSAT-1  Digipeater OFF";
+
+std::string_view DigipeaterText(Digipeater d);
+Digipeater DigipeaterOf(std::string_view text);
+
+// Texts stored back to back in large chunks: no reallocation copies the
+// texts already stored, and no text costs a heap block of its own.
+class TextArena {
+public:
+    using Handle = std::uint64_t;
+    // Stores `count` texts contiguously; gives the handle of the first.
+    Handle append(const std::string_view* texts, std::size_t count);
+    Handle append(std::string_view text) { return append(&text, 1); }
+    std::string_view get(Handle h, std::uint64_t length) const {
+        return std::string_view(m_chunks[h >> 32].data() + (h & 0xFFFFFFFFu), length);
+    }
+    void clear();
+
+private:
+    static constexpr std::size_t kChunkSize = std::size_t{4} << 20;
+    std::vector<std::string> m_chunks;
+};
 
 // The records of one group, numbered from 1. Texts live in one arena and only
 // the values of the group's own channels are kept, so millions of records
@@ -70,12 +115,12 @@ public:
     double value(int n, int channel) const;
     bool isWritten(int n, int channel) const;
 
-    void append(const FrameRecord& r);
+    void append(const RecordView& r);
     void clear();
 
 private:
     struct Slot {
-        std::uint64_t textOffset;
+        TextArena::Handle texts;
         std::uint32_t lengths[4];  // time, frame, bits, solar
         std::uint8_t digipeater;   // 0 none, 1 on, 2 off
         std::uint8_t written;      // bit i: channel first+i
@@ -88,21 +133,25 @@ private:
     int m_width;
     std::vector<Slot> m_slots;
     std::vector<double> m_values;
-    std::string m_texts;
+    TextArena m_texts;
 };
 
 // An arrival-ordered list of texts, stored back to back.
 class TextList {
 public:
     void append(std::string_view text);
-    int count() const { return static_cast<int>(m_ends.size()); }
+    int count() const { return static_cast<int>(m_entries.size()); }
     std::string_view at(int index) const;  // 0-based; outside reads as empty
     std::string_view first() const { return at(0); }
     std::string_view last() const { return at(count() - 1); }
 
 private:
-    std::string m_texts;
-    std::vector<std::uint64_t> m_ends;
+    struct Entry {
+        TextArena::Handle text;
+        std::uint64_t length;
+    };
+    TextArena m_texts;
+    std::vector<Entry> m_entries;
 };
 
 // A list kept in alphabetical order ignoring case; a new entry goes after the
@@ -111,13 +160,17 @@ class SortedTextList {
 public:
     void insertSorted(std::string_view text);
     bool insertSortedUnique(std::string_view text);  // exact comparison
-    void clear() { m_items.clear(); }
+    void clear() {
+        m_items.clear();
+        m_exact.clear();
+    }
     int count() const { return static_cast<int>(m_items.size()); }
     const std::string& at(int index) const { return m_items[static_cast<std::size_t>(index)]; }
     const std::vector<std::string>& items() const { return m_items; }
 
 private:
     std::vector<std::string> m_items;
+    std::unordered_set<std::string> m_exact;  // every entry, for a quick exact membership test
 };
 
 class Workspace {
@@ -158,7 +211,8 @@ public:
     void ResetCounts();
     // Stores the next record of the group, recomposes StatisticsLine and
     // gives the new record number.
-    int CountFrame(ChannelGroup group, const FrameRecord& record);
+    int CountFrame(ChannelGroup group, const RecordView& record);
+    int CountFrame(ChannelGroup group, const FrameRecord& record) { return CountFrame(group, record.view()); }
 
     // Composed from the counts as they stood at the last counted frame.
     std::string StatisticsLine() const;

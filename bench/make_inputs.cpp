@@ -1,0 +1,180 @@
+// Writes large, realistic inputs for the benchmarks, the same bytes on every
+// run: a text log of APRS lines as an IGate's log of months of passes would
+// hold them, and a KISS log of the same packets with metadata frames.
+//
+//   make_inputs LINES OUT.log OUT.kss
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small deterministic generator (xorshift), so the inputs never change.
+struct Rng {
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    std::uint64_t next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+};
+
+const char* const kIGates[] = {"DB0XYZ", "OH2ABC", "JA1ABC", "K1ABC-10", "VK2XYZ", "G4ABC",  "F6XYZ-3",
+                               "EA4ABC", "PY2ABC", "ZS6ABC", "W1ABC",    "ja1abc", "DL0TUX", "IK2XYZ"};
+
+std::string stampOf(long t) {
+    const long day = t / 86400 % 28, h = t / 3600 % 24, m = t / 60 % 60, s = t % 60;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "201705%02ld%02ld%02ld%02ld", day + 1, h, m, s);
+    return buf;
+}
+
+std::string metadataTime(long t) {
+    const std::string s = stampOf(t);
+    return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2) + " " + s.substr(8, 2) + ":" +
+           s.substr(10, 2) + ":" + s.substr(12, 2) + ".000 UTC";
+}
+
+std::string solarLetters(Rng& r, int samples) {
+    std::string out;
+    for (int i = 0; i < samples * 3; ++i) {
+        const int v = r.in(-26, 26);
+        out.push_back(v > 0 ? static_cast<char>(64 + v) : v < 0 ? static_cast<char>(96 - v) : '@');
+    }
+    return out;
+}
+
+struct Packet {
+    std::string source;  // with destination and path up to the IGate
+    std::string info;    // information field
+    bool satellite;
+};
+
+Packet makePacket(Rng& r, long seq) {
+    char buf[256];
+    const std::string igate = kIGates[r.in(0, 13)];
+    const int kind = r.in(0, 99);
+    if (kind < 35) {  // health telemetry
+        std::snprintf(buf, sizeof buf, "T#%03ld,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", seq % 1000,
+                      r.in(790, 860), r.in(15, 70), r.in(140, 190), r.in(140, 190), r.in(110, 135), r.in(0, 1),
+                      r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1));
+        const bool off = r.in(0, 4) == 0;
+        return {std::string(off ? "PSAT-1>APOFF" : "PSAT>APRSON") + ",ARISS,qAR," + igate, buf, true};
+    }
+    if (kind < 43) {  // CPU frame
+        const int wod = r.in(1, 2);
+        std::snprintf(buf, sizeof buf, "%s%04d%02d,1%d%d10,", r.in(0, 1) ? "S#" : "s#", r.in(1000, 9999),
+                      r.in(0, 59), r.in(0, 9), wod);
+        return {"PSAT>APRSON,ARISS,qAR," + igate, buf + solarLetters(r, wod == 1 ? 24 : 12) + "!", true};
+    }
+    if (kind < 53) {  // PSK31 beacon, zeros slashed, fields padded
+        std::snprintf(buf, sizeof buf, "W3ADO-5 beacon B %03ld %2d %d %d %d %+d", seq % 1000, r.in(5, 95),
+                      r.in(30, 60), r.in(760, 800), r.in(200, 260), r.in(10, 30));
+        std::string text = buf;
+        for (char& c : text)
+            if (c == '0') c = static_cast<char>(0xD8);
+        return {"", text, false};
+    }
+    if (kind < 58) {  // position report
+        std::snprintf(buf, sizeof buf, "!%02d%05.2fN/%03d%05.2fE- PSAT W3ADO-1 s#%04d%02d", r.in(0, 89),
+                      r.in(0, 5999) / 100.0, r.in(0, 179), r.in(0, 5999) / 100.0, r.in(1000, 9999), r.in(0, 59));
+        return {"PSAT>APRSON,ARISS,qAR," + igate, buf, true};
+    }
+    if (kind < 60) {  // bulletin
+        std::snprintf(buf, sizeof buf, ":BLN%d     :PSAT digipeater on 145.825 MHz, pass %ld", r.in(0, 2), seq);
+        return {"PSAT>APRSON,ARISS,qAR," + igate, buf, true};
+    }
+    if (kind < 61) {  // OLO message
+        std::snprintf(buf, sizeof buf, ":new OLO  %02d:%02d flight plan uploaded", r.in(0, 23), r.in(0, 59));
+        return {"PSAT>APRSON,ARISS,qAR," + igate, buf, true};
+    }
+    if (kind < 63) {  // malformed satellite frames
+        std::snprintf(buf, sizeof buf, "T#%03ld,%04d,%03d,%03d", seq % 1000, r.in(0, 9999), r.in(0, 999), r.in(0, 999));
+        return {"PSAT>APRSON,ARISS,qAR," + igate, buf, true};
+    }
+    // Other stations heard by the same IGate.
+    std::snprintf(buf, sizeof buf, "!%02d%05.2fN/%03d%05.2fE>%s moving along the coast road, 73 de portable", r.in(0, 89),
+                  r.in(0, 5999) / 100.0, r.in(0, 179), r.in(0, 5999) / 100.0, "QTH");
+    char src[32];
+    std::snprintf(src, sizeof src, "DL%dABC-%d>APRS,WIDE1-1,qAR,", r.in(1, 9), r.in(1, 15));
+    return {src + igate, buf, false};
+}
+
+void putFrame(std::string& out, unsigned char command, const std::string& body) {
+    out.push_back(static_cast<char>(0xC0));
+    out.push_back(static_cast<char>(command));
+    for (const char c : body) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0xC0) out.append("\xDB\xDC");
+        else if (b == 0xDB) out.append("\xDB\xDD");
+        else out.push_back(c);
+    }
+    out.push_back(static_cast<char>(0xC0));
+}
+
+// AX.25 header: destination, source, one digipeater, control, PID.
+const std::string& ax25Header() {
+    static const std::string header = [] {
+        std::string h;
+        for (const char* call : {"APRSON", "PSAT  ", "ARISS "}) {
+            for (int i = 0; i < 6; ++i) h.push_back(static_cast<char>(call[i] << 1));
+            h.push_back(static_cast<char>(0x60));
+        }
+        h.back() = static_cast<char>(0x61);
+        h.push_back(static_cast<char>(0x03));
+        h.push_back(static_cast<char>(0xF0));
+        return h;
+    }();
+    return header;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_inputs LINES OUT.log OUT.kss\n");
+        return 2;
+    }
+    const long lines = std::atol(argv[1]);
+    std::FILE* log = std::fopen(argv[2], "wb");
+    std::FILE* kss = std::fopen(argv[3], "wb");
+    if (!log || !kss) {
+        std::perror("make_inputs");
+        return 1;
+    }
+    Rng r;
+    std::string textOut, kissOut;
+    long t = 0;
+    for (long i = 0; i < lines; ++i) {
+        t += r.in(1, 12);
+        const Packet p = makePacket(r, i);
+        textOut.append(stampOf(t)).append(",");
+        if (!p.source.empty()) textOut.append(p.source).append(":");
+        textOut.append(p.info).append("\r\n");
+
+        if (i % 10 == 0) {
+            char meta[160];
+            std::snprintf(meta, sizeof meta, "%s;%d.0;%d.0;%d;%06.2fE;%05.2fN", metadataTime(t).c_str(), r.in(0, 359),
+                          r.in(0, 90), r.in(500, 3000), r.in(0, 17999) / 100.0, r.in(0, 8999) / 100.0);
+            putFrame(kissOut, 9, meta);
+        }
+        putFrame(kissOut, 0, ax25Header() + p.info);
+
+        if (textOut.size() > (8u << 20)) {
+            std::fwrite(textOut.data(), 1, textOut.size(), log);
+            textOut.clear();
+        }
+        if (kissOut.size() > (8u << 20)) {
+            std::fwrite(kissOut.data(), 1, kissOut.size(), kss);
+            kissOut.clear();
+        }
+    }
+    std::fwrite(textOut.data(), 1, textOut.size(), log);
+    std::fwrite(kissOut.data(), 1, kissOut.size(), kss);
+    const bool ok = std::fclose(log) == 0 && std::fclose(kss) == 0;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,108 @@
+// Marker scan of a line. Every marker starts with one of a few byte pairs
+// ("AP", "ne", ":", "W3", "PS", "BL", and "S#", "s#", "T#"), so the scan
+// looks for those pairs 16 bytes at a time and checks each place it finds
+// against the full markers.
+#include "line_markers.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kavrell {
+
+namespace {
+
+bool startsWith(std::string_view line, std::size_t at, std::string_view marker) {
+    return line.size() - at >= marker.size() && std::memcmp(line.data() + at, marker.data(), marker.size()) == 0;
+}
+
+void setFirst(std::size_t& slot, std::size_t at) {
+    if (slot == 0) slot = at + 1;
+}
+
+// Checks the place `at` (0-based) where a marker may begin.
+void checkAt(std::string_view line, std::size_t at, LineMarkers& m) {
+    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    switch (line[at]) {
+    case 'A':
+        if (startsWith(line, at, "APRSON")) setFirst(m.aprson, at);
+        else if (startsWith(line, at, "APOFF")) setFirst(m.apoff, at);
+        break;
+    case 'n':
+        if (startsWith(line, at, "new OLO")) setFirst(m.newOlo, at);
+        break;
+    case ':':
+        setFirst(m.firstColon, at);
+        if (next == '!') setFirst(m.colonBang, at);
+        break;
+    case 'W':
+        if (startsWith(line, at, "W3ADO-5")) setFirst(m.w3ado5, at);
+        break;
+    case 'P':
+        if (startsWith(line, at, "PSAT")) {
+            setFirst(m.psat, at);
+            if (startsWith(line, at, "PSAT-1")) setFirst(m.psat1, at);
+        }
+        break;
+    case 'B':
+        if (startsWith(line, at, "BLN") && at + 3 < line.size() && line[at + 3] >= '0' && line[at + 3] <= '2')
+            setFirst(m.bln[line[at + 3] - '0'], at);
+        break;
+    case 'S':
+        if (next == '#') setFirst(m.upperS, at);
+        break;
+    case 's':
+        if (next == '#') setFirst(m.lowerS, at);
+        break;
+    case 'T':
+        if (next == '#') setFirst(m.upperT, at);
+        break;
+    default: break;
+    }
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of `first` (and byte i of `second`, the bytes one
+// place on) may begin a marker.
+unsigned candidates(const char* first, const char* second) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
+    auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    __m128i m = eq(a, ':');
+    m = _mm_or_si128(m, _mm_and_si128(eq(a, 'A'), eq(b, 'P')));
+    m = _mm_or_si128(m, _mm_and_si128(eq(a, 'P'), eq(b, 'S')));
+    m = _mm_or_si128(m, _mm_and_si128(eq(a, 'W'), eq(b, '3')));
+    m = _mm_or_si128(m, _mm_and_si128(eq(a, 'B'), eq(b, 'L')));
+    m = _mm_or_si128(m, _mm_and_si128(eq(a, 'n'), eq(b, 'e')));
+    m = _mm_or_si128(m, _mm_and_si128(eq(b, '#'), _mm_or_si128(_mm_or_si128(eq(a, 'S'), eq(a, 's')), eq(a, 'T'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
+}  // namespace
+
+LineMarkers ScanMarkers(std::string_view line) {
+    LineMarkers m;
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 17 <= n; i += 16) {
+        for (unsigned bits = candidates(line.data() + i, line.data() + i + 1); bits != 0; bits &= bits - 1)
+            checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
+    }
+    if (i < n) {
+        // The last bytes, copied into a zeroed buffer so the loads stay inside it.
+        char tail[33] = {};
+        std::memcpy(tail, line.data() + i, n - i);
+        unsigned bits = candidates(tail, tail + 1) & ((1u << (n - i)) - 1u);
+        for (; bits != 0; bits &= bits - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
+    }
+#else
+    for (; i < n; ++i) checkAt(line, i, m);
+#endif
+    return m;
+}
+
+}  // namespace kavrell
