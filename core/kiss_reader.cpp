@@ -8,8 +8,10 @@
 #include "kiss_reader.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
+#include "byte_search.h"
 #include "decoder.h"
 #include "file_reader.h"
 #include "text.h"
@@ -42,9 +44,7 @@ public:
     std::optional<Failure> read(BlockFile& file) {
         for (std::string_view block = file.block(); !block.empty();
              block = file.next() ? file.block() : std::string_view{}) {
-            for (const char ch : block) {
-                if (auto f = take(static_cast<unsigned char>(ch))) return f;
-            }
+            if (auto f = take(block.data(), block.data() + block.size())) return f;
         }
         if (file.failed()) return Failure{file.error().number, file.error().description};
         // The end of the file also ends a frame; a pending FESC is dropped.
@@ -53,37 +53,50 @@ public:
     }
 
 private:
-    std::optional<Failure> take(unsigned char b) {
-        if (b == kFend) {
-            m_escape = false;
+    std::optional<Failure> take(const char* p, const char* const end) {
+        while (p < end) {
             if (!m_inFrame) {
+                // Bytes before the first FEND belong to no frame.
+                p = static_cast<const char*>(std::memchr(p, static_cast<char>(kFend), static_cast<std::size_t>(end - p)));
+                if (!p) return std::nullopt;
+                ++p;
                 m_inFrame = true;
-                m_platform.PumpEvents();  // after the dropped stretch before the first FEND
-                return std::nullopt;
+                m_platform.PumpEvents();
+                continue;
             }
-            if (m_size == 0) return std::nullopt;
-            auto f = endFrame();
-            m_size = 0;
-            return f;
+            if (m_escape) {
+                m_escape = false;
+                const auto b = static_cast<unsigned char>(*p++);
+                if (b == kFend) {
+                    if (auto f = closeFrame()) return f;
+                } else if (b == kTfend || b == kTfesc) {
+                    if (auto f = store(reinterpret_cast<const char*>(b == kTfend ? &kFend : &kFesc), 1)) return f;
+                }
+                continue;
+            }
+            const char* special = FindEitherByte(p, end, static_cast<char>(kFend), static_cast<char>(kFesc));
+            if (auto f = store(p, static_cast<std::size_t>(special - p))) return f;
+            if (special == end) return std::nullopt;
+            p = special + 1;
+            if (static_cast<unsigned char>(*special) == kFesc) m_escape = true;
+            else if (auto f = closeFrame()) return f;
         }
-        if (!m_inFrame) return std::nullopt;
-        if (m_escape) {
-            m_escape = false;
-            if (b == kTfend) return store(kFend);
-            if (b == kTfesc) return store(kFesc);
-            return std::nullopt;
-        }
-        if (b == kFesc) {
-            m_escape = true;
-            return std::nullopt;
-        }
-        return store(b);
+        return std::nullopt;
     }
 
-    std::optional<Failure> store(unsigned char b) {
-        if (m_size == kMaxContent)
+    // An FEND: the frame at hand ends (empty frames are skipped) and the next begins.
+    std::optional<Failure> closeFrame() {
+        if (m_size == 0) return std::nullopt;
+        auto f = endFrame();
+        m_size = 0;
+        return f;
+    }
+
+    std::optional<Failure> store(const char* bytes, std::size_t count) {
+        if (count > kMaxContent - m_size)
             return Failure{kErrorFrameTooLong, "A frame holds more than 511 bytes"};
-        m_content[m_size++] = b;
+        std::memcpy(m_content.data() + m_size, bytes, count);
+        m_size += count;
         return std::nullopt;
     }
 
