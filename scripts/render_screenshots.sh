@@ -1,0 +1,11 @@
+#!/bin/sh
+# Renders the main window after loading samples/sample.kss and
+# samples/sample.log, one PNG per page of SSTab1, into docs/.
+#   scripts/render_screenshots.sh [BUILD_DIR]
+# Needs a configured build tree (default: build/) and the generated samples.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+cmake --build "$build" --target kavrell-render-pages
+mkdir -p "$root/docs"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-pages" "$root/samples" "$root/docs"

@@ -1,0 +1,126 @@
+// Channel choice and record browser of the real main window: the refresh
+// after a load, the positions it moves through, choosing a channel, a group
+// without records and stores beyond the old 16-bit range.
+#include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "gui_support.h"
+
+using namespace kavrell;
+using namespace kavrell::ui;
+using namespace kavrell::ui::test;
+
+class BrowserTest : public QObject {
+    Q_OBJECT
+
+    // Every box white but k's, which is light yellow.
+    static void checkOnlyChosen(Window& w, int k) {
+        for (int j = 0; j < kChannelCount; ++j) {
+            if (j == 14) continue;
+            QCOMPARE(w.boxColor(j), j == k ? QColor(255, 255, 192) : QColor(Qt::white));
+        }
+    }
+
+private slots:
+    void sampleLogEndsWithBatteryVoltsChosen() {
+        const QString path = QStringLiteral(KAVRELL_SAMPLES_DIR "/sample.log");
+        if (!QFile::exists(path)) QSKIP("samples/sample.log not generated");
+        Window w;
+        OpenLog(w, path);
+        const int health = w.ws.HealthCount();
+        QVERIFY(health > 30);
+        QCOMPARE(w.ws.SelectedChannel, 1);
+        checkOnlyChosen(w, 1);
+        for (int k = 0; k < kChannelCount; ++k)
+            if (k != 14) QVERIFY(!w.get<QRadioButton>(QStringLiteral("Option10(%1)").arg(k).toLatin1())->isChecked());
+        QCOMPARE(w.text("Label9"), QStringLiteral("1/%1").arg(health));
+        QCOMPARE(w.text("Label6"), ToQString(w.ws.HealthRecords.timeText(1)));
+        QCOMPARE(w.text("Label1"), ToQString(w.ws.HealthRecords.frameText(1)));
+        QCOMPARE(w.text("Label5"), ToQString(w.ws.HealthRecords.digipeaterText(1)));
+        QCOMPARE(w.text("Label15"), ToQString(w.ws.StatisticsLine()));
+        QCOMPARE(w.text("Label3"), QStringLiteral("2017/05/17 -> 2017/05/17"));
+        QCOMPARE(w.get<QGroupBox>("Frame1")->title(), QStringLiteral("Battery Volts  [V]"));
+        Chart* history = w.chart("MSChart1");
+        QCOMPARE(history->rowCount(), health);
+        QCOMPARE(history->kind(), Chart::Kind::Bar);
+        QCOMPARE(history->rowLabel(1), ToQString(w.ws.HealthRecords.timeText(1)).mid(11, 8));
+        QVERIFY(history->axisManual());
+        QCOMPARE(history->divisionsPerLabel(), RoundHalfEven(health / 30.0));
+    }
+
+    // 12 Health, 3 Cpu and 5 Psk records with the browser at 8: the Psk step
+    // moves it to 5, the Cpu step to 3, and each panel shows its own record.
+    void refreshMovesThePositionDownGroupByGroup() {
+        Window w;
+        w.setPosition(8);
+        w.paste(Lines(12, HealthLine) + Lines(3, [](int i) { return CpuLine(i, 1, QStringLiteral("ABC")); }) +
+                Lines(5, PskLine, 101));
+        QCOMPARE(w.position(), 3);
+        QCOMPARE(w.text("Label9"), QStringLiteral("3/12"));
+        QCOMPARE(w.value(15), QStringLiteral("105"));   // Psk record 5
+        QCOMPARE(w.value(6), QStringLiteral("4703"));   // Cpu record 3: orbit number
+        QCOMPARE(w.value(0), QStringLiteral("3"));      // Health record 3: frame number
+        QCOMPARE(w.value(1), QStringLiteral("7.03"));
+        QCOMPARE(w.value(3), QStringLiteral("337.1"));  // Temp -Z of raw 160, one decimal
+        QCOMPARE(w.value(17), QStringLiteral("-85.2")); // AGC of raw 60
+        QCOMPARE(w.ws.SelectedChannel, 1);
+        checkOnlyChosen(w, 1);
+        QCOMPARE(w.text("Label5"), QStringLiteral("PSAT  Digipeater ON"));
+    }
+
+    void choosingAChannelOfTheShownGroupKeepsThePanel() {
+        Window w;
+        w.paste(Lines(12, HealthLine));
+        w.setPosition(3);
+        QCOMPARE(w.text("Label9"), QStringLiteral("3/12"));
+        w.get<QRadioButton>("Option10(2)")->click();
+        QCOMPARE(w.ws.SelectedChannel, 2);
+        QCOMPARE(w.text("Label9"), QStringLiteral("12"));  // the count alone until the position moves
+        QCOMPARE(w.value(0), QStringLiteral("3"));
+        QCOMPARE(w.get<QGroupBox>("Frame1")->title(), QStringLiteral("System Curr  [mA]"));
+        checkOnlyChosen(w, 2);
+        w.setPosition(4);
+        QCOMPARE(w.text("Label9"), QStringLiteral("4/12"));
+        QCOMPARE(w.value(0), QStringLiteral("4"));
+    }
+
+    // A group without records: the browser stays at 1 and cannot move, the
+    // panel keeps what it showed, and no record of an earlier load appears.
+    void groupWithoutRecordsShowsNothing() {
+        Window w;
+        w.paste(Lines(5, HealthLine) + Lines(2, [](int i) { return CpuLine(i, 2, QStringLiteral("ABC")); }));
+        w.paste(Lines(4, PskLine));  // a new load: no Health and no Cpu records
+        QCOMPARE(w.ws.HealthCount(), 0);
+        QCOMPARE(w.text("Label9"), QStringLiteral("0"));
+        QVERIFY(!w.get<QScrollBar>("HScroll1")->isEnabled());
+        QCOMPARE(w.position(), 1);
+        QCOMPARE(w.value(0), QStringLiteral("1"));  // the Health and Cpu panels keep what they showed
+        QCOMPARE(w.value(6), QStringLiteral("4701"));
+        QCOMPARE(w.text("Label1"), PskLine(1).mid(15));  // the Psk step showed its record 1
+        QCOMPARE(w.chart("MSChart1")->rowCount(), 0);
+        w.get<QRadioButton>("Option10(16)")->click();
+        QVERIFY(w.get<QScrollBar>("HScroll1")->isEnabled());
+        QCOMPARE(w.text("Label9"), QStringLiteral("4"));
+    }
+
+    void moreThan32767RecordsBrowseAndChart() {
+        QTemporaryDir dir;
+        Window w;
+        OpenLog(w, WriteLog(dir, QStringLiteral("big.txt"), Lines(33000, HealthLine)));
+        QCOMPARE(w.ws.HealthCount(), 33000);
+        w.setPosition(33000);
+        QCOMPARE(w.position(), 33000);
+        QCOMPARE(w.text("Label9"), QStringLiteral("33000/33000"));
+        QCOMPARE(w.text("Label1"), ToQString(w.ws.HealthRecords.frameText(33000)));
+        Chart* history = w.chart("MSChart1");
+        QCOMPARE(history->rowCount(), 33000);
+        QCOMPARE(history->divisionsPerLabel(), 1100);
+        QCOMPARE(history->rowLabel(33000), QStringLiteral("2017/05/18"));
+        QCOMPARE(*history->cell(33000, 1), w.ws.HealthRecords.value(33000, 1));
+    }
+};
+
+QTEST_MAIN(BrowserTest)
+#include "browser_test.moc"

@@ -1,0 +1,194 @@
+// Commands of the main window: exports from menu items and buttons, the
+// paste box and its double click, the KISS dialog's refusal, loads held
+// off during a KISS batch, "Exit" in the middle of one, the Info window and
+// the fixed parts of the window.
+#include <QDir>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "gui_support.h"
+#include "ui/info_window.h"
+
+using namespace kavrell;
+using namespace kavrell::ui;
+using namespace kavrell::ui::test;
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exportsWriteTheirFileAndStatus_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("statusEnd");  // empty: status unchanged
+        QTest::newRow("TLM CSV") << QStringLiteral("WriteCSVFile") << QStringLiteral("psat_telemetry.csv") << QStringLiteral(" has been written");
+        QTest::newRow("PSK CSV") << QStringLiteral("MnuWritePSKCSVFile") << QStringLiteral("psat_psk_telemetry.csv") << QStringLiteral(" has been written");
+        QTest::newRow("solar") << QStringLiteral("MnuWriteSolarFile") << QStringLiteral("psat_solar.csv") << QStringLiteral(" has been written");
+        QTest::newRow("IGates") << QStringLiteral("MnuWriteIGateFile") << QStringLiteral("igates.txt") << QStringLiteral("");
+        QTest::newRow("positions") << QStringLiteral("Command2") << QStringLiteral("psat_pos.txt") << QStringLiteral(" has been written.");
+        QTest::newRow("predicted positions") << QStringLiteral("Command3") << QStringLiteral("psat_pos_vs_tlm.txt") << QStringLiteral("");
+    }
+    void exportsWriteTheirFileAndStatus() {
+        QFETCH(QString, control);
+        QFETCH(QString, file);
+        QFETCH(QString, statusEnd);
+        QTemporaryDir dir;
+        Window w;
+        w.form.setExportFolder(dir.path());
+        w.paste(Lines(3, HealthLine));
+        w.ws.StatusLine = "before";
+        if (auto* button = w.form.findChild<QPushButton*>(control)) button->click();
+        else w.action(control.toLatin1())->trigger();
+        const QString path = dir.path() + QLatin1Char('/') + file;
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.text("Label2"), statusEnd.isEmpty() ? QStringLiteral("before") : path + statusEnd);
+        QVERIFY(w.platform.messages.empty());
+    }
+
+    void exportToAMissingFolderIsReported() {
+        Window w;
+        w.form.setExportFolder(QStringLiteral("/nonexistent/kavrell"));
+        w.action("WriteCSVFile")->trigger();
+        QCOMPARE(w.platform.messages.size(), std::size_t{1});
+        QCOMPARE(w.platform.messages[0].icon, MessageIcon::Error);
+        QVERIFY(w.text("Label2").startsWith(QStringLiteral("/nonexistent/kavrell/psat_telemetry.csv")));
+    }
+
+    // The box is cut at line ends; a text ending in a line end gives a last,
+    // empty line, which empties CurrentTime.
+    void pasteBoxDecodesEveryChange() {
+        Window w;
+        w.paste({HealthLine(1), HealthLine(2), QString()});
+        QCOMPARE(w.ws.HealthCount(), 2);
+        QCOMPARE(w.ws.CurrentTime, std::string());
+        QCOMPARE(w.text("Label9"), QStringLiteral("1/2"));
+        QCOMPARE(w.text("Label3"), QStringLiteral("2017/05/17 -> 2017/05/17"));
+        const int refreshes = w.platform.loadsEnded;
+        auto* box = w.get<QPlainTextEdit>("Text1");
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton);
+        QCOMPARE(box->toPlainText(), QString());
+        QCOMPARE(w.ws.HealthCount(), 0);
+        QCOMPARE(w.platform.loadsEnded, refreshes + 1);
+        QCOMPARE(w.text("Label9"), QStringLiteral("0"));
+        QCOMPARE(w.ws.RawLineList.count(), 2);  // never cleared; the time span stays composed from it
+        QCOMPARE(w.text("Label3"), QStringLiteral("2017/05/17 -> 2017/05/17"));
+    }
+
+    // "Ø" in a PSK31 beacon is a slashed zero; it must reach the decoder as
+    // the Windows-1252 byte 216.
+    void pastedTextCrossesAsWindows1252() {
+        Window w;
+        w.paste({QStringLiteral("20170517210000,W3ADO-5 beacon B \u00d8\u00d82 62 6\u00d8 795 246 +13")});
+        QCOMPARE(w.ws.PskCount(), 1);
+        QCOMPARE(w.value(15), QStringLiteral("2"));
+        QCOMPARE(w.value(17), QStringLiteral("-85.2"));
+        const QString special = QStringLiteral("23\u00b0C \u00d8 5\u20ac \u00e4");
+        QCOMPARE(ToCp1252(special), std::string("23\xB0" "C \xD8 5\x80 \xE4"));
+        QCOMPARE(ToQString(ToCp1252(special)), special);
+    }
+
+    void kissSelectionTooLongForTheNameBuffer() {
+        Window w;
+        w.paste(Lines(2, HealthLine));
+        for (int i = 0; i < 200; ++i) w.platform.kissFiles << QStringLiteral("/data/logs/receiver-%1.kss").arg(i);
+        w.action("MnuOpenKissFile")->trigger();
+        QCOMPARE(w.platform.messages.size(), std::size_t{1});
+        QCOMPARE(w.platform.messages[0].text, QStringLiteral("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
+        QCOMPARE(w.platform.messages[0].title, QString());
+        QCOMPARE(w.ws.HealthCount(), 2);  // nothing else changes
+    }
+
+    void kissDialogResultForm() {
+        QCOMPARE(KissResultOf({}).names, std::string());
+        QCOMPARE(KissResultOf({QStringLiteral("/d/a.kss")}).names, std::string("/d/a.kss"));
+        const KissDialogResult three =
+            KissResultOf({QStringLiteral("/d/c.kss"), QStringLiteral("/d/a.kss"), QStringLiteral("/d/b.kss")});
+        QCOMPARE(three.names, std::string("/d\0c.kss\0a.kss\0b.kss", 20));
+        QVERIFY(!three.tooManyFiles);
+        // 2046 characters of names and the two closing NULs just fit.
+        const QString name = QStringLiteral("/") + QString(2045, QLatin1Char('a'));
+        QVERIFY(!KissResultOf({name}).tooManyFiles);
+        QVERIFY(KissResultOf({name + QLatin1Char('a')}).tooManyFiles);
+    }
+
+    // While a batch lets events run, the load commands are held off and
+    // ignored; browsing and the other commands stay usable.
+    void loadsAreHeldOffDuringABatch() {
+        QTemporaryDir dir;
+        Window w;
+        w.form.setExportFolder(dir.path());
+        for (const char* name : {"a.kss", "b.kss"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            w.platform.kissFiles << f.fileName();
+        }
+        bool kissEnabled = true, textEnabled = true, boxEnabled = true, exportEnabled = false;
+        QTimer::singleShot(0, &w.form, [&] {
+            kissEnabled = w.action("MnuOpenKissFile")->isEnabled();
+            textEnabled = w.action("MenuTextFileOpen")->isEnabled();
+            boxEnabled = w.get<QPlainTextEdit>("Text1")->isEnabled();
+            exportEnabled = w.action("WriteCSVFile")->isEnabled();
+            w.action("MenuTextFileOpen")->trigger();
+            w.paste(Lines(3, HealthLine));
+        });
+        w.action("MnuOpenKissFile")->trigger();
+        QVERIFY(!kissEnabled && !textEnabled && !boxEnabled);
+        QVERIFY(exportEnabled);
+        QCOMPARE(w.platform.textDialogs, 0);
+        QCOMPARE(w.ws.HealthCount(), 0);      // the paste did not load
+        QCOMPARE(w.platform.loadsEnded, 2);   // one refresh per file
+        QVERIFY(w.action("MnuOpenKissFile")->isEnabled());
+        QVERIFY(w.get<QPlainTextEdit>("Text1")->isEnabled());
+    }
+
+    void exitDuringABatchEndsItAtOnce() {
+        QTemporaryDir dir;
+        Window w;
+        w.form.show();
+        for (const char* name : {"a.kss", "b.kss"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            w.platform.kissFiles << f.fileName();
+        }
+        QTimer::singleShot(0, &w.form, [&] { w.action("MenuFileExit")->trigger(); });
+        w.action("MnuOpenKissFile")->trigger();
+        QCOMPARE(w.platform.loadsEnded, 0);  // left before the first file was read
+        QVERIFY(!w.form.isVisible());
+        QVERIFY(!w.form.loadRunning());
+    }
+
+    void infoWindowIsSingleAndModeless() {
+        Window w;
+        w.action("MnuInfo")->trigger();
+        w.action("MnuInfo")->trigger();
+        const auto infos = w.form.findChildren<InfoWindow*>();
+        QCOMPARE(infos.size(), 1);
+        QVERIFY(!infos[0]->isModal());
+        QCOMPARE(infos[0]->windowTitle(), QStringLiteral("Info"));
+        const QString version = infos[0]->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+    \\(\\d\\d [A-Z][a-z]{2} \\d{4}\\)$"))
+                     .match(version)
+                     .hasMatch(),
+                 qPrintable(version));
+        QCOMPARE(BuildDate("May  2 2025"), QStringLiteral("02 May 2025"));
+        QCOMPARE(BuildDate("Dec 12 2024"), QStringLiteral("12 Dec 2024"));
+    }
+
+    void fixedPartsOfTheWindow() {
+        Window w;
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+        QCOMPARE(w.form.minimumSize(), w.form.maximumSize());
+        QVERIFY(!(w.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!w.action("WriteTLMFile")->isEnabled());
+        QVERIFY(w.get<QPushButton>("Command1")->isVisibleTo(&w.form));
+        for (const char* chart : {"MSChart1", "MSChart2", "MSChart3"})
+            QCOMPARE(w.chart(chart)->toolTip(), QStringLiteral("graphical value"));
+        QCOMPARE(w.get<QScrollBar>("HScroll1")->value(), 1);
+        QCOMPARE(w.ws.SelectedChannel, 0);
+        QCOMPARE(w.text("Label9"), QString());
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"

@@ -1,0 +1,74 @@
+// Renders the main window after loading the samples, one PNG per page of
+// SSTab1, for the README:
+//   kavrell-render-pages SAMPLES_DIR OUTPUT_DIR
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cstdio>
+
+#include "ui/chart.h"
+#include "ui/form1.h"
+#include "ui/page_control.h"
+#include "ui/window_platform.h"
+
+namespace {
+
+// Dialogs answer with the sample files; nothing else is asked.
+class SamplePlatform : public kavrell::ui::WindowPlatform {
+public:
+    QString kissFile, textFile;
+
+protected:
+    QStringList askKissFiles() override { return {kissFile}; }
+    QString askTextFile() override { return textFile; }
+};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kavrell-render-pages SAMPLES_DIR OUTPUT_DIR\n");
+        return 2;
+    }
+    const QDir samples(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+
+    kavrell::Workspace ws;
+    SamplePlatform platform;
+    platform.kissFile = samples.filePath(QStringLiteral("sample.kss"));
+    platform.textFile = samples.filePath(QStringLiteral("sample.log"));
+    kavrell::ui::Form1 window(ws, platform);
+    window.show();
+    // The KISS batch brings the predicted positions; the text log then fills
+    // the panels and the position reports.
+    window.findChild<QAction*>(QStringLiteral("MnuOpenKissFile"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("MenuTextFileOpen"))->trigger();
+    window.findChild<QRadioButton*>(QStringLiteral("Option1"))->click();
+    // Browse to a record whose CPU frame draws the solar chart.
+    auto* position = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+    position->setValue(std::min(5, position->maximum()));
+    Settle();
+
+    auto* pages = window.findChild<kavrell::ui::PageControl*>(QStringLiteral("SSTab1"));
+    const char* names[] = {"window-telemetry.png", "window-position.png", "window-dev-lat-long.png"};
+    for (int i = 0; i < 3; ++i) {
+        pages->setCurrentIndex(i);
+        Settle();
+        for (auto* chart : window.findChildren<kavrell::ui::Chart*>()) chart->render();
+        const QString file = out.filePath(QString::fromLatin1(names[i]));
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Layout of the channel panels, in twips inside their frames.
+#include "channel_panels.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "cp1252.h"
+#include "style.h"
+#include "twips.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+QGroupBox* Frame(QWidget* page, const char* name, const char* caption, int top, int height) {
+    auto* frame = new QGroupBox(QString::fromLatin1(caption), page);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setFont(BoldFont());
+    SetTextColor(frame, kCaptionGrey);
+    Place(frame, 120, top, 8655, height);
+    return frame;
+}
+
+void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bool withUnit) {
+    const ChannelInfo& c = Channel(k);
+    const QString index = QStringLiteral("(%1)").arg(k);
+    auto* option = new QRadioButton(ToQString(c.caption), frame);
+    option->setObjectName(QStringLiteral("Option10") + index);
+    option->setFont(WindowFont());
+    SetTextColor(option, Qt::black);
+    Place(option, left, top, 1335, 255);
+    auto* value = new QLineEdit(frame);
+    value->setObjectName(QStringLiteral("Text10") + index);
+    value->setFont(WindowFont());
+    SetBoxColor(value, Qt::white);
+    Place(value, left + 1440, top, 735, 285);
+    p.options[static_cast<std::size_t>(k)] = option;
+    p.values[static_cast<std::size_t>(k)] = value;
+    p.choice->addButton(option, k);
+    if (!withUnit) return;
+    auto* unit = new QLabel(ToQString(c.unit), frame);
+    unit->setObjectName(QStringLiteral("Label10") + index);
+    unit->setFont(WindowFont());
+    SetTextColor(unit, Qt::black);
+    Place(unit, left + 2280, top, 375, 255);
+    p.units[static_cast<std::size_t>(k)] = unit;
+}
+
+// Health and PSK31: three columns of two channels each.
+void AddTwoRowPanel(ChannelPanels& p, QGroupBox* frame, int firstChannel) {
+    const int lefts[3] = {120, 3000, 5880};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 2; ++row)
+            AddChannel(p, frame, firstChannel + 2 * column + row, lefts[column], 360 + 240 * row, true);
+}
+
+}  // namespace
+
+ChannelPanels BuildChannelPanels(QWidget* page) {
+    ChannelPanels p;
+    p.choice = new QButtonGroup(page);
+    p.choice->setObjectName(QStringLiteral("ChannelChoice"));
+    p.health = Frame(page, "Frame2", "Health", 480, 975);
+    p.psk = Frame(page, "Frame4", "PSK31", 1560, 975);
+    p.cpu = Frame(page, "Frame5", "BS2 CPU", 2640, 2775);
+    AddTwoRowPanel(p, p.health, 0);
+    AddTwoRowPanel(p, p.psk, 15);
+    for (int k = 6; k <= 13; ++k) AddChannel(p, p.cpu, k, 120, 360 + 240 * (k - 6), false);
+    return p;
+}
+
+}  // namespace kavrell::ui

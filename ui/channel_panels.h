@@ -1,0 +1,33 @@
+// The three channel panels of the "Telemetry" page: per channel an option
+// button, a value box and (Health and Psk) a unit label, laid out in the
+// frames "Health", "PSK31" and "BS2 CPU".
+#pragma once
+
+#include <array>
+
+#include "core/workspace.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace kavrell::ui {
+
+struct ChannelPanels {
+    QGroupBox* health = nullptr;  // Frame2
+    QGroupBox* psk = nullptr;     // Frame4
+    QGroupBox* cpu = nullptr;     // Frame5
+    // Indexed by channel number; channel 14 (Spare) has no controls.
+    std::array<QRadioButton*, kChannelCount> options{};  // Option10(k)
+    std::array<QLineEdit*, kChannelCount> values{};      // Text10(k)
+    std::array<QLabel*, kChannelCount> units{};          // Label10(k)
+    // One choice across all three frames; the button id is the channel.
+    QButtonGroup* choice = nullptr;
+};
+
+ChannelPanels BuildChannelPanels(QWidget* page);
+
+}  // namespace kavrell::ui

@@ -1,0 +1,254 @@
+// Chart: keeps the table, labels and series settings, and hands them to
+// QCustomPlot in one go. Bars are drawn without outline pen and without
+// antialiasing, which keeps ten thousand rows at a few milliseconds.
+#include "chart.h"
+
+#include <QFontMetrics>
+#include <QMetaObject>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <qcustomplot.h>
+
+namespace kavrell::ui {
+
+namespace {
+
+const QColor kDefaultColors[] = {QColor(70, 130, 180), QColor(0, 206, 209), QColor(34, 139, 34),
+                                 QColor(176, 48, 96)};
+
+// Pen widths are given in twips, as the rest of the window's geometry.
+int PenPixels(int width) { return std::max(1, static_cast<int>(std::lround(width / 15.0))); }
+
+}  // namespace
+
+int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+Chart::Chart(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_plot);
+    m_plot->setNotAntialiasedElements(QCP::aeAll);
+    m_plot->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    QFont small = font();
+    small.setPointSizeF(7);
+    m_plot->xAxis->setTickLabelFont(small);
+    m_plot->yAxis->setTickLabelFont(small);
+    m_plot->legend->setFont(small);
+    m_plot->legend->setIconSize(12, 8);
+    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    m_plot->xAxis->grid()->setVisible(false);
+    changed();
+}
+
+Chart::Series& Chart::series(int s) {
+    const auto index = static_cast<std::size_t>(std::max(1, s) - 1);
+    while (m_series.size() <= index) {
+        Series added;
+        added.cells.resize(m_labels.size());
+        m_series.push_back(added);
+    }
+    return m_series[index];
+}
+
+void Chart::setKind(Kind kind) {
+    m_kind = kind;
+    changed();
+}
+
+void Chart::setRowCount(int count) {
+    const auto n = static_cast<std::size_t>(std::max(0, count));
+    m_labels.resize(n);
+    series(1);
+    for (Series& s : m_series) s.cells.resize(n);
+    changed();
+}
+
+void Chart::setCell(int row, int s, const QString& numberText) {
+    if (row < 1 || row > rowCount() || s < 1) return;
+    QString t = numberText;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    series(s).cells[static_cast<std::size_t>(row - 1)] = ok ? Cell(v) : Cell();
+    changed();
+}
+
+void Chart::setTable(const Table& table) {
+    std::size_t columns = 0;
+    for (const auto& row : table) columns = std::max(columns, row.size());
+    if (columns > 0) m_series.resize(columns);
+    m_labels.assign(table.size(), QString());
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        std::vector<Cell>& cells = m_series[s].cells;
+        cells.assign(table.size(), Cell());
+        for (std::size_t r = 0; r < table.size(); ++r)
+            if (s < table[r].size()) cells[r] = table[r][s];
+    }
+    changed();
+}
+
+void Chart::setRowLabel(int row, const QString& label) {
+    if (row < 1 || row > rowCount()) return;
+    m_labels[static_cast<std::size_t>(row - 1)] = label;
+    changed();
+}
+
+void Chart::setSeriesColor(int s, const QColor& color) {
+    series(s).color = color;
+    changed();
+}
+
+void Chart::setLegendText(int s, const QString& text) {
+    series(s).legend = text;
+    changed();
+}
+
+void Chart::setPenWidth(int s, int width) {
+    series(s).penWidth = width;
+    changed();
+}
+
+void Chart::setAxisAutomatic() {
+    m_axisManual = false;
+    changed();
+}
+
+void Chart::setAxisManual(int divisionsPerLabel, int divisionsPerTick) {
+    m_axisManual = true;
+    m_divisionsPerLabel = std::max(1, divisionsPerLabel);
+    m_divisionsPerTick = std::max(1, divisionsPerTick);
+    changed();
+}
+
+Chart::Cell Chart::cell(int row, int s) const {
+    if (row < 1 || row > rowCount() || s < 1 || s > seriesCount()) return {};
+    return m_series[static_cast<std::size_t>(s - 1)].cells[static_cast<std::size_t>(row - 1)];
+}
+
+QString Chart::rowLabel(int row) const {
+    if (row < 1 || row > rowCount()) return {};
+    return m_labels[static_cast<std::size_t>(row - 1)];
+}
+
+QColor Chart::seriesColor(int s) const {
+    return s >= 1 && s <= seriesCount() ? m_series[static_cast<std::size_t>(s - 1)].color : QColor();
+}
+
+QString Chart::legendText(int s) const {
+    return s >= 1 && s <= seriesCount() ? m_series[static_cast<std::size_t>(s - 1)].legend : QString();
+}
+
+int Chart::penWidth(int s) const {
+    return s >= 1 && s <= seriesCount() ? m_series[static_cast<std::size_t>(s - 1)].penWidth : 0;
+}
+
+std::vector<int> Chart::labelledRows() const {
+    const int n = rowCount();
+    int step = m_divisionsPerLabel;
+    if (!m_axisManual) {
+        // As many labels as fit side by side along the axis.
+        const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
+        int widest = 1;
+        for (int r = 0; r < n; r += std::max(1, n / 200))
+            widest = std::max(widest, metrics.horizontalAdvance(m_labels[static_cast<std::size_t>(r)]));
+        const int room = std::max(1, width() - 60);
+        const int fitting = std::max(1, room / (widest + 8));
+        step = std::max(1, (n + fitting - 1) / fitting);
+    }
+    std::vector<int> rows;
+    for (int r = 1; r <= n; r += step) rows.push_back(r);
+    return rows;
+}
+
+void Chart::changed() {
+    if (m_renderPending) return;
+    m_renderPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { if (m_renderPending) render(); }, Qt::QueuedConnection);
+}
+
+void Chart::render() {
+    m_renderPending = false;
+    m_plot->clearPlottables();
+    const int n = rowCount();
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    bool anyLegend = false;
+    QCPBarsGroup* group = nullptr;
+    if (m_kind == Kind::Bar && m_series.size() > 1) group = new QCPBarsGroup(m_plot);
+
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        const Series& series = m_series[s];
+        const QColor color = series.color.isValid() ? series.color : kDefaultColors[s % std::size(kDefaultColors)];
+        QVector<double> keys;
+        QVector<double> values;
+        keys.reserve(n);
+        values.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            const Cell& c = series.cells[static_cast<std::size_t>(r)];
+            if (c) {
+                low = std::min(low, *c);
+                high = std::max(high, *c);
+            }
+            if (m_kind == Kind::Bar && !c) continue;
+            keys.push_back(r + 1);
+            values.push_back(c ? *c : std::numeric_limits<double>::quiet_NaN());  // NaN leaves a gap
+        }
+        QCPAbstractPlottable* plottable = nullptr;
+        if (m_kind == Kind::Bar) {
+            auto* bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
+            bars->setData(keys, values, true);
+            bars->setPen(Qt::NoPen);
+            bars->setBrush(color);
+            bars->setAntialiased(false);
+            bars->setAntialiasedFill(false);
+            bars->setWidth(group ? 0.8 / static_cast<double>(m_series.size()) : 0.8);
+            if (group) bars->setBarsGroup(group);
+            plottable = bars;
+        } else {
+            QCPGraph* graph = m_plot->addGraph();
+            graph->setData(keys, values, true);
+            graph->setPen(QPen(color, PenPixels(series.penWidth)));
+            graph->setAntialiased(n <= 500);
+            plottable = graph;
+        }
+        plottable->setName(series.legend);
+        if (!series.legend.isEmpty()) anyLegend = true;
+        else m_plot->legend->removeItem(m_plot->legend->itemCount() - 1);
+    }
+    m_plot->legend->setVisible(anyLegend);
+
+    // Value axis: the data's range, with bars standing on zero.
+    if (!(low <= high)) low = 0, high = 1;
+    if (m_kind == Kind::Bar) low = std::min(low, 0.0), high = std::max(high, 0.0);
+    if (low == high) low -= 1, high += 1;
+    const double margin = (high - low) * 0.05;
+    m_plot->yAxis->setRange(low - margin, high + margin);
+    m_plot->xAxis->setRange(0.5, std::max(1, n) + 0.5);
+
+    // Category axis: a tick every divisionsPerTick rows, a label every
+    // divisionsPerLabel rows (or as many as fit when automatic).
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    const std::vector<int> labelled = labelledRows();
+    const int tickStep = m_axisManual ? m_divisionsPerTick : (labelled.size() > 1 ? labelled[1] - labelled[0] : 1);
+    QMap<double, QString> ticks;
+    for (int r = 1; r <= n; r += tickStep) ticks.insert(r, QString());
+    int widest = 0;
+    const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
+    for (int r : labelled) {
+        const QString& label = m_labels[static_cast<std::size_t>(r - 1)];
+        ticks.insert(r, label);
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    }
+    ticker->setTicks(ticks);
+    ticker->setSubTickCount(0);
+    m_plot->xAxis->setTicker(ticker);
+    const int room = std::max(1, m_plot->axisRect()->width());
+    const bool crowded = static_cast<long long>(labelled.size()) * (widest + 6) > room;
+    m_plot->xAxis->setTickLabelRotation(crowded ? -90 : 0);
+    m_plot->replot();
+}
+
+}  // namespace kavrell::ui

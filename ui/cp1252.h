@@ -1,0 +1,15 @@
+// The core keeps its texts as Windows-1252 bytes; Qt works in Unicode. Texts
+// cross between the two only here, at the window's edge.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace kavrell::ui {
+
+QString ToQString(std::string_view cp1252);
+// Characters outside Windows-1252 become "?".
+std::string ToCp1252(const QString& text);
+
+}  // namespace kavrell::ui

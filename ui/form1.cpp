@@ -1,0 +1,174 @@
+// Form1: window properties, the wiring of events to operations, and the
+// commands of the menus and buttons.
+#include "form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "artwork.h"
+#include "chart.h"
+#include "core/loaders.h"
+#include "cp1252.h"
+#include "info_window.h"
+#include "position_chart.h"
+#include "style.h"
+#include "window_platform.h"
+
+namespace kavrell::ui {
+
+Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
+    : QMainWindow(parent), m_ws(ws), m_platform(platform),
+      m_exportFolder(QCoreApplication::applicationDirPath()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kavrell"));
+    setWindowIcon(KavrellIcon());
+    // Fixed single border: no resizing, no maximise button, minimising allowed.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kWindowGrey);
+    setPalette(grey);
+    setFont(WindowFont());
+
+    buildControls();
+    m_browser = new RecordBrowser(m_ws, m_browserControls, this);
+    m_views = std::make_unique<WorkspaceViews>(m_ws, m_viewControls);
+    connectEvents();
+    adjustSize();
+    setFixedSize(sizeHint());
+
+    m_platform.setWindow(this);
+    m_platform.setLoadEndedHandler([this] {
+        m_browser->RefreshAfterLoad();
+        m_views->sync();
+    });
+    m_platform.setPumpHandler([this] { m_views->sync(); });
+}
+
+Form1::~Form1() {
+    m_platform.setLoadEndedHandler({});
+    m_platform.setPumpHandler({});
+    m_platform.setWindow(nullptr);
+}
+
+void Form1::connectEvents() {
+    RecordBrowser* b = m_browser;
+    const BrowserControls& c = m_browserControls;
+    connect(c.panels.choice, &QButtonGroup::idClicked, b, &RecordBrowser::SelectChannel);
+    connect(c.position, &QScrollBar::valueChanged, b, &RecordBrowser::ShowRecord);
+    connect(c.bars, &QCheckBox::clicked, b, &RecordBrowser::PlotSelectedChannel);
+    connect(m_latitude, &QRadioButton::clicked, this, &Form1::PlotLatitude);
+    connect(m_longitude, &QRadioButton::clicked, this, &Form1::PlotLongitude);
+    connect(m_pasteBox, &QPlainTextEdit::textChanged, this, &Form1::LoadPastedText);
+    m_pasteBox->viewport()->installEventFilter(this);
+
+    connect(m_openKiss, &QAction::triggered, this, &Form1::LoadKissBatch);
+    connect(m_openText, &QAction::triggered, this, &Form1::OpenTextFile);
+    connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
+    connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
+    const auto exportOn = [this](auto* sender, auto signal, ExportKind kind) {
+        connect(sender, signal, this, [this, kind] { RunExport(kind); });
+    };
+    exportOn(m_writeCsv, &QAction::triggered, ExportKind::Telemetry);
+    exportOn(m_writePskCsv, &QAction::triggered, ExportKind::Psk);
+    exportOn(m_writeSolar, &QAction::triggered, ExportKind::Solar);
+    exportOn(m_writeIGates, &QAction::triggered, ExportKind::IGate);
+    exportOn(m_savePositions, &QPushButton::clicked, ExportKind::Position);
+    exportOn(m_saveSatPositions, &QPushButton::clicked, ExportKind::SatPosition);
+    // Command1 ("S") takes a snapshot; that command is not part of this window yet.
+}
+
+template <typename Load>
+void Form1::runLoad(Load load) {
+    // A KISS batch lets window events run; no second load may start from
+    // one of them while the first reads KissFileList.
+    if (m_loadRunning) return;
+    m_loadRunning = true;
+    setLoadCommandsEnabled(false);
+    try {
+        load();
+    } catch (const ExitRequested&) {
+        // The program is ending; the load is abandoned where it stood.
+    }
+    m_loadRunning = false;
+    setLoadCommandsEnabled(!m_platform.exitRequested());
+    m_views->sync();
+}
+
+void Form1::setLoadCommandsEnabled(bool enabled) {
+    m_openKiss->setEnabled(enabled);
+    m_openText->setEnabled(enabled);
+    m_pasteBox->setEnabled(enabled);
+}
+
+void Form1::LoadKissBatch() {
+    runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform); });
+}
+
+void Form1::OpenTextFile() {
+    runLoad([this] { kavrell::OpenTextFile(m_ws, m_platform); });
+}
+
+void Form1::LoadPastedText() {
+    // The core cuts the box into lines at CR LF.
+    QString text = m_pasteBox->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    runLoad([this, &text] { kavrell::LoadPastedText(m_ws, m_platform, ToCp1252(text)); });
+}
+
+void Form1::ClearPasteBox() {
+    if (m_loadRunning) return;
+    {
+        const QSignalBlocker quiet(m_pasteBox);
+        m_pasteBox->clear();
+    }
+    LoadPastedText();  // clearing is a change of the box, also when it was empty
+}
+
+void Form1::RunExport(ExportKind kind) {
+    kavrell::RunExport(m_ws, m_platform, kind, QFile::encodeName(m_exportFolder).toStdString());
+    m_views->sync();
+}
+
+void Form1::PlotLatitude() { ui::PlotLatitude(*m_deviationChart, m_ws); }
+
+void Form1::PlotLongitude() { ui::PlotLongitude(*m_deviationChart, m_ws); }
+
+void Form1::ShowInfo() {
+    if (!m_infoWindow) m_infoWindow = new InfoWindow(this);
+    m_infoWindow->show();
+    m_infoWindow->raise();
+    m_infoWindow->activateWindow();
+}
+
+void Form1::ExitProgram() {
+    if (m_loadRunning) m_platform.requestExit();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pasteBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ClearPasteBox();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program, also in the middle of a load.
+    if (m_loadRunning) m_platform.requestExit();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,100 @@
+// Form1, the main window: builds its controls and menus and hands every
+// event to one small operation. The operations themselves live in the
+// record browser, the chart files, the loaders and the exports.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "files/exports.h"
+#include "record_browser.h"
+#include "workspace_views.h"
+
+class QAction;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kavrell::ui {
+
+class InfoWindow;
+class PageControl;
+class TextListModel;
+class WindowPlatform;
+class WorkspaceViews;
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Folder the exports write into; the program's folder unless set.
+    void setExportFolder(const QString& folder) { m_exportFolder = folder; }
+    RecordBrowser& browser() { return *m_browser; }
+    bool loadRunning() const { return m_loadRunning; }
+
+    // Commands.
+    void LoadKissBatch();
+    void OpenTextFile();
+    void LoadPastedText();
+    void ClearPasteBox();
+    void RunExport(ExportKind kind);
+    void PlotLatitude();
+    void PlotLongitude();
+    void ShowInfo();
+    void ExitProgram();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Layout, in form1_pages.cpp.
+    void buildControls();
+    void buildTelemetryPage(QWidget* page);
+    void buildPositionPage(QWidget* page);
+    void buildDeviationPage(QWidget* page);
+    void buildBelowPages(QWidget* area);
+    void buildMenus();
+    void connectEvents();
+
+    // Runs a load with the load commands held off until it ends.
+    template <typename Load>
+    void runLoad(Load load);
+    void setLoadCommandsEnabled(bool enabled);
+
+    Workspace& m_ws;
+    WindowPlatform& m_platform;
+    QString m_exportFolder;
+    bool m_loadRunning = false;
+
+    QPlainTextEdit* m_pasteBox = nullptr;  // Text1
+    PageControl* m_pages = nullptr;        // SSTab1
+    BrowserControls m_browserControls;
+    WorkspaceViewControls m_viewControls;
+    Chart* m_deviationChart = nullptr;  // MSChart3
+    QRadioButton* m_latitude = nullptr;   // Option1
+    QRadioButton* m_longitude = nullptr;  // Option2
+    QPushButton* m_snapshot = nullptr;    // Command1
+    QPushButton* m_savePositions = nullptr;     // Command2
+    QPushButton* m_saveSatPositions = nullptr;  // Command3
+    TextListModel* m_positionReports = nullptr;
+    TextListModel* m_satPositions = nullptr;
+    QAction* m_openKiss = nullptr;
+    QAction* m_openText = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_writeCsv = nullptr;
+    QAction* m_writePskCsv = nullptr;
+    QAction* m_writeSolar = nullptr;
+    QAction* m_writeIGates = nullptr;
+    QAction* m_info = nullptr;
+
+    RecordBrowser* m_browser = nullptr;
+    std::unique_ptr<WorkspaceViews> m_views;
+    QPointer<InfoWindow> m_infoWindow;
+};
+
+}  // namespace kavrell::ui

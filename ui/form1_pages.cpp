@@ -1,0 +1,209 @@
+// Form1's layout: the paste box, the three pages of SSTab1, the record
+// labels, the history chart, the status row and the menus. Positions and
+// sizes are in twips relative to the container, as designed.
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "chart.h"
+#include "form1.h"
+#include "page_control.h"
+#include "style.h"
+#include "text_list_model.h"
+#include "twips.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+const QString kChartTip = QStringLiteral("graphical value");
+
+template <typename W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect twips) {
+    auto* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+    label->setGeometry(TwipRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return label;
+}
+
+QLabel* AddBoldLabel(QWidget* parent, const char* name, QRect twips) {
+    QLabel* label = AddLabel(parent, name, "", twips);
+    label->setFont(BoldFont());
+    return label;
+}
+
+Chart* AddChart(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* chart = Named(new Chart(parent), name);
+    chart->setToolTip(kChartTip);
+    Place(chart, left, top, width, height);
+    return chart;
+}
+
+QListView* AddList(QWidget* parent, const char* name, TextListModel* model, int height) {
+    auto* list = Named(new QListView(parent), name);
+    list->setFont(FixedFont());
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setModel(model);
+    Place(list, 120, 600, 8655, height);
+    return list;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect twips) {
+    auto* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
+    button->setGeometry(TwipRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return button;
+}
+
+}  // namespace
+
+void Form1::buildControls() {
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("ClientArea"));
+    area->setFixedSize(Px(9105), Px(12480));
+    setCentralWidget(area);
+
+    m_pasteBox = Named(new QPlainTextEdit(area), "Text1");
+    m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pasteBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Place(m_pasteBox, 120, 120, 8895, 735);
+
+    m_pages = Named(new PageControl(area), "SSTab1");
+    Place(m_pages, 120, 960, 8895, 6855);
+    buildTelemetryPage(m_pages->addPage(QStringLiteral("Telemetry"), QStringLiteral("Telemetry")));
+    buildPositionPage(m_pages->addPage(QStringLiteral("Position"), QStringLiteral("Position")));
+    buildDeviationPage(m_pages->addPage(QStringLiteral("Dev Lat/Long"), QStringLiteral("DevLatLong")));
+    m_pages->setCurrentIndex(0);
+
+    buildBelowPages(area);
+    buildMenus();
+}
+
+void Form1::buildTelemetryPage(QWidget* page) {
+    BrowserControls& c = m_browserControls;
+    c.panels = BuildChannelPanels(page);
+    c.solar = AddChart(c.panels.cpu, "MSChart2", 2400, 120, 6135, 2535);
+
+    auto* beacons = Named(new QGroupBox(QStringLiteral("Text Beacons"), page), "Frame3");
+    beacons->setFont(BoldFont());
+    SetTextColor(beacons, kCaptionGrey);
+    Place(beacons, 120, 5520, 5055, 1215);
+    const char* labels[3] = {"Label12", "Label13", "Label14"};
+    const char* boxes[3] = {"Text4", "Text5", "Text6"};
+    std::array<QLineEdit*, 3> bulletins{};
+    for (int i = 0; i < 3; ++i) {
+        const int top = 360 + 240 * i;
+        QLabel* label = AddLabel(beacons, labels[i], "", {120, top, 495, 255});
+        label->setText(QStringLiteral("BLN%1").arg(i));
+        label->setFont(WindowFont());
+        SetTextColor(label, Qt::black);
+        bulletins[static_cast<std::size_t>(i)] = Named(new QLineEdit(beacons), boxes[i]);
+        bulletins[static_cast<std::size_t>(i)]->setFont(WindowFont());
+        SetTextColor(bulletins[static_cast<std::size_t>(i)], Qt::black);
+        Place(bulletins[static_cast<std::size_t>(i)], 600, top, 4335, 285);
+    }
+
+    c.state = AddBoldLabel(page, "Label5", {5280, 5640, 3375, 255});
+    AddLabel(page, "Label7", "time span:", {5280, 6120, 735, 255});
+    QLabel* timeSpan = AddLabel(page, "Label3", "", {6000, 6120, 2775, 255});
+    AddLabel(page, "Label8", "Statistic:", {5280, 6360, 735, 255});
+    QLabel* statistics = AddLabel(page, "Label15", "", {6120, 6360, 2655, 255});
+
+    m_viewControls.timeSpan = timeSpan;
+    m_viewControls.statistics = statistics;
+    m_viewControls.state = c.state;
+    m_viewControls.bulletins = bulletins;
+}
+
+void Form1::buildPositionPage(QWidget* page) {
+    m_positionReports = new TextListModel(m_ws.PositionReportList, this);
+    AddList(page, "List3", m_positionReports, 5730);
+    m_savePositions = AddButton(page, "Command2", "save", {120, 6360, 735, 375});
+    QLabel* count = AddLabel(page, "Label11", "", {8160, 6480, 615, 255});
+    SetTextColor(count, kStatusGrey);
+    m_viewControls.positions = count;
+    m_viewControls.positionReports = m_positionReports;
+}
+
+void Form1::buildDeviationPage(QWidget* page) {
+    m_satPositions = new TextListModel(m_ws.SatPositionList, this);
+    AddList(page, "List4", m_satPositions, 1740);
+    m_saveSatPositions = AddButton(page, "Command3", "save", {120, 2400, 735, 375});
+    m_latitude = Named(new QRadioButton(QStringLiteral("Latitude"), page), "Option1");
+    Place(m_latitude, 6240, 2520, 975, 195);
+    m_longitude = Named(new QRadioButton(QStringLiteral("Longitude"), page), "Option2");
+    Place(m_longitude, 7320, 2520, 1095, 255);
+    m_deviationChart = AddChart(page, "MSChart3", 120, 2760, 8655, 3975);
+    m_viewControls.satPositions = m_satPositions;
+}
+
+void Form1::buildBelowPages(QWidget* area) {
+    BrowserControls& c = m_browserControls;
+    c.time = AddBoldLabel(area, "Label6", {120, 7920, 2535, 255});
+    c.frame = AddBoldLabel(area, "Label1", {2760, 7920, 6255, 255});
+
+    c.historyFrame = Named(new QGroupBox(area), "Frame1");
+    c.historyFrame->setFont(BoldFont());
+    SetTextColor(c.historyFrame, kStatusGrey);
+    Place(c.historyFrame, 120, 8280, 8895, 3735);
+    c.history = AddChart(c.historyFrame, "MSChart1", 120, 240, 8655, 3375);
+    c.bars = Named(new QCheckBox(QStringLiteral("B"), c.historyFrame), "Check1");
+    c.bars->setChecked(true);
+    c.bars->setFont(WindowFont());
+    SetTextColor(c.bars, Qt::black);
+    Place(c.bars, 8280, 3360, 375, 255);
+    c.bars->raise();
+
+    m_snapshot = AddButton(area, "Command1", "S", {120, 12120, 375, 255});
+    QLabel* status = AddLabel(area, "Label2", "", {600, 12120, 6375, 255});
+    SetTextColor(status, kStatusGrey);
+    m_viewControls.status = status;
+    c.counter = AddLabel(area, "Label9", "", {7200, 12120, 735, 255});
+    c.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.position = Named(new QScrollBar(Qt::Horizontal, area), "HScroll1");
+    c.position->setRange(1, 32767);
+    c.position->setSingleStep(1);
+    c.position->setPageStep(1);
+    c.position->setValue(1);
+    Place(c.position, 8040, 12120, 975, 255);
+}
+
+void Form1::buildMenus() {
+    const auto add = [this](QMenu* menu, const char* name, const char* text) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MnuFile"));
+    m_openKiss = add(file, "MnuOpenKissFile", "Open KISS File");
+    m_openText = add(file, "MenuTextFileOpen", "Open Text File");
+    m_exit = add(file, "MenuFileExit", "Exit");
+
+    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
+    tlm->setObjectName(QStringLiteral("MnuTLMFile"));
+    m_writeCsv = add(tlm, "WriteCSVFile", "Write TLM CSV File");
+    m_writePskCsv = add(tlm, "MnuWritePSKCSVFile", "Write PSK CSV File");
+    m_writeSolar = add(tlm, "MnuWriteSolarFile", "Write Solar File");
+    add(tlm, "WriteTLMFile", "Write TLM File")->setEnabled(false);
+    // The IGate list has no visible control of its own; its export is offered here.
+    m_writeIGates = add(tlm, "MnuWriteIGateFile", "Write IGate File");
+
+    m_info = menuBar()->addAction(QStringLiteral("Info"));
+    m_info->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,55 @@
+// PlotChannel: form, title, rows, axis density, labels and values.
+#include "history_chart.h"
+
+#include <QGroupBox>
+
+#include "chart.h"
+#include "core/text.h"
+#include "cp1252.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+// Row labels: the time of day of each record, or its date when a Health
+// chart has more than 300 rows; the row number for records stored while no
+// time was known.
+QString RowLabel(const RecordStore& store, int n, int rows) {
+    const std::string_view time = store.timeText(n);
+    const bool noTime = store.group() == ChannelGroup::Psk ? TrimText(time).empty() : time.empty();
+    if (noTime) return QString::number(n);
+    if (store.group() == ChannelGroup::Health && rows >= 301) return ToQString(*SubText(time, 1, 10));
+    return ToQString(*SubText(time, 12, 8));
+}
+
+}  // namespace
+
+QString HistoryTitle(int k) {
+    const ChannelInfo& c = Channel(k);
+    if (c.group == ChannelGroup::Health)
+        return ToQString(c.caption) + QStringLiteral("  [") + ToQString(c.unit) + QStringLiteral("]");
+    return ToQString(c.caption);
+}
+
+void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, bool bars) {
+    chart.setKind(bars ? Chart::Kind::Bar : Chart::Kind::Line);
+    chart.setPenWidth(1, bars ? 1 : 30);
+
+    const ChannelGroup group = Channel(k).group;
+    if (group == ChannelGroup::Spare) return;
+    frame.setTitle(HistoryTitle(k));
+
+    const RecordStore& store = ws.store(group);
+    const int rows = store.count();
+    chart.setRowCount(rows);
+    if (rows >= 31) {
+        const int divisions = RoundHalfEven(rows / 30.0);
+        chart.setAxisManual(divisions, divisions);
+    }
+    for (int n = 1; n <= rows; ++n) {
+        chart.setRowLabel(n, RowLabel(store, n, rows));
+        chart.setCell(n, 1, ToQString(NumberText(store.value(n, k), ws.DecimalMark)));
+    }
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,21 @@
+// The channel history chart: one channel over all records of its group.
+#pragma once
+
+#include <QString>
+
+#include "core/workspace.h"
+
+class QGroupBox;
+
+namespace kavrell::ui {
+
+class Chart;
+
+// Draws channel k as bars (`bars`) or as a line, one row per record of the
+// channel's group, and sets the frame's caption to the chart's title.
+void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, bool bars);
+
+// The title of channel k's history chart.
+QString HistoryTitle(int k);
+
+}  // namespace kavrell::ui

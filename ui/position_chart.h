@@ -1,0 +1,14 @@
+// The position deviation chart: predicted against reported latitude or
+// longitude, one row per entry of SatPositionList.
+#pragma once
+
+#include "core/workspace.h"
+
+namespace kavrell::ui {
+
+class Chart;
+
+void PlotLatitude(Chart& chart, const Workspace& ws);
+void PlotLongitude(Chart& chart, const Workspace& ws);
+
+}  // namespace kavrell::ui

@@ -1,0 +1,92 @@
+// SelectChannel, ShowRecord and RefreshAfterLoad.
+//
+// The browser position is the scroll bar's value, a plain int, so stores of
+// more than 32767 records browse to their end. Lowering the scroll bar's
+// maximum below its value moves the value, and that change runs ShowRecord
+// at once, before SelectChannel writes the counter.
+#include "record_browser.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "cp1252.h"
+#include "history_chart.h"
+#include "solar_chart.h"
+#include "style.h"
+
+namespace kavrell::ui {
+
+RecordBrowser::RecordBrowser(Workspace& ws, const BrowserControls& controls, QObject* parent)
+    : QObject(parent), m_ws(ws), m_c(controls) {}
+
+void RecordBrowser::showCount(const RecordStore& store) {
+    const int count = store.count();
+    // With no records the browser has nothing to move over: it stays at 1
+    // and shows nothing (ShowRecord ignores positions beyond the count).
+    m_c.position->setEnabled(count >= 1);
+    m_c.position->setMaximum(std::max(1, count));
+    m_c.counter->setText(QString::number(count));
+}
+
+void RecordBrowser::SelectChannel(int k) {
+    m_ws.SelectedChannel = k;
+    const ChannelGroup group = Channel(k).group;
+    if (group != ChannelGroup::Spare) showCount(m_ws.store(group));
+
+    // Exclusive across all three frames; the chosen button keeps its state.
+    m_c.panels.choice->setExclusive(false);
+    for (int j = 0; j < kChannelCount; ++j) {
+        if (QLineEdit* box = m_c.panels.values[static_cast<std::size_t>(j)]) SetBoxColor(box, Qt::white);
+        QRadioButton* option = m_c.panels.options[static_cast<std::size_t>(j)];
+        if (option && j != k) option->setChecked(false);
+    }
+    m_c.panels.choice->setExclusive(true);
+    if (QLineEdit* box = m_c.panels.values[static_cast<std::size_t>(std::clamp(k, 0, kChannelCount - 1))])
+        SetBoxColor(box, kChosenYellow);
+
+    PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, k, m_c.bars->isChecked());
+}
+
+void RecordBrowser::ShowRecord() {
+    const int k = m_ws.SelectedChannel;
+    const ChannelGroup group = Channel(k).group;
+    if (group == ChannelGroup::Spare) return;
+    const RecordStore& store = m_ws.store(group);
+    const int p = m_c.position->value();
+    if (p < 1 || p > store.count()) return;
+
+    m_c.counter->setText(QStringLiteral("%1/%2").arg(p).arg(store.count()));
+    if (group != ChannelGroup::Psk) {
+        m_ws.StateLine = store.digipeaterText(p);
+        m_c.state->setText(ToQString(m_ws.StateLine));
+    }
+    m_c.time->setText(ToQString(store.timeText(p)));
+    m_c.frame->setText(ToQString(store.frameText(p)));
+    for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
+        m_c.panels.values[static_cast<std::size_t>(j)]->setText(
+            ToQString(FormatChannelValue(j, store.value(p, j), m_ws.DecimalMark)));
+
+    if (group == ChannelGroup::Cpu) {
+        const double wodRate = store.value(p, 10);
+        if (wodRate == 1) PlotSolar(*m_c.solar, m_ws, p, 24);
+        else if (wodRate == 2) PlotSolar(*m_c.solar, m_ws, p, 12);
+    }
+}
+
+void RecordBrowser::RefreshAfterLoad() {
+    for (const int k : {15, 6, 1}) {
+        SelectChannel(k);
+        ShowRecord();
+    }
+}
+
+void RecordBrowser::PlotSelectedChannel() {
+    PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, m_ws.SelectedChannel, m_c.bars->isChecked());
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,49 @@
+// Channel choice and record browser: which channel is chosen, which record
+// of its group is shown, and the refresh after every load.
+#pragma once
+
+#include <QObject>
+
+#include "channel_panels.h"
+#include "core/workspace.h"
+
+class QCheckBox;
+class QScrollBar;
+
+namespace kavrell::ui {
+
+class Chart;
+
+// The controls the browser fills; the window owns them.
+struct BrowserControls {
+    ChannelPanels panels;
+    QScrollBar* position = nullptr;  // HScroll1
+    QLabel* counter = nullptr;       // Label9
+    QLabel* state = nullptr;         // Label5
+    QLabel* time = nullptr;          // Label6
+    QLabel* frame = nullptr;         // Label1
+    QGroupBox* historyFrame = nullptr;  // Frame1
+    Chart* history = nullptr;           // MSChart1
+    QCheckBox* bars = nullptr;          // Check1
+    Chart* solar = nullptr;             // MSChart2
+};
+
+class RecordBrowser : public QObject {
+    Q_OBJECT
+public:
+    RecordBrowser(Workspace& ws, const BrowserControls& controls, QObject* parent = nullptr);
+
+    void SelectChannel(int k);
+    void ShowRecord();
+    void RefreshAfterLoad();
+    // The history chart of the chosen channel, in the form "B" asks for.
+    void PlotSelectedChannel();
+
+private:
+    void showCount(const RecordStore& store);
+
+    Workspace& m_ws;
+    BrowserControls m_c;
+};
+
+}  // namespace kavrell::ui

@@ -1,0 +1,48 @@
+// Fonts and colours shared by the windows.
+#include "style.h"
+
+#include <QPalette>
+
+namespace kavrell::ui {
+
+QFont WindowFont() {
+    // The layout was designed for an 8.25 pt font of narrow letters; a
+    // condensed face keeps the captions inside their boxes.
+    QFont f(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                        QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+QFont BoldFont() {
+    QFont f = WindowFont();
+    f.setBold(true);
+    return f;
+}
+
+QFont FixedFont() {
+    QFont f(QStringList{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+void SetTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
+}
+
+void SetBoxColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,28 @@
+// A list model over an arrival-ordered list of the Workspace. The Workspace
+// only ever appends, so sync() announces the new rows and the view adds
+// them without rebuilding itself.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "core/workspace.h"
+
+namespace kavrell::ui {
+
+class TextListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit TextListModel(const TextList& list, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Catches up with entries appended since the last call.
+    void sync();
+
+private:
+    const TextList& m_list;
+    int m_rows = 0;
+};
+
+}  // namespace kavrell::ui

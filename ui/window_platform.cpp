@@ -1,0 +1,104 @@
+// WindowPlatform: QFileDialog, QMessageBox and a throttled event pump.
+#include "window_platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "cp1252.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+constexpr qsizetype kKissNameBuffer = 2048;
+// A KISS batch pumps after every frame; letting events run more often than
+// this only slows the load down without any visible difference.
+constexpr qint64 kPumpIntervalMs = 10;
+
+// File paths reach the core as the file system's own bytes, so that files
+// with any name open.
+std::string NativePath(const QString& path) { return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(); }
+
+}  // namespace
+
+KissDialogResult KissResultOf(const QStringList& paths) {
+    KissDialogResult result;
+    if (paths.isEmpty()) return result;
+    if (paths.size() == 1) {
+        result.names = NativePath(paths.front());
+    } else {
+        result.names = NativePath(QFileInfo(paths.front()).absolutePath());
+        for (const QString& p : paths) {
+            result.names.push_back('\0');
+            result.names.append(NativePath(QFileInfo(p).fileName()));
+        }
+    }
+    // The buffer also holds the two NUL characters that end the list.
+    if (static_cast<qsizetype>(result.names.size()) + 2 > kKissNameBuffer) {
+        result.names.clear();
+        result.tooManyFiles = true;
+    }
+    return result;
+}
+
+namespace {
+
+// The dialog with its filters, the first one chosen; the chosen files, none when cancelled.
+QStringList AskForFiles(QWidget* parent, QFileDialog::FileMode mode, const QStringList& filters) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(mode);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.front());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
+QStringList WindowPlatform::askKissFiles() {
+    return AskForFiles(m_window, QFileDialog::ExistingFiles,
+                       {QStringLiteral("Log Files (*.kss)"), QStringLiteral("All Files (*)")});
+}
+
+QString WindowPlatform::askTextFile() {
+    const QStringList files = AskForFiles(m_window, QFileDialog::ExistingFile,
+                                          {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    return files.isEmpty() ? QString() : files.front();
+}
+
+KissDialogResult WindowPlatform::ChooseKissFiles() { return KissResultOf(askKissFiles()); }
+
+std::string WindowPlatform::ChooseTextFile() {
+    const QString path = askTextFile();
+    return path.isEmpty() ? std::string() : NativePath(path);
+}
+
+void WindowPlatform::ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
+    QMessageBox box(m_window);
+    box.setWindowTitle(title.empty() ? QStringLiteral("Kavrell") : ToQString(title));
+    box.setText(ToQString(text));
+    box.setIcon(icon == MessageIcon::Error         ? QMessageBox::Critical
+                : icon == MessageIcon::Information ? QMessageBox::Information
+                                                   : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void WindowPlatform::PumpEvents() {
+    if (m_exitRequested) throw ExitRequested{};
+    if (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpIntervalMs) return;
+    if (m_pump) m_pump();
+    QCoreApplication::processEvents();
+    m_sincePump.start();
+    if (m_exitRequested) throw ExitRequested{};
+}
+
+void WindowPlatform::LoadEnded() {
+    if (m_loadEnded) m_loadEnded();
+}
+
+}  // namespace kavrell::ui

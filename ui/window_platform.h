@@ -1,0 +1,55 @@
+// The window's side of the loaders: the two file-open dialogs, message
+// boxes and the event pump. Tests replace the dialogs and boxes by
+// overriding askKissFiles, askTextFile and ShowMessage.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+
+#include "core/platform.h"
+
+class QWidget;
+
+namespace kavrell::ui {
+
+// Thrown out of PumpEvents to end a running load when the program is asked
+// to end; the window catches it where the load began.
+struct ExitRequested {};
+
+// The KISS dialog's names in the form the loaders expect: one full path, or
+// the folder and the file names separated by NUL characters. Refused when
+// they would not fit into the dialog's 2048-character name buffer.
+KissDialogResult KissResultOf(const QStringList& paths);
+
+class WindowPlatform : public Platform {
+public:
+    KissDialogResult ChooseKissFiles() override;
+    std::string ChooseTextFile() override;
+    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
+    void PumpEvents() override;
+    void LoadEnded() override;
+
+    void setWindow(QWidget* window) { m_window = window; }
+    // Called when a load ends, and before each pump to bring the views up to date.
+    void setLoadEndedHandler(std::function<void()> handler) { m_loadEnded = std::move(handler); }
+    void setPumpHandler(std::function<void()> handler) { m_pump = std::move(handler); }
+    // From the next pump on, the running load is abandoned.
+    void requestExit() { m_exitRequested = true; }
+    bool exitRequested() const { return m_exitRequested; }
+
+protected:
+    // Full paths of the chosen files; empty when cancelled.
+    virtual QStringList askKissFiles();
+    virtual QString askTextFile();
+    QWidget* window() const { return m_window; }
+
+private:
+    QWidget* m_window = nullptr;
+    std::function<void()> m_loadEnded;
+    std::function<void()> m_pump;
+    QElapsedTimer m_sincePump;
+    bool m_exitRequested = false;
+};
+
+}  // namespace kavrell::ui
