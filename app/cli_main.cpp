@@ -108,11 +108,7 @@ int main(int argc, char** argv) {
     for (const Action& a : actions) {
         switch (a.kind) {
         case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
-        case ActionKind::Text:
-            ws.CurrentFile = a.files[0];
-            ws.StatusLine = a.files[0];
-            LoadTextLog(ws, platform, a.files[0]);
-            break;
+        case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
         case ActionKind::Paste: {
             std::string text;
             if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);

@@ -46,8 +46,6 @@ void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::stri
 void OpenTextFile(Workspace& ws, Platform& platform) {
     const std::string path = platform.ChooseTextFile();
     if (path.empty()) return;
-    ws.CurrentFile = path;
-    ws.StatusLine = path;
     LoadTextLog(ws, platform, path);
 }
 
@@ -60,6 +58,8 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path) {
             ReportOpenError(platform, path, file.error().number, file.error().description);
             return;
         }
+        ws.CurrentFile = path;
+        ws.StatusLine = path;
         ws.ResetCounts();
         complete = ForEachLine(file, [&ws](std::string_view line) {
             ws.CurrentLine.assign(line);

@@ -26,7 +26,8 @@ std::vector<std::string> KissDialogPaths(std::string_view names);
 // nothing.
 void OpenTextFile(Workspace& ws, Platform& platform);
 // Reads one text log. A file that cannot be opened or read is reported and
-// changes nothing; otherwise all counts are reset and every line decoded.
+// changes nothing; otherwise it becomes CurrentFile and StatusLine, all
+// counts are reset and every line decoded.
 void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path);
 
 // Decodes the whole paste box again, its lines cut at CR LF only.

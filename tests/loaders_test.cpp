@@ -153,6 +153,8 @@ TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
     l.loadEarlier();
     UpdateTimeSpan(l.ws);
     const std::string timeSpan = l.ws.TimeSpanText;
+    l.ws.CurrentFile = "earlier.txt";
+    l.ws.StatusLine = "earlier";
     for (const std::string& path : {l.dir.file("missing.txt"), l.dir.path()}) {
         l.platform.messages.clear();
         l.platform.textResult = path;
@@ -163,6 +165,8 @@ TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
         EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
         EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 3);
         EXPECT_EQ(l.ws.TimeSpanText, timeSpan);
+        EXPECT_EQ(l.ws.CurrentFile, "earlier.txt");
+        EXPECT_EQ(l.ws.StatusLine, "earlier");
         EXPECT_TRUE(l.platform.refreshedFiles.empty());
     }
 }
