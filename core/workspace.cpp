@@ -98,8 +98,10 @@ TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t c
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < total) {
+        // Chunks grow from small to large, so a small workspace stays small.
+        const std::size_t next = m_chunks.empty() ? kFirstChunkSize : std::min(kChunkSize, m_chunks.back().capacity() * 2);
         m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(kChunkSize, total));
+        m_chunks.back().reserve(std::max(next, total));
     }
     std::string& chunk = m_chunks.back();
     const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.size();

@@ -91,6 +91,7 @@ public:
     void clear();
 
 private:
+    static constexpr std::size_t kFirstChunkSize = std::size_t{4} << 10;
     static constexpr std::size_t kChunkSize = std::size_t{4} << 20;
     std::vector<std::string> m_chunks;
 };
