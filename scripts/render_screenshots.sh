@@ -8,4 +8,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 cmake --build "$build" --target kavrell-render-pages
 mkdir -p "$root/docs"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-pages" "$root/samples" "$root/docs"
+# Relative paths, so the status line in the pictures shows no local folder.
+cd "$root"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-pages" samples docs

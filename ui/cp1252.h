@@ -9,7 +9,7 @@
 namespace kavrell::ui {
 
 QString ToQString(std::string_view cp1252);
-// Characters outside Windows-1252 become "?".
+// Characters outside Windows-1252 become the substitute character, code 26.
 std::string ToCp1252(const QString& text);
 
 }  // namespace kavrell::ui
