@@ -4,6 +4,8 @@
 // the fixed parts of the window.
 #include <QDir>
 #include <QDialog>
+#include <QListView>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -73,6 +75,27 @@ private slots:
         QCOMPARE(w.text("Label9"), QStringLiteral("0"));
         QCOMPARE(w.ws.RawLineList.count(), 2);  // never cleared; the time span stays composed from it
         QCOMPARE(w.text("Label3"), QStringLiteral("2017/05/17 -> 2017/05/17"));
+    }
+
+    // The lists and lines follow the Workspace; a list view only gets the
+    // appended rows, it is never reset.
+    void viewsFollowTheWorkspace() {
+        Window w;
+        const QString report =
+            Stamp(1) + QStringLiteral(",PSAT>APRSON,ARISS,qAR,K1ABC-10:!4035.58N/01426.87E- PSAT W3ADO-1 s#471104");
+        const QString bulletin = Stamp(2) + QStringLiteral(",PSAT>APRSON,ARISS,qAR,K1ABC-10::BLN1     :PSK31 up");
+        w.paste({report});
+        auto* list = w.get<QListView>("List3");
+        QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(list->model(), &QAbstractItemModel::modelReset);
+        w.paste({report, bulletin});  // the box is decoded again: one more entry
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(list->model()->index(1, 0).data().toString(), ToQString(w.ws.PositionReportList.at(1)));
+        QCOMPARE(w.text("Label11"), QStringLiteral("2"));
+        QCOMPARE(w.text("Text5"), QStringLiteral("     :PSK31 up"));
+        QCOMPARE(w.text("Text4"), QString());
     }
 
     // "Ø" in a PSK31 beacon is a slashed zero; it must reach the decoder as
