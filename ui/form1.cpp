@@ -168,6 +168,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 void Form1::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program, also in the middle of a load.
     if (m_loadRunning) m_platform.requestExit();
+    if (m_infoWindow) m_infoWindow->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -194,6 +194,9 @@ private slots:
                      .match(version)
                      .hasMatch(),
                  qPrintable(version));
+        const QPointer<InfoWindow> info = infos[0];
+        w.form.close();  // closing the main window ends the program: the Info window goes too
+        QVERIFY(!info || !info->isVisible());
         QCOMPARE(BuildDate("May  2 2025"), QStringLiteral("02 May 2025"));
         QCOMPARE(BuildDate("Dec 12 2024"), QStringLiteral("12 Dec 2024"));
     }
