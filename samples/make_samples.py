@@ -141,11 +141,13 @@ def kiss_log():
         lat = "%05.2fN" % (40 + i * 0.8)
         out += metadata_frame("2017/05/17 21:%02d:%02d.000 UTC;%d.0;%d.0;%d;%s;%s" % (
             minute, second, 120 + i, 10 + i, 1500 - i * 20, lon, lat))
-        out += data_frame(health_frame(seq))
-        seq += 1
-        if i % 3 == 0:
+        # A position report right after its metadata frame carries the
+        # predicted position beside the reported one.
+        if i % 3 != 2:
             out += data_frame("!%02d%05.2fN/%03d%05.2fE- PSAT W3ADO-1 s#%04d%02d" % (
                 40 + i, 12.5, 10 + i, 30.25, 4720 + i, minute))
+        out += data_frame(health_frame(seq))
+        seq += 1
         if i % 4 == 1:
             out += data_frame(cpu_frame(False, 4720 + i, minute, 1 + i % 2))
         if i % 4 == 2:
