@@ -20,6 +20,7 @@
 #include "cp1252.h"
 #include "info_window.h"
 #include "position_chart.h"
+#include "snapshot.h"
 #include "style.h"
 #include "window_platform.h"
 
@@ -52,6 +53,10 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
         m_views->sync();
     });
     m_platform.setPumpHandler([this] { m_views->sync(); });
+
+    ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    m_canvas = new SnapshotCanvas(centralWidget());
+    m_canvas->FitCanvas(*centralWidget());
 }
 
 Form1::~Form1() {
@@ -84,7 +89,7 @@ void Form1::connectEvents() {
     exportOn(m_writeIGates, &QAction::triggered, ExportKind::IGate);
     exportOn(m_savePositions, &QPushButton::clicked, ExportKind::Position);
     exportOn(m_saveSatPositions, &QPushButton::clicked, ExportKind::SatPosition);
-    // Command1 ("S") takes a snapshot; that command is not part of this window yet.
+    connect(m_snapshot, &QPushButton::clicked, this, &Form1::TakeSnapshot);
 }
 
 template <typename Load>
@@ -149,6 +154,21 @@ void Form1::ShowInfo() {
     m_infoWindow->show();
     m_infoWindow->raise();
     m_infoWindow->activateWindow();
+}
+
+void Form1::ApplySettings(const Settings& settings) {
+    m_imagePath = settings.ImagePath;
+    m_snapshot->setVisible(settings.SnapshotButtonVisible);
+}
+
+void Form1::TakeSnapshot() {
+    m_canvas->TakeSnapshot(*centralWidget(), m_ws, m_platform, m_imagePath);
+    m_views->sync();
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_canvas) m_canvas->FitCanvas(*centralWidget());
 }
 
 void Form1::ExitProgram() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "files/exports.h"
+#include "files/settings.h"
 #include "record_browser.h"
 #include "workspace_views.h"
 
@@ -21,6 +22,7 @@ namespace kavrell::ui {
 
 class InfoWindow;
 class PageControl;
+class SnapshotCanvas;
 class TextListModel;
 class WindowPlatform;
 class WorkspaceViews;
@@ -46,10 +48,16 @@ public:
     void PlotLongitude();
     void ShowInfo();
     void ExitProgram();
+    void TakeSnapshot();
+
+    // The settings read at start: the image folder and the snapshot button.
+    void ApplySettings(const Settings& settings);
+    const std::string& imagePath() const { return m_imagePath; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Layout, in form1_pages.cpp.
@@ -79,6 +87,8 @@ private:
     QRadioButton* m_latitude = nullptr;   // Option1
     QRadioButton* m_longitude = nullptr;  // Option2
     QPushButton* m_snapshot = nullptr;    // Command1
+    SnapshotCanvas* m_canvas = nullptr;   // Picture2
+    std::string m_imagePath;
     QPushButton* m_savePositions = nullptr;     // Command2
     QPushButton* m_saveSatPositions = nullptr;  // Command3
     TextListModel* m_positionReports = nullptr;

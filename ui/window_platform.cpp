@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 
 #include "cp1252.h"
 
@@ -95,6 +96,10 @@ void WindowPlatform::PumpEvents() {
     QCoreApplication::processEvents();
     m_sincePump.start();
     if (m_exitRequested) throw ExitRequested{};
+}
+
+bool WindowPlatform::StartDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
 }
 
 void WindowPlatform::LoadEnded() {

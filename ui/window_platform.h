@@ -30,6 +30,10 @@ public:
     void PumpEvents() override;
     void LoadEnded() override;
 
+    // Starts an outside program without waiting for it; false when it
+    // cannot be started.
+    virtual bool StartDetached(const QString& program, const QStringList& arguments);
+
     void setWindow(QWidget* window) { m_window = window; }
     // Called when a load ends, and before each pump to bring the views up to date.
     void setLoadEndedHandler(std::function<void()> handler) { m_loadEnded = std::move(handler); }

@@ -43,6 +43,14 @@ public:
         WindowPlatform::LoadEnded();
     }
 
+    // Starts of outside programs: recorded, and run for real only when asked.
+    std::vector<QStringList> started;
+    bool startForReal = false;
+    bool StartDetached(const QString& program, const QStringList& arguments) override {
+        started.push_back(QStringList{program} + arguments);
+        return startForReal ? WindowPlatform::StartDetached(program, arguments) : true;
+    }
+
 protected:
     QStringList askKissFiles() override { return kissFiles; }
     QString askTextFile() override {
