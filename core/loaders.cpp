@@ -38,6 +38,7 @@ void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::stri
     for (int i = 0; i < count; ++i) {
         ws.CurrentFile = ws.KissFileList.at(i);
         ws.StatusLine = ws.CurrentFile;
+        platform.BatchProgress(i + 1, count);
         platform.PumpEvents();
         ReadKissLog(ws, platform);
     }

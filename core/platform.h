@@ -34,6 +34,9 @@ public:
     virtual void PumpEvents() {}
     // A load has ended; the display refreshes before the loader goes on.
     virtual void LoadEnded() {}
+    // A KISS batch is about to read its file `fileNumber` (from 1) of
+    // `fileCount`; the window shows it as progress.
+    virtual void BatchProgress(int fileNumber, int fileCount) { (void)fileNumber, (void)fileCount; }
 };
 
 }  // namespace kavrell
