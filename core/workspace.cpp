@@ -202,7 +202,8 @@ void SortedTextList::insertSorted(std::string_view text) {
 }
 
 bool SortedTextList::insertSortedUnique(std::string_view text) {
-    if (!m_exact.emplace(text).second) return false;
+    if (m_exact.find(text) != m_exact.end()) return false;
+    m_exact.emplace(text);
     const auto less = [](const std::string& a, std::string_view b) { return LessIgnoringCase(a, b); };
     auto it = std::lower_bound(m_items.begin(), m_items.end(), text, less);
     while (it != m_items.end() && CompareIgnoringCase(*it, text) == 0) ++it;

@@ -171,7 +171,12 @@ public:
 
 private:
     std::vector<std::string> m_items;
-    std::unordered_set<std::string> m_exact;  // every entry, for a quick exact membership test
+    // Every entry, for a quick exact membership test without building a string.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_exact;
 };
 
 class Workspace {
