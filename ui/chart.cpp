@@ -65,13 +65,9 @@ void Chart::setRowCount(int count) {
     changed();
 }
 
-void Chart::setCell(int row, int s, const QString& numberText) {
+void Chart::setCell(int row, int s, Cell value) {
     if (row < 1 || row > rowCount() || s < 1) return;
-    QString t = numberText;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    series(s).cells[static_cast<std::size_t>(row - 1)] = ok ? Cell(v) : Cell();
+    series(s).cells[static_cast<std::size_t>(row - 1)] = value;
     changed();
 }
 
@@ -169,6 +165,12 @@ void Chart::changed() {
         this, [this] { if (m_renderPending) render(); }, Qt::QueuedConnection);
 }
 
+int Chart::rowsPerBucket() const {
+    const int pixels = std::max(1, m_plot->axisRect()->width());
+    const int n = rowCount();
+    return n > 4 * pixels ? (n + 2 * pixels - 1) / (2 * pixels) : 1;
+}
+
 void Chart::render() {
     m_renderPending = false;
     m_plot->clearPlottables();
@@ -184,17 +186,43 @@ void Chart::render() {
         const QColor color = series.color.isValid() ? series.color : kDefaultColors[s % std::size(kDefaultColors)];
         QVector<double> keys;
         QVector<double> values;
-        keys.reserve(n);
-        values.reserve(n);
-        for (int r = 0; r < n; ++r) {
-            const Cell& c = series.cells[static_cast<std::size_t>(r)];
-            if (c) {
-                low = std::min(low, *c);
-                high = std::max(high, *c);
+        const int perBucket = rowsPerBucket();
+        keys.reserve(2 * (n / perBucket + 1));
+        values.reserve(2 * (n / perBucket + 1));
+        for (int first = 0; first < n; first += perBucket) {
+            const int last = std::min(n, first + perBucket);
+            // The bucket's lowest and highest values, in the order they come.
+            int lowRow = -1;
+            int highRow = -1;
+            for (int r = first; r < last; ++r) {
+                const Cell& c = series.cells[static_cast<std::size_t>(r)];
+                if (!c) continue;
+                if (lowRow < 0 || *c < *series.cells[static_cast<std::size_t>(lowRow)]) lowRow = r;
+                if (highRow < 0 || *c > *series.cells[static_cast<std::size_t>(highRow)]) highRow = r;
             }
-            if (m_kind == Kind::Bar && !c) continue;
-            keys.push_back(r + 1);
-            values.push_back(c ? *c : std::numeric_limits<double>::quiet_NaN());  // NaN leaves a gap
+            if (lowRow < 0) {
+                if (m_kind == Kind::Line) {  // NaN leaves a gap in the line
+                    keys.push_back(first + 1);
+                    values.push_back(std::numeric_limits<double>::quiet_NaN());
+                }
+                continue;
+            }
+            const double lowValue = *series.cells[static_cast<std::size_t>(lowRow)];
+            const double highValue = *series.cells[static_cast<std::size_t>(highRow)];
+            low = std::min(low, lowValue);
+            high = std::max(high, highValue);
+            const double centre = perBucket == 1 ? first + 1 : (first + last + 1) / 2.0;
+            if (m_kind == Kind::Bar) {
+                // Bars stand on zero: the tallest one up and the deepest one down.
+                if (highValue > 0 || lowValue >= 0) keys.push_back(centre), values.push_back(highValue);
+                if (lowValue < 0) keys.push_back(centre), values.push_back(lowValue);
+            } else if (lowRow == highRow) {
+                keys.push_back(perBucket == 1 ? first + 1 : centre), values.push_back(lowValue);
+            } else {
+                const bool lowFirst = lowRow < highRow;
+                keys.push_back(lowFirst ? lowRow + 1 : highRow + 1), values.push_back(lowFirst ? lowValue : highValue);
+                keys.push_back(lowFirst ? highRow + 1 : lowRow + 1), values.push_back(lowFirst ? highValue : lowValue);
+            }
         }
         QCPAbstractPlottable* plottable = nullptr;
         if (m_kind == Kind::Bar) {
@@ -204,7 +232,7 @@ void Chart::render() {
             bars->setBrush(color);
             bars->setAntialiased(false);
             bars->setAntialiasedFill(false);
-            bars->setWidth(group ? 0.8 / static_cast<double>(m_series.size()) : 0.8);
+            bars->setWidth((group ? 0.8 / static_cast<double>(m_series.size()) : 0.8) * rowsPerBucket());
             if (group) bars->setBarsGroup(group);
             plottable = bars;
         } else {

@@ -33,9 +33,8 @@ public:
     void drawSeriesAsLines() { setKind(Kind::Line); }
     // Rows 1..count exist afterwards; rows beyond are dropped, new rows are empty.
     void setRowCount(int count);
-    // One cell, row from 1, series from 1; `numberText` is read back as a number
-    // ("." or "," as decimal mark). A text that is no number empties the cell.
-    void setCell(int row, int series, const QString& numberText);
+    // One cell, row from 1, series from 1; an empty cell is drawn as no value.
+    void setCell(int row, int series, Cell value);
     // Table row i becomes chart row i + 1, column s series s + 1; the chart has
     // exactly the table's rows afterwards and earlier data is gone.
     void setTable(const Table& table);
@@ -74,6 +73,10 @@ private:
     };
     Series& series(int s);  // grows the series list as needed
     void changed();
+    // At most a few rows per pixel column: rows are gathered into buckets
+    // and each bucket is drawn by its extremes, so a chart of a million rows
+    // draws as fast as one of a few thousand and looks the same.
+    int rowsPerBucket() const;
 
     QCustomPlot* m_plot;
     Kind m_kind = Kind::Bar;

@@ -48,7 +48,7 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
     }
     for (int n = 1; n <= rows; ++n) {
         chart.setRowLabel(n, RowLabel(store, n, rows));
-        chart.setCell(n, 1, ToQString(NumberText(store.value(n, k), ws.DecimalMark)));
+        chart.setCell(n, 1, store.value(n, k));
     }
 }
 

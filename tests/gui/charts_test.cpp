@@ -10,6 +10,8 @@
 #include "gui_support.h"
 #include "ui/history_chart.h"
 
+#include <qcustomplot.h>
+
 using namespace kavrell;
 using namespace kavrell::ui;
 using namespace kavrell::ui::test;
@@ -247,6 +249,29 @@ private slots:
         QCOMPARE(chart->rowCount(), entries);
         QCOMPARE(chart->axisManual(), manual);
         if (manual) QCOMPARE(chart->divisionsPerLabel(), divisions);
+    }
+
+    void manyRowsAreDrawnByTheirExtremes() {
+        // 200000 rows: every row is kept, but the drawing gathers them per
+        // pixel column; a single spike up and one down must still show.
+        Chart chart;
+        chart.resize(600, 300);
+        chart.setRowCount(200000);
+        for (int r = 1; r <= 200000; ++r) chart.setCell(r, 1, 5.0);
+        chart.setCell(123457, 1, 99.0);
+        chart.setCell(7, 1, -3.0);
+        for (const Chart::Kind kind : {Chart::Kind::Bar, Chart::Kind::Line}) {
+            chart.setKind(kind);
+            chart.render();
+            QCPAbstractPlottable* drawn = chart.plot()->plottable(0);
+            QVERIFY(drawn->interface1D()->dataCount() < 5000);
+            bool found = false;
+            const QCPRange values = drawn->getValueRange(found);
+            QVERIFY(found);
+            QCOMPARE(values.lower, -3.0);
+            QCOMPARE(values.upper, 99.0);
+            QCOMPARE(chart.cell(123457, 1), Chart::Cell(99.0));
+        }
     }
 };
 

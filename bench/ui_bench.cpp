@@ -1,0 +1,104 @@
+// Window figures, headless: loading a text log through the window until the
+// refresh has finished, one step of the record browser, and redrawing the
+// history chart, with a given number of health records.
+//
+//   kavrell-ui-bench LOG RECORDS   (QT_QPA_PLATFORM=offscreen)
+// Prints "name milliseconds" lines.
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <cstdio>
+
+#include "ui/chart.h"
+#include "ui/form1.h"
+#include "ui/window_platform.h"
+
+namespace {
+
+using namespace kavrell;
+using namespace kavrell::ui;
+
+class BenchPlatform : public WindowPlatform {
+public:
+    QString textFile;
+
+protected:
+    QString askTextFile() override { return textFile; }
+};
+
+template <typename Body>
+double milliseconds(Body body) {
+    QElapsedTimer t;
+    t.start();
+    body();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void print(const char* name, double ms) { std::printf("%s %.3f\n", name, ms); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kavrell-ui-bench LOG RECORDS\n");
+        return 2;
+    }
+    const int records = std::atoi(argv[2]);
+
+    {
+        // Load through the window: the dialog returns the log; the load ends
+        // when the refresh and the drawing it asked for are done.
+        Workspace ws;
+        BenchPlatform platform;
+        platform.textFile = QString::fromLocal8Bit(argv[1]);
+        Form1 form(ws, platform);
+        form.show();
+        QAction* open = form.findChild<QAction*>(QStringLiteral("MenuTextFileOpen"));
+        print("window_load", milliseconds([&] {
+                  open->trigger();
+                  QCoreApplication::processEvents();
+              }));
+    }
+
+    Workspace ws;
+    RecordView r;
+    const std::string frame = "T#123,845,032,156,170,121,00000000";
+    for (int i = 0; i < records; ++i) {
+        const std::string time = "2017/05/17 21:00:00 UTC";
+        r = RecordView{};
+        r.time = time;
+        r.frame = frame;
+        r.setValue(0, i % 1000);
+        r.setValue(1, 7.0 + (i % 150) * 0.01);
+        ws.CountFrame(ChannelGroup::Health, r);
+    }
+    BenchPlatform platform;
+    Form1 form(ws, platform);
+    form.show();
+    print("refresh", milliseconds([&] {
+              form.browser().RefreshAfterLoad();
+              QCoreApplication::processEvents();
+          }));
+
+    auto* position = form.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+    const int steps = 1000;
+    const double browse = milliseconds([&] {
+        for (int i = 0; i < steps; ++i) position->setValue(records / 2 + i);
+        QCoreApplication::processEvents();
+    });
+    print("browser_step", browse / steps);
+
+    auto* bars = form.findChild<QCheckBox*>(QStringLiteral("Check1"));
+    auto* chart = form.findChild<Chart*>(QStringLiteral("MSChart1"));
+    print("redraw_line", milliseconds([&] {
+              bars->click();  // unchecked: line
+              chart->render();
+          }));
+    print("redraw_bars", milliseconds([&] {
+              bars->click();  // checked: bars
+              chart->render();
+          }));
+    return 0;
+}
