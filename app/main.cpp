@@ -1,16 +1,27 @@
-// kavrell: the window program. Creates the Workspace and the main window.
+// kavrell: the window program. Creates the Workspace and the main window and
+// loads the files named on the command line.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/workspace.h"
 #include "ui/form1.h"
+#include "ui/open_files.h"
 #include "ui/window_platform.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The names also place the user's settings and data folder.
+    QApplication::setOrganizationName(QStringLiteral("Kavrell"));
     QApplication::setApplicationName(QStringLiteral("Kavrell"));
     QApplication::setApplicationVersion(QStringLiteral(KAVRELL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kavrell"));
+
+    QCommandLineParser parser;
+    kavrell::ui::DescribeCommandLine(parser);
+    parser.process(app);
 
     kavrell::Workspace ws;
     // Numbers are shown and exported with the user's decimal mark.
@@ -26,5 +37,8 @@ int main(int argc, char** argv) {
         window.move(frame.topLeft());
     }
     window.show();
+    // The files load once the window is up, so their message boxes have it as owner.
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return QApplication::exec();
 }

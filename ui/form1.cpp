@@ -7,18 +7,23 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <optional>
 
 #include "artwork.h"
 #include "chart.h"
 #include "core/loaders.h"
 #include "cp1252.h"
+#include "export_folder.h"
 #include "info_window.h"
+#include "open_files.h"
 #include "position_chart.h"
 #include "snapshot.h"
 #include "style.h"
@@ -26,11 +31,34 @@
 
 namespace kavrell::ui {
 
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrell");
+
+// The busy cursor over the program and the plain title again when a file
+// load ends, also when it ends through "Exit".
+class BusyWhileLoading {
+public:
+    explicit BusyWhileLoading(QWidget* window) : m_window(window) { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyWhileLoading() {
+        QGuiApplication::restoreOverrideCursor();
+        m_window->setWindowTitle(kTitle);
+    }
+    BusyWhileLoading(const BusyWhileLoading&) = delete;
+    BusyWhileLoading& operator=(const BusyWhileLoading&) = delete;
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace
+
 Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     : QMainWindow(parent), m_ws(ws), m_platform(platform),
-      m_exportFolder(QCoreApplication::applicationDirPath()) {
+      m_exportFolder(ExportFolderFor(QCoreApplication::applicationDirPath())) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Kavrell"));
+    setWindowTitle(kTitle);
+    setAcceptDrops(true);
     setWindowIcon(KavrellIcon());
     // Fixed single border: no resizing, no maximise button, minimising allowed.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -53,6 +81,9 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
         m_views->sync();
     });
     m_platform.setPumpHandler([this] { m_views->sync(); });
+    m_platform.setBatchProgressHandler([this](int fileNumber, int fileCount) {
+        setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
+    });
 
     ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
     m_canvas = new SnapshotCanvas(centralWidget());
@@ -62,6 +93,7 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
 Form1::~Form1() {
     m_platform.setLoadEndedHandler({});
     m_platform.setPumpHandler({});
+    m_platform.setBatchProgressHandler({});
     m_platform.setWindow(nullptr);
 }
 
@@ -93,16 +125,21 @@ void Form1::connectEvents() {
 }
 
 template <typename Load>
-void Form1::runLoad(Load load) {
+void Form1::runLoad(Load load, bool fileLoad) {
     // A KISS batch lets window events run; no second load may start from
     // one of them while the first reads KissFileList.
     if (m_loadRunning) return;
     m_loadRunning = true;
     setLoadCommandsEnabled(false);
-    try {
-        load();
-    } catch (const ExitRequested&) {
-        // The program is ending; the load is abandoned where it stood.
+    {
+        // The paste box loads at every keystroke: no cursor flicker for it.
+        std::optional<BusyWhileLoading> busy;
+        if (fileLoad) busy.emplace(this);
+        try {
+            load();
+        } catch (const ExitRequested&) {
+            // The program is ending; the load is abandoned where it stood.
+        }
     }
     m_loadRunning = false;
     setLoadCommandsEnabled(!m_platform.exitRequested());
@@ -116,11 +153,39 @@ void Form1::setLoadCommandsEnabled(bool enabled) {
 }
 
 void Form1::LoadKissBatch() {
-    runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform); });
+    runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform); }, true);
 }
 
 void Form1::OpenTextFile() {
-    runLoad([this] { kavrell::OpenTextFile(m_ws, m_platform); });
+    runLoad([this] { kavrell::OpenTextFile(m_ws, m_platform); }, true);
+}
+
+void Form1::OpenFiles(const QStringList& paths) {
+    const OpenedFiles files = SortOpenedFiles(paths);
+    if (files.kiss.isEmpty() && files.text.isEmpty()) return;
+    runLoad(
+        [this, &files] {
+            if (!files.kiss.isEmpty()) {
+                std::vector<std::string> batch;
+                for (const QString& p : files.kiss) batch.push_back(NativePath(p));
+                kavrell::RunKissBatch(m_ws, m_platform, batch);
+            }
+            for (const QString& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, NativePath(p));
+        },
+        true);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_loadRunning && !LocalFilesOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFilesOf(event->mimeData());
+    if (files.isEmpty() || m_loadRunning) return;
+    event->acceptProposedAction();
+    // Loaded once the drop has returned, so the program the files came from
+    // is not kept waiting for the load.
+    QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); }, Qt::QueuedConnection);
 }
 
 void Form1::LoadPastedText() {
@@ -128,7 +193,7 @@ void Form1::LoadPastedText() {
     QString text = m_pasteBox->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    runLoad([this, &text] { kavrell::LoadPastedText(m_ws, m_platform, ToCp1252(text)); });
+    runLoad([this, &text] { kavrell::LoadPastedText(m_ws, m_platform, ToCp1252(text)); }, false);
 }
 
 void Form1::ClearPasteBox() {
@@ -181,6 +246,17 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pasteBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         ClearPasteBox();
         return true;
+    }
+    // Files dropped onto the paste box load like files dropped elsewhere on
+    // the window, instead of becoming their names as text in the box.
+    if (watched == m_pasteBox->viewport()) {
+        const QEvent::Type type = event->type();
+        const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+        if (drag && !LocalFilesOf(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+            if (type == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));
+            else if (!m_loadRunning) static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

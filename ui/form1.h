@@ -40,6 +40,9 @@ public:
 
     // Commands.
     void LoadKissBatch();
+    // Files from the command line or a drop: all KISS logs as one batch,
+    // then each other file as a text log.
+    void OpenFiles(const QStringList& paths);
     void OpenTextFile();
     void LoadPastedText();
     void ClearPasteBox();
@@ -57,6 +60,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -69,9 +74,10 @@ private:
     void buildMenus();
     void connectEvents();
 
-    // Runs a load with the load commands held off until it ends.
+    // Runs a load with the load commands held off until it ends; a file load
+    // also shows the busy cursor and the batch's progress in the title.
     template <typename Load>
-    void runLoad(Load load);
+    void runLoad(Load load, bool fileLoad);
     void setLoadCommandsEnabled(bool enabled);
 
     Workspace& m_ws;

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -182,27 +183,29 @@ void Form1::buildBelowPages(QWidget* area) {
 }
 
 void Form1::buildMenus() {
-    const auto add = [this](QMenu* menu, const char* name, const char* text) {
+    // Captions carry their mnemonic as "&"; the shown text stays the caption.
+    const auto add = [this](QMenu* menu, const char* name, const char* text, QKeySequence shortcut = {}) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
         return action;
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    m_openKiss = add(file, "MnuOpenKissFile", "Open KISS File");
-    m_openText = add(file, "MenuTextFileOpen", "Open Text File");
-    m_exit = add(file, "MenuFileExit", "Exit");
+    m_openKiss = add(file, "MnuOpenKissFile", "Open &KISS File", QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_openText = add(file, "MenuTextFileOpen", "Open &Text File", QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
+    QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));
     tlm->setObjectName(QStringLiteral("MnuTLMFile"));
-    m_writeCsv = add(tlm, "WriteCSVFile", "Write TLM CSV File");
-    m_writePskCsv = add(tlm, "MnuWritePSKCSVFile", "Write PSK CSV File");
-    m_writeSolar = add(tlm, "MnuWriteSolarFile", "Write Solar File");
+    m_writeCsv = add(tlm, "WriteCSVFile", "Write TLM &CSV File");
+    m_writePskCsv = add(tlm, "MnuWritePSKCSVFile", "Write &PSK CSV File");
+    m_writeSolar = add(tlm, "MnuWriteSolarFile", "Write &Solar File");
     add(tlm, "WriteTLMFile", "Write TLM File")->setEnabled(false);
     // The IGate list has no visible control of its own; its export is offered here.
-    m_writeIGates = add(tlm, "MnuWriteIGateFile", "Write IGate File");
+    m_writeIGates = add(tlm, "MnuWriteIGateFile", "Write &IGate File");
 
-    m_info = menuBar()->addAction(QStringLiteral("Info"));
+    m_info = menuBar()->addAction(QStringLiteral("&Info"));
     m_info->setObjectName(QStringLiteral("MnuInfo"));
 }
 

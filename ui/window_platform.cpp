@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QSettings>
 
 #include "cp1252.h"
 
@@ -20,11 +22,34 @@ constexpr qsizetype kKissNameBuffer = 2048;
 // this only slows the load down without any visible difference.
 constexpr qint64 kPumpIntervalMs = 10;
 
-// File paths reach the core as the file system's own bytes, so that files
-// with any name open.
-std::string NativePath(const QString& path) { return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(); }
+const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
+
+// A load shows the busy cursor; a dialog or message box on top of it gets
+// the ordinary one back while it is open.
+class OrdinaryCursor {
+public:
+    OrdinaryCursor() : m_pushed(QGuiApplication::overrideCursor() != nullptr) {
+        if (m_pushed) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~OrdinaryCursor() {
+        if (m_pushed) QGuiApplication::restoreOverrideCursor();
+    }
+    OrdinaryCursor(const OrdinaryCursor&) = delete;
+    OrdinaryCursor& operator=(const OrdinaryCursor&) = delete;
+
+private:
+    bool m_pushed;
+};
 
 }  // namespace
+
+std::string NativePath(const QString& path) { return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(); }
+
+QString LastFileFolder() { return QSettings().value(kLastFolderKey).toString(); }
+
+void RememberFileFolder(const QString& chosenFile) {
+    QSettings().setValue(kLastFolderKey, QFileInfo(chosenFile).absolutePath());
+}
 
 KissDialogResult KissResultOf(const QStringList& paths) {
     KissDialogResult result;
@@ -50,12 +75,17 @@ namespace {
 
 // The dialog with its filters, the first one chosen; the chosen files, none when cancelled.
 QStringList AskForFiles(QWidget* parent, QFileDialog::FileMode mode, const QStringList& filters) {
+    const OrdinaryCursor cursor;
     QFileDialog dialog(parent);
     dialog.setFileMode(mode);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());
+    const QString folder = LastFileFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty()) RememberFileFolder(files.front());
+    return files;
 }
 
 }  // namespace
@@ -79,6 +109,7 @@ std::string WindowPlatform::ChooseTextFile() {
 }
 
 void WindowPlatform::ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
+    const OrdinaryCursor cursor;
     QMessageBox box(m_window);
     box.setWindowTitle(title.empty() ? QStringLiteral("Kavrell") : ToQString(title));
     box.setText(ToQString(text));
@@ -104,6 +135,10 @@ bool WindowPlatform::StartDetached(const QString& program, const QStringList& ar
 
 void WindowPlatform::LoadEnded() {
     if (m_loadEnded) m_loadEnded();
+}
+
+void WindowPlatform::BatchProgress(int fileNumber, int fileCount) {
+    if (m_progress) m_progress(fileNumber, fileCount);
 }
 
 }  // namespace kavrell::ui

@@ -6,12 +6,22 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "core/platform.h"
 
 class QWidget;
 
 namespace kavrell::ui {
+
+// A path as the core takes it: the file system's own bytes, so that files
+// with any name open.
+std::string NativePath(const QString& path);
+
+// The folder the file dialogs start in: the one a file was last chosen from,
+// kept in the user's settings between runs. Empty before the first choice.
+QString LastFileFolder();
+void RememberFileFolder(const QString& chosenFile);
 
 // Thrown out of PumpEvents to end a running load when the program is asked
 // to end; the window catches it where the load began.
@@ -29,6 +39,7 @@ public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
     void PumpEvents() override;
     void LoadEnded() override;
+    void BatchProgress(int fileNumber, int fileCount) override;
 
     // Starts an outside program without waiting for it; false when it
     // cannot be started.
@@ -38,6 +49,7 @@ public:
     // Called when a load ends, and before each pump to bring the views up to date.
     void setLoadEndedHandler(std::function<void()> handler) { m_loadEnded = std::move(handler); }
     void setPumpHandler(std::function<void()> handler) { m_pump = std::move(handler); }
+    void setBatchProgressHandler(std::function<void(int, int)> handler) { m_progress = std::move(handler); }
     // From the next pump on, the running load is abandoned.
     void requestExit() { m_exitRequested = true; }
     bool exitRequested() const { return m_exitRequested; }
@@ -52,6 +64,7 @@ private:
     QWidget* m_window = nullptr;
     std::function<void()> m_loadEnded;
     std::function<void()> m_pump;
+    std::function<void(int, int)> m_progress;
     QElapsedTimer m_sincePump;
     bool m_exitRequested = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +43,16 @@ public:
     void LoadEnded() override {
         ++loadsEnded;
         WindowPlatform::LoadEnded();
+    }
+    // The window title at each step of a KISS batch, and whether the busy
+    // cursor showed then.
+    QStringList progressTitles;
+    bool busyAtEachStep = true;
+    void BatchProgress(int fileNumber, int fileCount) override {
+        WindowPlatform::BatchProgress(fileNumber, fileCount);
+        progressTitles << window()->windowTitle();
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyAtEachStep = busyAtEachStep && cursor && cursor->shape() == Qt::BusyCursor;
     }
 
     // Starts of outside programs: recorded, and run for real only when asked.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop needs:
+# both programs, a valid desktop entry offering Kavrell for KISS logs, the
+# icon it names, and a MIME type that the freedesktop tools compile.
+# Usage: install_tree_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for program in kavrell kavrell-cli; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program missing or not executable"
+done
+"$prefix/bin/kavrell-cli" --version | grep -q . || fail "installed kavrell-cli does not run"
+
+desktop=$prefix/share/applications/kavrell.desktop
+[ -f "$desktop" ] || fail "desktop entry missing"
+desktop-file-validate "$desktop" || fail "desktop entry invalid"
+grep -qx 'Exec=kavrell %F' "$desktop" || fail "desktop entry does not pass files to kavrell"
+grep -q '^MimeType=.*application/x-kiss-log;' "$desktop" || fail "desktop entry does not offer KISS logs"
+grep -q '^MimeType=.*text/plain;' "$desktop" || fail "desktop entry does not offer text logs"
+
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+icon=$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg
+[ -f "$icon" ] || fail "icon $icon_name.svg missing"
+grep -q '<svg' "$icon" || fail "icon is not SVG"
+
+mime=$prefix/share/mime/packages/kavrell-kiss-log.xml
+[ -f "$mime" ] || fail "MIME package missing"
+# The install step compiles the database when the tool exists; either way,
+# the compiled globs must map *.kss to the type.
+if [ ! -f "$prefix/share/mime/globs2" ]; then
+  update-mime-database "$prefix/share/mime" || fail "MIME package rejected"
+fi
+grep -q ':application/x-kiss-log:\*\.kss$' "$prefix/share/mime/globs2" || fail "*.kss not mapped to application/x-kiss-log"
+
+echo "install tree complete: $prefix"
