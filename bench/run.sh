@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Speed and memory figures of Kavrell, as ratios measured side by side in one
+# run on this machine. Builds in Release (build-bench/), generates the large
+# inputs once (build-bench/data/), then prints one table.
+#   bench/run.sh [RUNS]      RUNS: repetitions per timed command (default 3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+build=build-bench
+data=$build/data
+
+scripts/install-deps.sh
+cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRELL_BUILD_TESTS=OFF -DKAVRELL_BUILD_BENCH=ON >/dev/null
+cmake --build $build >/dev/null
+
+mkdir -p $data
+for lines in 2000000 1000000; do
+  [ -f $data/log-$lines.log ] || $build/bench/make_inputs $lines $data/log-$lines.log $data/log-$lines.kss
+done
+big=$data/log-2000000
+half=$data/log-1000000
+cli=$build/kavrell-cli
+measure=$build/bench/measure
+
+read -r wc_s _ < <($measure $((runs * 3)) wc -l $big.log)
+read -r text_s text_kib < <($measure $runs $cli --quiet --text $big.log)
+read -r kiss_s kiss_kib < <($measure $runs $cli --quiet --kiss $big.kss)
+read -r half_text_s half_text_kib < <($measure $runs $cli --quiet --text $half.log)
+read -r half_kiss_s half_kiss_kib < <($measure $runs $cli --quiet --kiss $half.kss)
+log_kib=$(( $(stat -c %s $big.log) / 1024 ))
+
+ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 2>/dev/null)
+ui_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$ui"; }
+
+row() {  # figure, measured, ratio, target ("<= x")
+  local met
+  met=$(awk -v r="$3" -v t="$4" 'BEGIN { print (r <= t) ? "yes" : "NO" }')
+  printf '| %-52s | %-22s | %7.3f | <= %-6s | %-3s |\n' "$1" "$2" "$3" "$4" "$met"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+within() { awk -v r="$1" 'BEGIN { d = r - 2; if (d < 0) d = -d; printf "%.4f", d / 2 }'; }
+
+echo
+echo "Kavrell benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, best of $runs runs"
+echo "Input: $(wc -l < $big.log) lines, $((log_kib / 1024)) MiB text log; $(( $(stat -c %s $big.kss) / 1048576 )) MiB KISS log"
+echo
+printf '| %-52s | %-22s | %-7s | %-9s | %-3s |\n' "Figure" "Measured" "Ratio" "Target" "Met"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..54})" "$(printf -- '-%.0s' {1..24})" "---------" "-----------" "-----"
+row "1 text decode / wc -l" "${text_s} s / ${wc_s} s" "$(ratio $text_s $wc_s)" 10
+row "2 KISS decode / text decode" "${kiss_s} s / ${text_s} s" "$(ratio $kiss_s $text_s)" 1.5
+row "3 peak memory of text decode / log size" "$((text_kib / 1024)) MiB / $((log_kib / 1024)) MiB" "$(ratio $text_kib $log_kib)" 4
+window_s=$(awk -v m="$(ui_ms window_load)" 'BEGIN { printf "%.4f", m / 1000 }')
+row "4a window load until refresh / text decode" "${window_s} s / ${text_s} s" "$(ratio $window_s $text_s)" 1.5
+row "4b browser step at 1M records / refresh" "$(ui_ms browser_step) ms / $(ui_ms refresh) ms" "$(ratio "$(ui_ms browser_step)" "$(ui_ms refresh)")" 0.001
+text_ms=$(awk -v s="$text_s" 'BEGIN { printf "%.1f", s * 1000 }')
+row "4c history redraw 1M rows, bars / text decode" "$(ui_ms redraw_bars) ms / $text_ms ms" "$(ratio "$(ui_ms redraw_bars)" "$text_ms")" 0.25
+row "4d history redraw 1M rows, line / text decode" "$(ui_ms redraw_line) ms / $text_ms ms" "$(ratio "$(ui_ms redraw_line)" "$text_ms")" 0.25
+row "5a text time 2x input: |ratio - 2| / 2" "${text_s} s / ${half_text_s} s" "$(within "$(ratio $text_s $half_text_s)")" 0.1
+row "5b text memory 2x input: |ratio - 2| / 2" "${text_kib} / ${half_text_kib} KiB" "$(within "$(ratio $text_kib $half_text_kib)")" 0.1
+row "5c KISS time 2x input: |ratio - 2| / 2" "${kiss_s} s / ${half_kiss_s} s" "$(within "$(ratio $kiss_s $half_kiss_s)")" 0.1
+row "5d KISS memory 2x input: |ratio - 2| / 2" "${kiss_kib} / ${half_kiss_kib} KiB" "$(within "$(ratio $kiss_kib $half_kiss_kib)")" 0.1
+echo
+echo "Per-function figures (Google Benchmark):"
+$build/bench/decode_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
