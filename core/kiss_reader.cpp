@@ -118,10 +118,16 @@ private:
             time.clear();
             return std::nullopt;
         }
-        const auto pieces = SplitText(text, ";");
+        std::array<std::string_view, 6> pieces;
+        std::size_t count = 0;
+        for (std::size_t from = 0; count < pieces.size();) {
+            const std::size_t at = text.find(';', from);
+            pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+            if (at == std::string_view::npos) break;
+            from = at + 1;
+        }
         time.assign(pieces[0]);
-        if (pieces.size() < 6)
-            return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
+        if (count < 6) return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
         m_satLongText.assign(pieces[4]);
         m_satLatText.assign(pieces[5]);
         m_ws.StateLine = time;
@@ -136,19 +142,20 @@ private:
             {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}}};
         for (const auto& [start, length] : kStamp) line.append(*SubText(t, start, length));
         line.append(",PSAT>APRSON,KISS:").append(info);
-        if (FindText(line, "KISS:!") != 0) m_ws.SatPositionList.append(satPositionEntry(line));
+        if (FindText(line, "KISS:!") != 0) appendSatPosition(line);
         DecodeLine(m_ws);
     }
 
     // The predicted position beside the reported one, in fixed columns:
     // "<time> : SAT: 4540.12N | 01230.45E |  POS: 45°N | 012°E"
-    std::string satPositionEntry(std::string_view line) const {
-        static const std::string kDegree(1, static_cast<char>(0xB0));
-        std::string e(m_ws.CurrentTime);
-        e.append(" : SAT: ").append(PadZeros(m_satLatText, 7)).append(" | ").append(PadZeros(m_satLongText, 7));
-        e.append(" |  POS: ").append(*SubText(line, 34, 2)).append(kDegree).append(*SubText(line, 41, 1));
-        e.append(" | ").append(*SubText(line, 43, 3)).append(kDegree).append(*SubText(line, 51, 1));
-        return e;
+    void appendSatPosition(std::string_view line) {
+        static constexpr std::string_view kZeros = "0000000";
+        static constexpr std::string_view kDegree = "\xB0";
+        const auto zeros = [](const std::string& text) { return kZeros.substr(0, kZeros.size() - std::min(kZeros.size(), text.size())); };
+        m_ws.SatPositionList.append({m_ws.CurrentTime, " : SAT: ", zeros(m_satLatText), m_satLatText, " | ",
+                                     zeros(m_satLongText), m_satLongText, " |  POS: ", *SubText(line, 34, 2), kDegree,
+                                     *SubText(line, 41, 1), " | ", *SubText(line, 43, 3), kDegree,
+                                     *SubText(line, 51, 1)});
     }
 
     Workspace& m_ws;

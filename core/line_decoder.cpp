@@ -59,12 +59,8 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
     const std::string_view minute = *SubText(line, static_cast<long long>(s) + 6, 2);
     // Separates the call sign from what follows it, e.g. "W3ADO-1" reads "W3ADO -1".
-    ws.CurrentField = ReplaceAll(line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
-    std::string entry;
-    entry.reserve(ws.CurrentTime.size() + ws.CurrentField.size() + 16);
-    entry.append(ws.CurrentTime).append("  |  ").append(ws.CurrentField);
-    entry.append(" | ").append(orbit).append(" | ").append(minute);
-    ws.PositionReportList.append(entry);
+    ReplaceAllInto(ws.CurrentField, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
+    ws.PositionReportList.append({ws.CurrentTime, "  |  ", ws.CurrentField, " | ", orbit, " | ", minute});
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {

@@ -216,18 +216,22 @@ std::string FixedText(double value, int decimals, char decimalMark) {
     return withDecimalMark(first, r.ptr, decimalMark);
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
+void ReplaceAllInto(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+    out.clear();
     std::size_t pos = 0;
     for (;;) {
-        const std::size_t at = text.find(from, pos);
-        if (at == std::string_view::npos || from.empty()) break;
+        const std::size_t at = from.empty() ? std::string_view::npos : text.find(from, pos);
+        if (at == std::string_view::npos) break;
         out.append(text.substr(pos, at - pos));
         out.append(to);
         pos = at + from.size();
     }
     out.append(text.substr(pos));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    ReplaceAllInto(out, text, from, to);
     return out;
 }
 

@@ -40,6 +40,8 @@ std::string FixedText(double value, int decimals, char decimalMark = '.');
 
 // Replaces every occurrence of `from` by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The same, into `out` (whose earlier contents are replaced).
+void ReplaceAllInto(std::string& out, std::string_view text, std::string_view from, std::string_view to);
 
 // Byte order after turning a-z into capitals.
 int CompareIgnoringCase(std::string_view a, std::string_view b);

@@ -186,6 +186,12 @@ void RecordStore::clear() {
 
 void TextList::append(std::string_view text) { m_entries.push_back({m_texts.append(text), text.size()}); }
 
+void TextList::append(std::initializer_list<std::string_view> parts) {
+    std::uint64_t length = 0;
+    for (const std::string_view p : parts) length += p.size();
+    m_entries.push_back({m_texts.append(parts.begin(), parts.size()), length});
+}
+
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& e = m_entries[static_cast<std::size_t>(index)];

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -141,6 +142,8 @@ private:
 class TextList {
 public:
     void append(std::string_view text);
+    // Appends one entry made of these parts, without building it first.
+    void append(std::initializer_list<std::string_view> parts);
     int count() const { return static_cast<int>(m_entries.size()); }
     std::string_view at(int index) const;  // 0-based; outside reads as empty
     std::string_view first() const { return at(0); }
