@@ -179,6 +179,9 @@ private slots:
         QCOMPARE(w.platform.loadsEnded, 0);  // left before the first file was read
         QVERIFY(!w.form.isVisible());
         QVERIFY(!w.form.loadRunning());
+        // The busy cursor of the batch does not outlive it.
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
     }
 
     void infoWindowIsSingleAndModeless() {
