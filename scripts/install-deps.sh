@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqcustomplot-dev
   desktop-file-utils shared-mime-info
+  clang libclang-rt-14-dev
 )
 packages+=("$@")
 
