@@ -21,6 +21,14 @@ void decodeTime(Workspace& ws, std::string_view line) {
         return;
     }
     // YYYYMMDDhhmmss -> YYYY/MM/DD hh:mm:ss UTC; a short stamp gives empty parts.
+    if (line.size() >= 14) {
+        // A full stamp: every part is there.
+        char full[23] = {line[0], line[1], line[2],  line[3],  '/', line[4],  line[5],  '/',
+                         line[6], line[7], ' ',      line[8],  line[9], ':', line[10], line[11],
+                         ':',     line[12], line[13], ' ', 'U', 'T', 'C'};
+        t.assign(full, sizeof full);
+        return;
+    }
     static constexpr std::size_t kParts[6][2] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
     static constexpr const char* kAfter[6] = {"/", "/", " ", ":", ":", " UTC"};
     char buf[32];

@@ -4,8 +4,12 @@
 // against the full markers.
 #include "line_markers.h"
 
+#include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -63,6 +67,51 @@ void checkAt(std::string_view line, std::size_t at, LineMarkers& m) {
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KAVRELL_SCAN_AVX2 1
+// Bit i set where byte i of `first` (and byte i of `second`, the bytes one
+// place on) may begin a marker; 32 bytes at a time.
+__attribute__((target("avx2"), always_inline)) inline __m256i eq(__m256i v, char c) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+__attribute__((target("avx2"))) std::uint32_t candidates32(const char* first, const char* second) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+    __m256i m = eq(a, ':');
+    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'A'), eq(b, 'P')));
+    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'P'), eq(b, 'S')));
+    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'W'), eq(b, '3')));
+    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'B'), eq(b, 'L')));
+    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'n'), eq(b, 'e')));
+    m = _mm256_or_si256(
+        m, _mm256_and_si256(eq(b, '#'), _mm256_or_si256(_mm256_or_si256(eq(a, 'S'), eq(a, 's')), eq(a, 'T'))));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+}
+
+__attribute__((target("avx2"))) void scanAvx2(std::string_view line, LineMarkers& m) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    for (; i + 33 <= n; i += 32) {
+        for (std::uint32_t bits = candidates32(line.data() + i, line.data() + i + 1); bits != 0; bits &= bits - 1)
+            checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
+    }
+    if (i < n) {
+        // The last bytes, copied into a zeroed buffer so the loads stay inside it.
+        char tail[65] = {};
+        std::memcpy(tail, line.data() + i, n - i);
+        std::uint32_t bits = candidates32(tail, tail + 1);
+        if (n - i < 32) bits &= (std::uint32_t{1} << (n - i)) - 1u;
+        for (; bits != 0; bits &= bits - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 #if defined(__SSE2__)
 // Bit i set where byte i of `first` (and byte i of `second`, the bytes one
 // place on) may begin a marker.
@@ -84,6 +133,17 @@ unsigned candidates(const char* first, const char* second) {
 }  // namespace
 
 LineMarkers ScanMarkers(std::string_view line) {
+#if defined(KAVRELL_SCAN_AVX2)
+    if (hasAvx2()) {
+        LineMarkers m;
+        scanAvx2(line, m);
+        return m;
+    }
+#endif
+    return ScanMarkersPortable(line);
+}
+
+LineMarkers ScanMarkersPortable(std::string_view line) {
     LineMarkers m;
     const std::size_t n = line.size();
     std::size_t i = 0;

@@ -23,6 +23,9 @@ struct LineMarkers {
     std::size_t upperT = 0;     // "T#"
 };
 
+// Uses the widest vector instructions the processor has.
 LineMarkers ScanMarkers(std::string_view line);
+// The same with the instructions every processor of the platform has.
+LineMarkers ScanMarkersPortable(std::string_view line);
 
 }  // namespace kavrell

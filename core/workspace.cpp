@@ -155,11 +155,13 @@ void RecordStore::append(const RecordView& r) {
     for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
     s.texts = m_texts.append(texts, 4);
     s.digipeater = static_cast<std::uint8_t>(r.digipeater);
+    const std::size_t at = m_values.size();
+    m_values.resize(at + static_cast<std::size_t>(m_width));
     for (int i = 0; i < m_width; ++i) {
         const int k = m_first + i;
         const bool written = r.isWritten(k);
         if (written) s.written = static_cast<std::uint8_t>(s.written | (1u << i));
-        m_values.push_back(written ? r.value(k) : 0.0);
+        m_values[at + static_cast<std::size_t>(i)] = written ? r.value(k) : 0.0;
     }
     m_slots.push_back(s);
 }
