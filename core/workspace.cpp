@@ -173,8 +173,7 @@ RecordView FrameRecord::view() const {
     v.bits = bits;
     v.solar = solar;
     v.digipeater = DigipeaterOf(digipeater);
-    v.values = values;
-    v.written = written;
+    static_cast<ChannelValues&>(v) = *this;
     return v;
 }
 

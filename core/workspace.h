@@ -32,15 +32,9 @@ std::string FormatChannelValue(int k, double value, char decimalMark);
 
 enum class Digipeater : std::uint8_t { None, On, Off };
 
-// One decoded telemetry frame as the decoders hand it to a store: the texts
-// refer to the decoder's buffers and are copied by the store. A value that
-// the frame did not write reads as 0 and knows it was not written.
-struct RecordView {
-    std::string_view time;
-    std::string_view frame;
-    std::string_view bits;
-    std::string_view solar;
-    Digipeater digipeater = Digipeater::None;
+// The engineering values of one frame, indexed by channel number. A value
+// that the frame did not write reads as 0 and knows it was not written.
+struct ChannelValues {
     std::array<double, kChannelCount> values{};
     std::uint32_t written = 0;
 
@@ -52,8 +46,18 @@ struct RecordView {
     double value(int k) const { return values[static_cast<std::size_t>(k)]; }
 };
 
+// One decoded telemetry frame as the decoders hand it to a store: the texts
+// refer to the decoder's buffers and are copied by the store.
+struct RecordView : ChannelValues {
+    std::string_view time;
+    std::string_view frame;
+    std::string_view bits;
+    std::string_view solar;
+    Digipeater digipeater = Digipeater::None;
+};
+
 // One decoded telemetry frame with texts of its own, as the views read it.
-struct FrameRecord {
+struct FrameRecord : ChannelValues {
     RecordView view() const;  // refers to this record's texts
 
     std::string time;
@@ -61,15 +65,6 @@ struct FrameRecord {
     std::string digipeater;
     std::string bits;
     std::string solar;
-    std::array<double, kChannelCount> values{};
-    std::uint32_t written = 0;
-
-    void setValue(int k, double v) {
-        values[static_cast<std::size_t>(k)] = v;
-        written |= 1u << k;
-    }
-    bool isWritten(int k) const { return (written >> k) & 1u; }
-    double value(int k) const { return values[static_cast<std::size_t>(k)]; }
 };
 
 inline constexpr std::string_view kDigipeaterOn = "PSAT  Digipeater ON";
