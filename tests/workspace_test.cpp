@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelCase{17, G::Psk, "AGC operation", "dBm", F::Fixed1},
                     ChannelCase{18, G::Psk, "Supply Volts", "V", F::Fixed1},
                     ChannelCase{19, G::Psk, "PA Curr", "mA", F::Fixed1},
-                    ChannelCase{20, G::Psk, "PA Temp", "C", F::Fixed1}));
+                    ChannelCase{20, G::Psk, "PA Temp", "C", F::Fixed1}),
+    [](const testing::TestParamInfo<ChannelCase>& info) { return "Channel" + std::to_string(info.param.number); });
 
 TEST(ChannelTable, GroupsSpanTheirChannels) {
     EXPECT_EQ(FirstChannel(G::Health), 0);
