@@ -45,6 +45,8 @@ public:
         for (std::string_view block = file.block(); !block.empty();
              block = file.next() ? file.block() : std::string_view{}) {
             if (auto f = take(block.data(), block.data() + block.size())) return f;
+            // A long stretch before the first FEND holds no frame to pump after.
+            if (!m_inFrame) m_platform.PumpEvents();
         }
         if (file.failed()) return Failure{file.error().number, file.error().description};
         // The end of the file also ends a frame; a pending FESC is dropped.
