@@ -8,7 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqcustomplot-dev
-  desktop-file-utils shared-mime-info fonts-dejavu-core
+  desktop-file-utils shared-mime-info fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
 )
 packages+=("$@")

@@ -1,6 +1,7 @@
 // Fonts and colours shared by the windows.
 #include "style.h"
 
+#include <QFontInfo>
 #include <QPalette>
 
 namespace kavrell::ui {
@@ -12,7 +13,10 @@ QFont WindowFont() {
                         QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
                         QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(8.25);
+    // The faces found here are wider than the bitmap face the layout was
+    // made for; a little smaller they fit the same boxes.
+    const QString face = QFontInfo(f).family();
+    f.setPointSizeF(face.contains(QStringLiteral("MS Sans Serif")) ? 8.25 : 7.5);
     return f;
 }
 
