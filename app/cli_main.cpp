@@ -25,9 +25,8 @@ using namespace kavrell;
 class CliPlatform : public Platform {
 public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        std::string line = title.empty() ? std::string("kavrell") : std::string(title);
-        line.append(": ").append(Cp1252ToUtf8(text));
-        std::cerr << line << '\n';
+        (void)title;  // the texts name what failed on their own
+        std::cerr << Cp1252ToUtf8(text) << '\n';
         if (icon == MessageIcon::Error) failed = true;
     }
     bool failed = false;

@@ -174,7 +174,7 @@ TEST_P(FailureTest, IsReportedAndTheOtherActionsStillRun) {
     std::filesystem::create_directory(cli.dir.file("out/igates.txt"));  // cannot be replaced
     const CliRun r = cli.run(std::string("--quiet --json result.json ") + GetParam().args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind(GetParam().message, 0), 0u) << r.err;  // the text alone, as the window shows it
     const Json j = Json::parse(ReadAll(cli.dir.file("result.json")));
     EXPECT_EQ(j["counts"]["health"], GetParam().healthCount);
 }
