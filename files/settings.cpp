@@ -39,8 +39,9 @@ Settings ParseSettings(std::string_view text, const std::string& programFolder) 
     return s;
 }
 
-Settings ReadSettings(const std::string& programFolder) {
+Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath) {
     Settings s = defaults(programFolder);
+    if (!defaultImagePath.empty()) s.ImagePath = defaultImagePath;
     BlockFile file;
     if (!file.open(programFolder + "/" + kSettingsFileName)) return s;
     ForEachLine(file, [&s](std::string_view line) { applyLine(s, line); });  // a read error keeps what was read

@@ -25,7 +25,8 @@ inline constexpr const char* kSettingsFileName = "conf.ini";
 Settings ParseSettings(std::string_view text, const std::string& programFolder);
 
 // Reads programFolder + "/conf.ini". A missing or unreadable file leaves the
-// defaults; nothing is reported.
-Settings ReadSettings(const std::string& programFolder);
+// defaults; nothing is reported. The image folder defaults to
+// `defaultImagePath`, or to the program's folder + "/" when that is empty.
+Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath = {});
 
 }  // namespace kavrell

@@ -57,10 +57,14 @@ TEST(Settings, ReadsConfIniBesideTheProgramOrKeepsDefaults) {
     EXPECT_EQ(s.ImagePath, dir.string() + "/");
     EXPECT_TRUE(s.SnapshotButtonVisible);
 
+    // An installed program whose folder cannot be written puts its pictures elsewhere.
+    EXPECT_EQ(ReadSettings(dir.string(), "/home/u/.local/share/Kavrell/").ImagePath, "/home/u/.local/share/Kavrell/");
+
     std::ofstream(dir / "conf.ini") << "# pictures\r\nIMAGE_PATH = /srv/Img/\r\nSCREENSHOT = no\r\n";
     s = ReadSettings(dir.string());
     EXPECT_EQ(s.ImagePath, "/srv/Img/");
     EXPECT_FALSE(s.SnapshotButtonVisible);
+    EXPECT_EQ(ReadSettings(dir.string(), "/elsewhere/").ImagePath, "/srv/Img/");
     std::filesystem::remove_all(dir);
 }
 

@@ -85,7 +85,11 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
         setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
     });
 
-    ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    // Snapshots default to the folder the exports go to: the program's
+    // folder, or the user's data folder when an installed program's folder
+    // cannot be written.
+    ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+                               QFile::encodeName(m_exportFolder).toStdString() + "/"));
     m_canvas = new SnapshotCanvas(centralWidget());
     m_canvas->FitCanvas(*centralWidget());
 }
