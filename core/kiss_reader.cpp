@@ -30,6 +30,7 @@ constexpr unsigned char kMetadataCommand = 9;
 // (7 bytes each), control and protocol identifier: the information field
 // starts at content byte 24.
 constexpr std::size_t kInfoOffset = 24;
+constexpr std::size_t kSatFieldWidth = 7;
 
 struct Failure {
     int number;
@@ -130,8 +131,8 @@ private:
         }
         time.assign(pieces[0]);
         if (count < 6) return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
-        m_satLongText.assign(pieces[4]);
-        m_satLatText.assign(pieces[5]);
+        m_satLong = PadZeros(pieces[4], kSatFieldWidth);
+        m_satLat = PadZeros(pieces[5], kSatFieldWidth);
         m_ws.StateLine = time;
         return std::nullopt;
     }
@@ -151,13 +152,10 @@ private:
     // The predicted position beside the reported one, in fixed columns:
     // "<time> : SAT: 4540.12N | 01230.45E |  POS: 45°N | 012°E"
     void appendSatPosition(std::string_view line) {
-        static constexpr std::string_view kZeros = "0000000";
         static constexpr std::string_view kDegree = "\xB0";
-        const auto zeros = [](const std::string& text) { return kZeros.substr(0, kZeros.size() - std::min(kZeros.size(), text.size())); };
-        m_ws.SatPositionList.append({m_ws.CurrentTime, " : SAT: ", zeros(m_satLatText), m_satLatText, " | ",
-                                     zeros(m_satLongText), m_satLongText, " |  POS: ", *SubText(line, 34, 2), kDegree,
-                                     *SubText(line, 41, 1), " | ", *SubText(line, 43, 3), kDegree,
-                                     *SubText(line, 51, 1)});
+        m_ws.SatPositionList.append({m_ws.CurrentTime, " : SAT: ", m_satLat, " | ", m_satLong, " |  POS: ",
+                                     *SubText(line, 34, 2), kDegree, *SubText(line, 41, 1), " | ",
+                                     *SubText(line, 43, 3), kDegree, *SubText(line, 51, 1)});
     }
 
     Workspace& m_ws;
@@ -166,8 +164,10 @@ private:
     std::size_t m_size = 0;
     bool m_inFrame = false;
     bool m_escape = false;
-    std::string m_satLatText;
-    std::string m_satLongText;
+    // The predicted position of the latest metadata frame of this file,
+    // padded with zeros to the 7 columns of the position entries.
+    std::string m_satLat = PadZeros("", kSatFieldWidth);
+    std::string m_satLong = PadZeros("", kSatFieldWidth);
 };
 
 }  // namespace
