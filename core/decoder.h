@@ -14,11 +14,8 @@ namespace kavrell {
 // bulletins, CPU frames and health frames.
 void DecodeLine(Workspace& ws);
 
-// Frame steps; they read ws.CurrentLine and ws.CurrentTime. The forms with
-// markers take the line's marker scan from DecodeLine.
-void DecodePskBeacon(Workspace& ws);
-void DecodeCpuFrame(Workspace& ws);
-void DecodeHealthFrame(Workspace& ws);
+// Frame steps; they read ws.CurrentLine and ws.CurrentTime, and take the
+// line's marker scan from DecodeLine.
 void DecodePskBeacon(Workspace& ws, const LineMarkers& markers);
 void DecodeCpuFrame(Workspace& ws, const LineMarkers& markers);
 void DecodeHealthFrame(Workspace& ws, const LineMarkers& markers);

@@ -66,10 +66,6 @@ double coreTemperature(double x) { return -2.57e-6 * x * x * x + 0.0062 * x * x 
 
 }  // namespace
 
-void DecodePskBeacon(Workspace& ws) { DecodePskBeacon(ws, ScanMarkers(ws.CurrentLine)); }
-void DecodeCpuFrame(Workspace& ws) { DecodeCpuFrame(ws, ScanMarkers(ws.CurrentLine)); }
-void DecodeHealthFrame(Workspace& ws) { DecodeHealthFrame(ws, ScanMarkers(ws.CurrentLine)); }
-
 void DecodePskBeacon(Workspace& ws, const LineMarkers& m) {
     if (m.w3ado5 == 0) return;
     std::string& field = ws.CurrentField;
