@@ -1,6 +1,7 @@
 // Reading input files in large blocks, and cutting text files into lines.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -27,7 +28,10 @@ public:
     BlockFile(const BlockFile&) = delete;
     BlockFile& operator=(const BlockFile&) = delete;
 
-    bool open(const std::string& path);
+    // Opens at byte `offset` of the file.
+    bool open(const std::string& path, std::uint64_t offset = 0);
+    // Ends the file at byte `end` for this reader, the current block included.
+    void limit(std::uint64_t end);
     // The current block; empty at the end of the file or after an error.
     std::string_view block() const { return {m_buffer.data(), m_size}; }
     // Reads the next block; false at the end of the file or on an error.
@@ -40,6 +44,8 @@ private:
     std::FILE* m_file = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_size = 0;
+    std::uint64_t m_blockStart = 0;  // file offset of the current block
+    std::uint64_t m_end = UINT64_MAX;
     FileError m_error;
 };
 

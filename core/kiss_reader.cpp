@@ -7,7 +7,10 @@
 // assembly continues": both bytes are dropped.
 #include "kiss_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <stop_token>
 #include <cstring>
 #include <vector>
 
@@ -170,7 +173,57 @@ private:
     std::string m_satLong = PadZeros("", kSatFieldWidth);
 };
 
+// The part of a file from a cut on runs without the window: its pumps only
+// check whether it should stop.
+class PartPlatform : public Platform {
+public:
+    explicit PartPlatform(std::stop_token stop) : m_stop(std::move(stop)) {}
+    void PumpEvents() override {
+        if (m_stop.stop_requested()) throw PartStopped{};
+    }
+
+private:
+    std::stop_token m_stop;
+};
+
+// True when `rest`, the bytes after an FEND, opens a metadata frame that
+// sets everything later frames depend on: the time (with "UTC") and all six
+// fields, within the frame size limit, closed by an FEND.
+bool opensFullMetadataFrame(std::string_view rest) {
+    if (rest.empty() || static_cast<unsigned char>(rest[0]) != kMetadataCommand) return false;
+    std::string text;
+    bool escape = false;
+    for (std::size_t i = 1; i < rest.size() && text.size() + 1 <= kMaxContent; ++i) {
+        const auto b = static_cast<unsigned char>(rest[i]);
+        if (b == kFend) {  // closes the frame, after an FESC as well
+            return FindText(text, "UTC") != 0 && std::count(text.begin(), text.end(), ';') >= 5;
+        }
+        if (escape) {
+            escape = false;
+            if (b == kTfend || b == kTfesc) text.push_back(static_cast<char>(b == kTfend ? kFend : kFesc));
+        } else if (b == kFesc) {
+            escape = true;
+        } else {
+            text.push_back(static_cast<char>(b));
+        }
+    }
+    return false;  // too long, or not closed within the bytes at hand
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
+    const std::uint64_t size = RegularFileSize(path);
+    if (size < twoPartSize || size < 2) return std::nullopt;
+    BlockFile file(std::size_t{4} << 20);
+    if (!file.open(path, size / 2)) return std::nullopt;
+    const std::string_view block = file.block();
+    for (std::size_t at = block.find(static_cast<char>(kFend)); at != std::string_view::npos;
+         at = block.find(static_cast<char>(kFend), at + 1)) {
+        if (opensFullMetadataFrame(block.substr(at + 1))) return size / 2 + at;
+    }
+    return std::nullopt;
+}
 
 std::string PadZeros(std::string_view text, std::size_t width) {
     std::string out;
@@ -179,14 +232,35 @@ std::string PadZeros(std::string_view text, std::size_t width) {
     return out;
 }
 
-void ReadKissLog(Workspace& ws, Platform& platform) {
+void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize) {
     if (ws.CurrentFile.empty()) return;
     const std::string path = ws.CurrentFile;
     std::optional<Failure> failure;
     {
         BlockFile file;
+        std::optional<std::uint64_t> cut;
         if (!file.open(path)) failure = Failure{file.error().number, file.error().description};
-        else failure = KissFileReader(ws, platform).read(file);
+        else cut = KissLogCut(path, twoPartSize);
+        if (cut) {
+            file.limit(*cut);
+            std::optional<Failure> laterFailure;
+            LaterPart later([&path, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
+                PartPlatform quiet(std::move(stop));
+                BlockFile rest;
+                if (!rest.open(path, from)) laterFailure = Failure{rest.error().number, rest.error().description};
+                else laterFailure = KissFileReader(lw, quiet).read(rest);
+            });
+            failure = KissFileReader(ws, platform).read(file);
+            // A failure stops the file where it happened, as in one pass:
+            // the later part is then stopped and dropped.
+            if (!failure) {
+                later.wait([&platform] { platform.PumpEvents(); });
+                later.appendTo(ws);
+                failure = std::move(laterFailure);
+            }
+        } else if (!failure) {
+            failure = KissFileReader(ws, platform).read(file);
+        }
     }  // the file is closed before anything is reported
     if (failure) {
         ReportOpenError(platform, path, failure->number, failure->description);

@@ -3,10 +3,13 @@
 // satellite's predicted position.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform.h"
+#include "two_part.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -20,7 +23,16 @@ inline constexpr int kErrorShortMetadata = 1002;
 // DecodeLine as a line "YYYYMMDDhhmmss,PSAT>APRSON,KISS:<information field>",
 // and raises LoadEnded when the file has been read to its end. A failure is
 // reported in the "Open Error" box; what was decoded before it stays.
-void ReadKissLog(Workspace& ws, Platform& platform);
+// A regular file of at least `twoPartSize` bytes with a full metadata frame
+// past its middle is decoded in two parts at once, with the same result.
+void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize = kTwoPartSize);
+
+// Where the later part of a KISS log decoded in two parts starts: the first
+// FEND from the middle on that opens a full metadata frame (time with "UTC"
+// and all six fields, closed within 511 bytes), which sets everything later
+// frames depend on. None when the file is smaller than `twoPartSize` or has
+// no such frame within 4 MiB of the middle.
+std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // `text` preceded by as many "0" as `width` exceeds its length.
 std::string PadZeros(std::string_view text, std::size_t width);

@@ -1,6 +1,9 @@
 // Loaders: KISS batches, text logs and the paste box.
 #include "loaders.h"
 
+#include <optional>
+#include <stop_token>
+
 #include "decoder.h"
 #include "file_reader.h"
 #include "kiss_reader.h"
@@ -50,25 +53,62 @@ void OpenTextFile(Workspace& ws, Platform& platform) {
     LoadTextLog(ws, platform, path);
 }
 
-void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path) {
+std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
+    const std::uint64_t size = RegularFileSize(path);
+    if (size < twoPartSize || size < 2) return std::nullopt;
+    BlockFile file;
+    if (!file.open(path, size / 2)) return std::nullopt;
+    const std::string_view block = file.block();
+    const std::size_t lf = block.find('\n');
+    if (lf == std::string_view::npos || size / 2 + lf + 1 >= size) return std::nullopt;
+    return size / 2 + lf + 1;
+}
+
+namespace {
+
+bool decodeLines(Workspace& ws, BlockFile& file, const std::stop_token* stop = nullptr) {
+    return ForEachLine(file, [&ws, stop](std::string_view line) {
+        if (stop && stop->stop_requested()) throw PartStopped{};
+        ws.CurrentLine.assign(line);
+        DecodeLine(ws);
+    });
+}
+
+}  // namespace
+
+void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     if (path.empty()) return;
-    bool complete = false;
-    {
-        BlockFile file;
-        if (!file.open(path)) {
+    BlockFile file;
+    if (!file.open(path)) {
+        ReportOpenError(platform, path, file.error().number, file.error().description);
+        return;
+    }
+    ws.CurrentFile = path;
+    ws.StatusLine = path;
+    ws.ResetCounts();
+    const std::optional<std::uint64_t> cut = TextLogCut(path, twoPartSize);
+    if (!cut) {
+        if (!decodeLines(ws, file)) {
             ReportOpenError(platform, path, file.error().number, file.error().description);
             return;
         }
-        ws.CurrentFile = path;
-        ws.StatusLine = path;
-        ws.ResetCounts();
-        complete = ForEachLine(file, [&ws](std::string_view line) {
-            ws.CurrentLine.assign(line);
-            DecodeLine(ws);
+    } else {
+        file.limit(*cut);
+        FileError laterError;
+        LaterPart later([&path, &laterError, from = *cut](Workspace& lw, std::stop_token stop) {
+            BlockFile rest;
+            if (!rest.open(path, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
         });
-        if (!complete) ReportOpenError(platform, path, file.error().number, file.error().description);
+        const bool complete = decodeLines(ws, file);
+        later.wait();
+        // A read error stops the load where it happened, as in one pass.
+        const FileError& error = complete ? laterError : file.error();
+        if (complete) later.appendTo(ws);
+        if (error.number != 0) {
+            ReportOpenError(platform, path, error.number, error.description);
+            return;
+        }
     }
-    if (!complete) return;
     platform.LoadEnded();
     UpdateTimeSpan(ws);
 }

@@ -2,11 +2,14 @@
 // log, and the text of the paste box.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform.h"
+#include "two_part.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -28,7 +31,15 @@ void OpenTextFile(Workspace& ws, Platform& platform);
 // Reads one text log. A file that cannot be opened or read is reported and
 // changes nothing; otherwise it becomes CurrentFile and StatusLine, all
 // counts are reset and every line decoded.
-void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path);
+// A regular file of at least `twoPartSize` bytes is decoded in two parts at
+// once, with the same result.
+void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
+                 std::uint64_t twoPartSize = kTwoPartSize);
+
+// Where the later part of a text log decoded in two parts starts: just after
+// the first LF from the middle on (an LF always ends a line, alone or after
+// a CR). None when the file is smaller than `twoPartSize` or has no LF there.
+std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // Decodes the whole paste box again, its lines cut at CR LF only.
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text);

@@ -2,6 +2,7 @@
 #include "workspace.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text.h"
 
@@ -75,7 +76,8 @@ std::string FormatChannelValue(int k, double value, char decimalMark) {
 RecordStore::RecordStore(ChannelGroup group)
     : m_group(group),
       m_first(FirstChannel(group)),
-      m_width(LastChannel(group) - FirstChannel(group) + 1) {}
+      m_width(LastChannel(group) - FirstChannel(group) + 1),
+      m_values(static_cast<std::size_t>(64 * m_width)) {}
 
 std::string_view DigipeaterText(Digipeater d) {
     switch (d) {
@@ -97,19 +99,31 @@ Digipeater DigipeaterOf(std::string_view text) {
 TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t count) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
-    if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < total) {
+    if (m_chunks.empty() || m_chunks.back().block.size() - m_chunks.back().used < total) {
         // Chunks grow from small to large, so a small workspace stays small.
-        const std::size_t next = m_chunks.empty() ? kFirstChunkSize : std::min(kChunkSize, m_chunks.back().capacity() * 2);
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(next, total));
+        const std::size_t next =
+            m_chunks.empty() ? kFirstChunkSize : std::min(kChunkSize, m_chunks.back().block.size() * 2);
+        m_chunks.push_back({MemoryBlock(std::max(next, total)), 0});
     }
-    std::string& chunk = m_chunks.back();
-    const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.size();
-    for (std::size_t i = 0; i < count; ++i) chunk.append(texts[i]);
+    Chunk& chunk = m_chunks.back();
+    const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.used;
+    char* out = chunk.block.data() + chunk.used;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!texts[i].empty()) std::memcpy(out, texts[i].data(), texts[i].size());
+        out += texts[i].size();
+    }
+    chunk.used += total;
     return h;
 }
 
 void TextArena::clear() { m_chunks.clear(); }
+
+TextArena::Handle TextArena::takeChunks(TextArena&& later) {
+    const Handle shift = static_cast<Handle>(m_chunks.size()) << 32;
+    for (Chunk& c : later.m_chunks) m_chunks.push_back(std::move(c));
+    later.m_chunks.clear();
+    return shift;
+}
 
 // ---- RecordStore ----
 
@@ -155,15 +169,26 @@ void RecordStore::append(const RecordView& r) {
     for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
     s.texts = m_texts.append(texts, 4);
     s.digipeater = static_cast<std::uint8_t>(r.digipeater);
-    const std::size_t at = m_values.size();
-    m_values.resize(at + static_cast<std::size_t>(m_width));
+    double* values = m_values.extend(static_cast<std::size_t>(m_width));
     for (int i = 0; i < m_width; ++i) {
         const int k = m_first + i;
         const bool written = r.isWritten(k);
         if (written) s.written = static_cast<std::uint8_t>(s.written | (1u << i));
-        m_values[at + static_cast<std::size_t>(i)] = written ? r.value(k) : 0.0;
+        values[i] = written ? r.value(k) : 0.0;
     }
     m_slots.push_back(s);
+}
+
+void RecordStore::append(RecordStore&& later) {
+    const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
+    const std::size_t width = static_cast<std::size_t>(m_width);
+    for (std::size_t i = 0; i < later.m_slots.size(); ++i) {
+        Slot s = later.m_slots[i];
+        s.texts = TextArena::moved(s.texts, shift);
+        m_slots.push_back(s);
+        std::memcpy(m_values.extend(width), &later.m_values[i * width], width * sizeof(double));
+    }
+    later.clear();
 }
 
 RecordView FrameRecord::view() const {
@@ -193,6 +218,13 @@ void TextList::append(std::initializer_list<std::string_view> parts) {
     m_entries.push_back({m_texts.append(parts.begin(), parts.size()), length});
 }
 
+void TextList::append(TextList&& later) {
+    const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
+    for (std::size_t i = 0; i < later.m_entries.size(); ++i)
+        m_entries.push_back({TextArena::moved(later.m_entries[i].text, shift), later.m_entries[i].length});
+    later.m_entries.clear();
+}
+
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& e = m_entries[static_cast<std::size_t>(index)];
@@ -216,6 +248,22 @@ bool SortedTextList::insertSortedUnique(std::string_view text) {
     while (it != m_items.end() && CompareIgnoringCase(*it, text) == 0) ++it;
     m_items.insert(it, std::string(text));
     return true;
+}
+
+void SortedTextList::mergeUnique(const SortedTextList& later) {
+    // Entries equal ignoring case keep their order of arrival: this list's
+    // first, then those of `later` in their order.
+    std::vector<std::string> merged;
+    merged.reserve(m_items.size() + later.m_items.size());
+    auto mine = m_items.begin();
+    for (const std::string& text : later.m_items) {
+        if (m_exact.find(std::string_view(text)) != m_exact.end()) continue;
+        while (mine != m_items.end() && !LessIgnoringCase(text, *mine)) merged.push_back(std::move(*mine++));
+        merged.push_back(text);
+        m_exact.emplace(text);
+    }
+    while (mine != m_items.end()) merged.push_back(std::move(*mine++));
+    m_items = std::move(merged);
 }
 
 // ---- Workspace ----
@@ -244,6 +292,22 @@ int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
     m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};
     m_statisticsComposed = true;
     return s.count();
+}
+
+void Workspace::AppendDecoded(Workspace&& later) {
+    HealthRecords.append(std::move(later.HealthRecords));
+    CpuRecords.append(std::move(later.CpuRecords));
+    PskRecords.append(std::move(later.PskRecords));
+    RawLineList.append(std::move(later.RawLineList));
+    PositionReportList.append(std::move(later.PositionReportList));
+    SatPositionList.append(std::move(later.SatPositionList));
+    IGateList.mergeUnique(later.IGateList);
+    OloLog.append(later.OloLog);
+    if (later.m_statisticsComposed) {
+        // The last frame counted was one of `later`'s, counted on top of ours.
+        m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};
+        m_statisticsComposed = true;
+    }
 }
 
 std::string Workspace::StatisticsLine() const {

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "memory_block.h"
+
 namespace kavrell {
 
 enum class ChannelGroup { Health, Cpu, Psk, Spare };
@@ -82,14 +84,22 @@ public:
     Handle append(const std::string_view* texts, std::size_t count);
     Handle append(std::string_view text) { return append(&text, 1); }
     std::string_view get(Handle h, std::uint64_t length) const {
-        return std::string_view(m_chunks[h >> 32].data() + (h & 0xFFFFFFFFu), length);
+        return std::string_view(m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu), length);
     }
     void clear();
+    // Takes over the chunks of `later`; gives what to add to its handles
+    // (see moved()).
+    Handle takeChunks(TextArena&& later);
+    static Handle moved(Handle h, Handle shift) { return h + shift; }
 
 private:
     static constexpr std::size_t kFirstChunkSize = std::size_t{4} << 10;
     static constexpr std::size_t kChunkSize = std::size_t{4} << 20;
-    std::vector<std::string> m_chunks;
+    struct Chunk {
+        MemoryBlock block;
+        std::size_t used = 0;
+    };
+    std::vector<Chunk> m_chunks;
 };
 
 // The records of one group, numbered from 1. Texts live in one arena and only
@@ -113,6 +123,8 @@ public:
     bool isWritten(int n, int channel) const;
 
     void append(const RecordView& r);
+    // Appends the records of `later`, a store of the same group.
+    void append(RecordStore&& later);
     void clear();
 
 private:
@@ -128,8 +140,8 @@ private:
     ChannelGroup m_group;
     int m_first;
     int m_width;
-    std::vector<Slot> m_slots;
-    std::vector<double> m_values;
+    SegmentedArray<Slot> m_slots;
+    SegmentedArray<double> m_values;  // m_width values per record
     TextArena m_texts;
 };
 
@@ -143,6 +155,8 @@ public:
     std::string_view at(int index) const;  // 0-based; outside reads as empty
     std::string_view first() const { return at(0); }
     std::string_view last() const { return at(count() - 1); }
+    // Appends the entries of `later`.
+    void append(TextList&& later);
 
 private:
     struct Entry {
@@ -150,7 +164,7 @@ private:
         std::uint64_t length;
     };
     TextArena m_texts;
-    std::vector<Entry> m_entries;
+    SegmentedArray<Entry> m_entries;
 };
 
 // A list kept in alphabetical order ignoring case; a new entry goes after the
@@ -159,6 +173,9 @@ class SortedTextList {
 public:
     void insertSorted(std::string_view text);
     bool insertSortedUnique(std::string_view text);  // exact comparison
+    // The same as insertSortedUnique of each entry of `later` in its order,
+    // in one pass over both lists.
+    void mergeUnique(const SortedTextList& later);
     void clear() {
         m_items.clear();
         m_exact.clear();
@@ -220,6 +237,12 @@ public:
 
     // Composed from the counts as they stood at the last counted frame.
     std::string StatisticsLine() const;
+
+    // Adds what `later` decoded from the input that follows the input of
+    // this workspace, as if it had been decoded here: records, lists, OLO
+    // messages, IGates and the statistics line. The texts of the line at
+    // hand (CurrentLine, CurrentTime, ...) are left to the caller.
+    void AppendDecoded(Workspace&& later);
 
 private:
     std::array<int, 3> m_statisticsCounts{};

@@ -167,6 +167,45 @@ TEST(Workspace, StoreKeepsOnlyTheChannelsOfItsGroup) {
 
 std::vector<std::string> Items(const SortedTextList& list) { return list.items(); }
 
+// What a later part decoded, appended, reads as if decoded in order: every
+// record across the stores' block boundaries, lists, IGates, statistics.
+TEST(Workspace, AppendDecodedReadsAsDecodingInOrder) {
+    const std::vector<std::string> igates = {"db0xyz", "OH7RDA", "DB0XYZ", "db0xyz", "ab1", "oh7rda", "AB1"};
+    Workspace inOrder, first, later;
+    for (int i = 1; i <= 1000; ++i) {
+        Workspace& part = i <= 300 ? first : later;
+        const FrameRecord r = HealthRecord("t" + std::to_string(i), i / 10.0);
+        inOrder.CountFrame(G::Health, r);
+        part.CountFrame(G::Health, r);
+        const std::string line = "line " + std::to_string(i);
+        inOrder.RawLineList.append(line);
+        part.RawLineList.append(line);
+        const std::string& igate = igates[static_cast<std::size_t>(i) % igates.size()];
+        inOrder.IGateList.insertSortedUnique(igate);
+        part.IGateList.insertSortedUnique(igate);
+    }
+    first.CountFrame(G::Psk, FrameRecord{});
+    inOrder.CountFrame(G::Psk, FrameRecord{});  // the same counts, other order: statistics differ
+    first.OloLog = "a\r\n";
+    later.OloLog = "b\r\n";
+    first.AppendDecoded(std::move(later));
+
+    ASSERT_EQ(first.HealthCount(), 1000);
+    for (int n = 1; n <= 1000; ++n) {
+        ASSERT_EQ(first.HealthRecords.timeText(n), inOrder.HealthRecords.timeText(n)) << n;
+        ASSERT_EQ(first.HealthRecords.value(n, 1), inOrder.HealthRecords.value(n, 1)) << n;
+        ASSERT_EQ(first.RawLineList.at(n - 1), inOrder.RawLineList.at(n - 1)) << n;
+    }
+    EXPECT_EQ(Items(first.IGateList), Items(inOrder.IGateList));
+    EXPECT_EQ(first.OloLog, "a\r\nb\r\n");
+    EXPECT_EQ(first.StatisticsLine(), "T: 1000 | S: 0 | PSK: 1");
+    // A later part that counted no frame leaves the statistics as they were.
+    Workspace none;
+    first.CountFrame(G::Cpu, FrameRecord{});
+    first.AppendDecoded(std::move(none));
+    EXPECT_EQ(first.StatisticsLine(), "T: 1000 | S: 1 | PSK: 1");
+}
+
 TEST(SortedTextList, IGateListKeepsCaseVariantsNextToEachOther) {
     SortedTextList igates;
     EXPECT_TRUE(igates.insertSortedUnique("OH7RDA"));

@@ -1,0 +1,99 @@
+// Memory for the large stores of the workspace: blocks taken from the system
+// in one piece, and an array that grows in blocks instead of moving what it
+// holds.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace kavrell {
+
+// One block of memory, not cleared. Blocks of several MiB are mapped on
+// their own and, on Linux, advised for transparent huge pages: a log of
+// millions of lines fills hundreds of MiB, and 4 KiB pages would cost one
+// page fault each.
+class MemoryBlock {
+public:
+    MemoryBlock() = default;
+    explicit MemoryBlock(std::size_t bytes);
+    ~MemoryBlock() { release(); }
+    MemoryBlock(MemoryBlock&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_mapped(std::exchange(other.m_mapped, 0)) {}
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+            m_mapped = std::exchange(other.m_mapped, 0);
+        }
+        return *this;
+    }
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    void release();
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_mapped = 0;  // length of the mapping, 0 for heap memory
+};
+
+// An array of plain values that grows block by block: block k holds
+// base * 2^k values, so nothing stored ever moves, no growth copies what is
+// there, and an index still finds its value in constant time. Rows of
+// `base / 64` values never straddle two blocks when every append adds one
+// whole row.
+template <class T>
+class SegmentedArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    explicit SegmentedArray(std::size_t base = 64) : m_base(base) {}
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    T& operator[](std::size_t i) {
+        const auto [block, offset] = locate(i);
+        return reinterpret_cast<T*>(m_blocks[block].data())[offset];
+    }
+    const T& operator[](std::size_t i) const { return const_cast<SegmentedArray&>(*this)[i]; }
+
+    void push_back(const T& value) { *extend(1) = value; }
+
+    // Room for `count` more values at the end, contiguous as long as every
+    // append adds the same count and the base is a multiple of it.
+    T* extend(std::size_t count) {
+        const auto [block, offset] = locate(m_size);
+        if (block == m_blocks.size()) m_blocks.emplace_back((m_base << block) * sizeof(T));
+        m_size += count;
+        return reinterpret_cast<T*>(m_blocks[block].data()) + offset;
+    }
+
+    void clear() {
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
+        const std::size_t j = i / m_base + 1;
+        const std::size_t block = static_cast<std::size_t>(std::bit_width(j)) - 1;
+        return {block, i - m_base * ((std::size_t{1} << block) - 1)};
+    }
+
+    std::size_t m_base;
+    std::size_t m_size = 0;
+    std::vector<MemoryBlock> m_blocks;
+};
+
+}  // namespace kavrell

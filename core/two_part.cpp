@@ -1,0 +1,76 @@
+// The second thread of a load in two parts.
+#include "two_part.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kavrell {
+
+namespace {
+
+// The texts of the line at hand are "last one wins": the later part's value
+// is taken only when it set one. They start out as a text no decoding can
+// produce (text lines hold no line end, KISS lines are shorter than this).
+const std::string& unset() {
+    static const std::string text(1024, '\n');
+    return text;
+}
+
+void takeIfSet(std::string& to, std::string& from) {
+    if (from != unset()) to = std::move(from);
+}
+
+}  // namespace
+
+std::uint64_t RegularFileSize(const std::string& path) {
+    std::error_code e;
+    const auto status = std::filesystem::status(path, e);
+    if (e || !std::filesystem::is_regular_file(status)) return 0;
+    const auto size = std::filesystem::file_size(path, e);
+    return e ? 0 : static_cast<std::uint64_t>(size);
+}
+
+LaterPart::LaterPart(Decode decode) {
+    for (std::string* t : {&m_ws.CurrentLine, &m_ws.CurrentTime, &m_ws.CurrentField, &m_ws.StateLine,
+                           &m_ws.BulletinText[0], &m_ws.BulletinText[1], &m_ws.BulletinText[2]})
+        *t = unset();
+    m_thread = std::jthread([this, decode = std::move(decode)](std::stop_token stop) {
+        try {
+            decode(m_ws, stop);
+        } catch (const PartStopped&) {
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_doneChanged.notify_all();
+    });
+}
+
+void LaterPart::wait(const std::function<void()>& whileWaiting) {
+    std::unique_lock lock(m_mutex);
+    while (!m_done) {
+        if (!whileWaiting) {
+            m_doneChanged.wait(lock, [this] { return m_done; });
+            break;
+        }
+        if (m_doneChanged.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_done; })) break;
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+    }
+}
+
+void LaterPart::appendTo(Workspace& ws) {
+    if (m_error) std::rethrow_exception(m_error);
+    takeIfSet(ws.CurrentLine, m_ws.CurrentLine);
+    takeIfSet(ws.CurrentTime, m_ws.CurrentTime);
+    takeIfSet(ws.CurrentField, m_ws.CurrentField);
+    takeIfSet(ws.StateLine, m_ws.StateLine);
+    for (std::size_t i = 0; i < 3; ++i) takeIfSet(ws.BulletinText[i], m_ws.BulletinText[i]);
+    ws.AppendDecoded(std::move(m_ws));
+}
+
+}  // namespace kavrell

@@ -1,0 +1,164 @@
+// Loads in two parts at once give what one pass gives: every record, list,
+// text and message, for cuts falling on every kind of line and frame, with
+// failures before and after the cut.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/kiss_reader.h"
+#include "core/loaders.h"
+#include "files/json_export.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::ReadAll;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::TempDir;
+
+namespace {
+
+constexpr std::uint64_t kOnePass = UINT64_MAX;
+constexpr std::uint64_t kAlwaysTwo = 1;
+
+struct Outcome {
+    std::string json;
+    std::string currentLine;
+    std::vector<std::string> messages;
+    int loadEnded = 0;
+};
+
+std::string Json(const Workspace& ws) {
+    std::ostringstream out;
+    WriteWorkspaceJson(ws, out);
+    return out.str();
+}
+
+Outcome Load(const std::string& path, bool kiss, std::uint64_t twoPartSize) {
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    if (kiss) {
+        ws.CurrentFile = path;
+        ReadKissLog(ws, platform, twoPartSize);
+    } else {
+        LoadTextLog(ws, platform, path, twoPartSize);
+    }
+    Outcome o{Json(ws), ws.CurrentLine, {}, static_cast<int>(platform.refreshedFiles.size())};
+    for (const auto& m : platform.messages) o.messages.push_back(m.text);
+    return o;
+}
+
+void ExpectSame(const Outcome& one, const Outcome& two) {
+    EXPECT_EQ(one.json, two.json);
+    EXPECT_EQ(one.currentLine, two.currentLine);
+    EXPECT_EQ(one.messages, two.messages);
+    EXPECT_EQ(one.loadEnded, two.loadEnded);
+}
+
+const std::string kSamples = KAVRELL_TEST_DATA "/../../samples/";
+
+// Lines whose "last one wins" texts and sorted lists show a wrong merge:
+// bulletins, OLO messages and IGates that differ only in case.
+const std::string kTextTail =
+    "20170517220000,PSAT>APRSON,ARISS,qAR,db0xyz:BLN0PSAT first bulletin\n"
+    "20170517220001,PSAT>APRSON,ARISS,qAR,DB0XYZ:BLN1PSAT\n"
+    "20170517220002,XX1XX>APRS,qAR,new OLO second half\r\n"
+    "20170517220003,PSAT>APRSON,ARISS,qAR,Db0Xyz:T#200,812,048,160,185,125,00100100\r"
+    "no stamp at all\n";
+
+}  // namespace
+
+TEST(TwoPartLoad, TextCutFollowsTheFirstLfFromTheMiddle) {
+    TempDir dir;
+    struct Case {
+        std::string bytes;
+        std::optional<std::uint64_t> cut;
+    };
+    const std::vector<Case> cases = {
+        {"aaaa\nbbbb\ncccc\n", 10},     // middle 7: LF at 9
+        {"aaaa\nbbbb", 5},              // the middle is the LF
+        {"aaa\nbbb\n", {}},             // the first LF from the middle ends the file
+        {"aaaa\r\nbbbb\r\ncccc", 12},   // CR LF: after its LF
+        {"aaaa\rbbbb\rcccc\r", {}},     // CR only: no LF, one pass
+        {"abcdefgh\n", {}},             // the only LF ends the file
+        {"x", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("cut.log", c.bytes);
+        EXPECT_EQ(TextLogCut(path, kAlwaysTwo), c.cut) << c.bytes;
+        EXPECT_EQ(TextLogCut(path, c.bytes.size() + 1), std::nullopt);
+    }
+    EXPECT_EQ(TextLogCut(dir.path(), kAlwaysTwo), std::nullopt);  // a folder
+}
+
+TEST(TwoPartLoad, TextLogGivesWhatOnePassGivesWhereverTheCutFalls) {
+    TempDir dir;
+    const std::string sample = ReadAll(kSamples + "sample.log");
+    ASSERT_FALSE(sample.empty());
+    int cuts = 0;
+    // A growing first line moves the middle across the lines of the sample.
+    for (std::size_t pad = 0; pad < 400; pad += 13) {
+        const std::string bytes = "20170517200000,X>Y:" + std::string(pad, 'p') + "\n" + sample + kTextTail;
+        const std::string path = dir.write("log.txt", bytes);
+        if (TextLogCut(path, kAlwaysTwo)) ++cuts;
+        SCOPED_TRACE(pad);
+        ExpectSame(Load(path, false, kOnePass), Load(path, false, kAlwaysTwo));
+    }
+    EXPECT_GT(cuts, 25);
+    // The tail first: its bulletins and IGates end up in the first part.
+    const std::string path = dir.write("log.txt", kTextTail + sample);
+    ExpectSame(Load(path, false, kOnePass), Load(path, false, kAlwaysTwo));
+}
+
+TEST(TwoPartLoad, KissCutOpensOnlyFullMetadataFrames) {
+    TempDir dir;
+    const std::string F = "\xC0";
+    const std::string kMeta = "\x09" "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E;40.00N";
+    const std::string pad(600, 'x');  // bytes before the first FEND: the middle lies in them
+    struct Case {
+        std::string afterMiddle;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {F + kMeta + F, true},
+        {F + "\x09" "2017/05/17 21:30:00.000;1;2;3;10.00E;40.00N" + F, false},  // no "UTC"
+        {F + "\x09" "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E" + F, false},     // five fields
+        {F + kMeta, false},                                                      // not closed
+        {F + kMeta + "\xDB" + F, true},                                          // FESC FEND closes
+        {F + "\x09" + std::string(520, 'U') + "TC;;;;;" + F, false},             // longer than 511
+        {F + std::string(1, '\0') + "data" + F + kMeta + F, true},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = pad + pad + c.afterMiddle;
+        const auto cut = KissLogCut(dir.write("cut.kss", bytes), kAlwaysTwo);
+        EXPECT_EQ(cut.has_value(), c.cut) << c.afterMiddle;
+        if (cut) {
+            EXPECT_EQ(bytes.substr(*cut, 2), "\xC0\x09");
+        }
+    }
+}
+
+TEST(TwoPartLoad, KissLogGivesWhatOnePassGivesWithFailuresOnEitherSide) {
+    TempDir dir;
+    const std::string sample = ReadAll(kSamples + "sample.kss");
+    ASSERT_FALSE(sample.empty());
+    const std::string tooLong = "\xC0" + std::string(600, 'L') + "\xC0";
+    const std::string shortMeta = std::string("\xC0\x09") + "2017/05/17 21:30:00.000 UTC;1;2\xC0";
+    int cuts = 0;
+    for (const std::string& around : {std::string(), tooLong, shortMeta}) {
+        for (std::size_t pad = 0; pad < 3000; pad += 97) {
+            for (const bool failFirst : {false, true}) {
+                // Stray bytes before the first FEND move the middle across the frames.
+                std::string bytes = std::string(pad, 'z') + (failFirst ? around : "") + sample + sample;
+                if (!failFirst) bytes += around + sample;
+                const std::string path = dir.write("log.kss", bytes);
+                if (KissLogCut(path, kAlwaysTwo)) ++cuts;
+                SCOPED_TRACE(pad);
+                ExpectSame(Load(path, true, kOnePass), Load(path, true, kAlwaysTwo));
+            }
+        }
+    }
+    EXPECT_GT(cuts, 100);
+}
