@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "byte_search.h"
 
 namespace kavrell {
 
@@ -59,49 +58,6 @@ bool BlockFile::fill() {
 }
 
 bool BlockFile::next() { return fill(); }
-
-void LineCutter::feed(std::string_view chunk, const Sink& onLine) {
-    const char* p = chunk.data();
-    const char* const end = p + chunk.size();
-    if (m_skipLf && p < end) {
-        if (*p == '\n') ++p;
-        m_skipLf = false;
-    }
-    while (p < end) {
-        const char* eol = FindEitherByte(p, end, '\n', '\r');
-        if (eol == end) {
-            m_pending.append(p, end);
-            return;
-        }
-        if (m_pending.empty()) {
-            onLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
-        } else {
-            m_pending.append(p, eol);
-            onLine(m_pending);
-            m_pending.clear();
-        }
-        p = eol + 1;
-        if (*eol == '\r') {
-            if (p < end && *p == '\n') ++p;
-            else if (p == end) m_skipLf = true;
-        }
-    }
-}
-
-void LineCutter::finish(const Sink& onLine) {
-    if (!m_pending.empty()) onLine(m_pending);
-    m_pending.clear();
-    m_skipLf = false;
-}
-
-bool ForEachLine(BlockFile& file, const std::function<void(std::string_view)>& onLine) {
-    LineCutter cutter;
-    for (std::string_view block = file.block(); !block.empty(); block = file.next() ? file.block() : std::string_view{})
-        cutter.feed(block, onLine);
-    if (file.failed()) return false;
-    cutter.finish(onLine);
-    return true;
-}
 
 void ReportOpenError(Platform& platform, std::string_view path, int number, std::string_view description) {
     std::string text = "The following error with ";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_search.h"
 #include "platform.h"
 
 namespace kavrell {
@@ -54,8 +55,15 @@ private:
 class LineCutter {
 public:
     using Sink = std::function<void(std::string_view)>;
-    void feed(std::string_view chunk, const Sink& onLine);
-    void finish(const Sink& onLine);  // hands on a last line without a line end
+    // `onLine` is called with each line: any callable taking a string_view.
+    template <class OnLine>
+    void feed(std::string_view chunk, OnLine&& onLine);
+    template <class OnLine>
+    void finish(OnLine&& onLine) {  // hands on a last line without a line end
+        if (!m_pending.empty()) onLine(std::string_view(m_pending));
+        m_pending.clear();
+        m_skipLf = false;
+    }
 
 private:
     std::string m_pending;
@@ -65,9 +73,46 @@ private:
 // Calls `onLine` for every line of an open file. A line ends at LF, CR or
 // CR LF; a line end at the very end adds no empty line. Returns false when a
 // read failed (the lines before it have been handed on).
-bool ForEachLine(BlockFile& file, const std::function<void(std::string_view)>& onLine);
+template <class OnLine>
+bool ForEachLine(BlockFile& file, OnLine&& onLine) {
+    LineCutter cutter;
+    for (std::string_view block = file.block(); !block.empty(); block = file.next() ? file.block() : std::string_view{})
+        cutter.feed(block, onLine);
+    if (file.failed()) return false;
+    cutter.finish(onLine);
+    return true;
+}
 
 // The "Open Error" box of the loaders.
 void ReportOpenError(Platform& platform, std::string_view path, int number, std::string_view description);
+
+template <class OnLine>
+void LineCutter::feed(std::string_view chunk, OnLine&& onLine) {
+    const char* p = chunk.data();
+    const char* const end = p + chunk.size();
+    if (m_skipLf && p < end) {
+        if (*p == '\n') ++p;
+        m_skipLf = false;
+    }
+    while (p < end) {
+        const char* eol = FindEitherByte(p, end, '\n', '\r');
+        if (eol == end) {
+            m_pending.append(p, end);
+            return;
+        }
+        if (m_pending.empty()) {
+            onLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
+        } else {
+            m_pending.append(p, eol);
+            onLine(std::string_view(m_pending));
+            m_pending.clear();
+        }
+        p = eol + 1;
+        if (*eol == '\r') {
+            if (p < end && *p == '\n') ++p;
+            else if (p == end) m_skipLf = true;
+        }
+    }
+}
 
 }  // namespace kavrell

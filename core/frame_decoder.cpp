@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "byte_search.h"
 #include "decoder.h"
 #include "text.h"
 
@@ -35,7 +36,7 @@ std::size_t splitPieces(std::string_view text, char separator, std::array<std::s
     std::size_t count = 0;
     std::size_t from = 0;
     while (count < N) {
-        const std::size_t at = text.find(separator, from);
+        const std::size_t at = FindByte(text, separator, from);
         pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
         if (at == std::string_view::npos) break;
         from = at + 1;

@@ -96,14 +96,22 @@ __attribute__((target("avx2"))) void scanAvx2(std::string_view line, LineMarkers
         for (std::uint32_t bits = candidates32(line.data() + i, line.data() + i + 1); bits != 0; bits &= bits - 1)
             checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
     }
-    if (i < n) {
-        // The last bytes, copied into a zeroed buffer so the loads stay inside it.
-        char tail[65] = {};
-        std::memcpy(tail, line.data() + i, n - i);
-        std::uint32_t bits = candidates32(tail, tail + 1);
-        if (n - i < 32) bits &= (std::uint32_t{1} << (n - i)) - 1u;
-        for (; bits != 0; bits &= bits - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
+    if (i == n) return;
+    if (n >= 33) {
+        // The last 33 bytes, overlapping what was scanned: places from i to
+        // n - 2. The last byte has no pair after it; only ":" begins there.
+        const std::size_t w = n - 33;
+        const std::uint64_t bits = std::uint64_t{candidates32(line.data() + w, line.data() + w + 1)} >> (i - w);
+        for (std::uint64_t b = bits; b != 0; b &= b - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctzll(b)), m);
+        if (line[n - 1] == ':') checkAt(line, n - 1, m);
+        return;
     }
+    // A short line, copied into a zeroed buffer so the loads stay inside it.
+    char tail[65] = {};
+    std::memcpy(tail, line.data() + i, n - i);
+    std::uint32_t bits = candidates32(tail, tail + 1);
+    if (n - i < 32) bits &= (std::uint32_t{1} << (n - i)) - 1u;
+    for (; bits != 0; bits &= bits - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctz(bits)), m);
 }
 
 bool hasAvx2() {

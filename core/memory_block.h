@@ -51,7 +51,7 @@ private:
 // base * 2^k values, so nothing stored ever moves, no growth copies what is
 // there, and an index still finds its value in constant time. Rows of
 // `base / 64` values never straddle two blocks when every append adds one
-// whole row.
+// whole row. Appending another array takes over its blocks as they are.
 template <class T>
 class SegmentedArray {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -63,8 +63,9 @@ public:
     bool empty() const { return m_size == 0; }
 
     T& operator[](std::size_t i) {
-        const auto [block, offset] = locate(i);
-        return reinterpret_cast<T*>(m_blocks[block].data())[offset];
+        Run& run = runOf(i);
+        const auto [block, offset] = locate(i - run.first);
+        return reinterpret_cast<T*>(run.blocks[block].data())[offset];
     }
     const T& operator[](std::size_t i) const { return const_cast<SegmentedArray&>(*this)[i]; }
 
@@ -73,18 +74,51 @@ public:
     // Room for `count` more values at the end, contiguous as long as every
     // append adds the same count and the base is a multiple of it.
     T* extend(std::size_t count) {
-        const auto [block, offset] = locate(m_size);
-        if (block == m_blocks.size()) m_blocks.emplace_back((m_base << block) * sizeof(T));
+        if (m_free < count) {
+            // The last block is full: the next one, twice as large.
+            if (m_runs.empty()) m_runs.push_back({0, {}});
+            Run& run = m_runs.back();
+            const auto [block, offset] = locate(m_size - run.first);
+            if (block == run.blocks.size()) run.blocks.emplace_back((m_base << block) * sizeof(T));
+            m_next = reinterpret_cast<T*>(run.blocks[block].data()) + offset;
+            m_free = (m_base << block) - offset;
+        }
+        T* const at = m_next;
+        m_next += count;
+        m_free -= count;
         m_size += count;
-        return reinterpret_cast<T*>(m_blocks[block].data()) + offset;
+        return at;
+    }
+
+    // Appends the values of `later` (of the same base) without copying them.
+    void append(SegmentedArray&& later) {
+        for (Run& run : later.m_runs) m_runs.push_back({m_size + run.first, std::move(run.blocks)});
+        m_size += later.m_size;
+        m_next = later.m_next;
+        m_free = later.m_free;
+        later.clear();
     }
 
     void clear() {
-        m_blocks.clear();
+        m_runs.clear();
         m_size = 0;
+        m_next = nullptr;
+        m_free = 0;
     }
 
 private:
+    struct Run {
+        std::size_t first;  // index of the run's first value
+        std::vector<MemoryBlock> blocks;
+    };
+
+    Run& runOf(std::size_t i) {
+        // Runs come from appended arrays: there is one, or a few.
+        std::size_t r = m_runs.size() - 1;
+        while (m_runs[r].first > i) --r;
+        return m_runs[r];
+    }
+
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
         const std::size_t j = i / m_base + 1;
         const std::size_t block = static_cast<std::size_t>(std::bit_width(j)) - 1;
@@ -93,7 +127,9 @@ private:
 
     std::size_t m_base;
     std::size_t m_size = 0;
-    std::vector<MemoryBlock> m_blocks;
+    std::vector<Run> m_runs;
+    T* m_next = nullptr;      // where the next value goes
+    std::size_t m_free = 0;   // values that still fit into the last block
 };
 
 }  // namespace kavrell

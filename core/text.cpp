@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "byte_search.h"
+
 namespace kavrell {
 
 std::optional<std::string_view> SubText(std::string_view text, long long start) {
@@ -51,11 +53,11 @@ std::optional<std::string_view> SplitPiece(std::string_view text, char separator
     if (text.empty()) return std::nullopt;
     std::size_t from = 0;
     for (std::size_t i = 0; i < index; ++i) {
-        const std::size_t at = text.find(separator, from);
+        const std::size_t at = FindByte(text, separator, from);
         if (at == std::string_view::npos) return std::nullopt;
         from = at + 1;
     }
-    const std::size_t end = text.find(separator, from);
+    const std::size_t end = FindByte(text, separator, from);
     return text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
 }
 

@@ -181,13 +181,10 @@ void RecordStore::append(const RecordView& r) {
 
 void RecordStore::append(RecordStore&& later) {
     const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
-    const std::size_t width = static_cast<std::size_t>(m_width);
-    for (std::size_t i = 0; i < later.m_slots.size(); ++i) {
-        Slot s = later.m_slots[i];
-        s.texts = TextArena::moved(s.texts, shift);
-        m_slots.push_back(s);
-        std::memcpy(m_values.extend(width), &later.m_values[i * width], width * sizeof(double));
-    }
+    for (std::size_t i = 0; i < later.m_slots.size(); ++i)
+        later.m_slots[i].texts = TextArena::moved(later.m_slots[i].texts, shift);
+    m_slots.append(std::move(later.m_slots));
+    m_values.append(std::move(later.m_values));
     later.clear();
 }
 
@@ -221,8 +218,8 @@ void TextList::append(std::initializer_list<std::string_view> parts) {
 void TextList::append(TextList&& later) {
     const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
     for (std::size_t i = 0; i < later.m_entries.size(); ++i)
-        m_entries.push_back({TextArena::moved(later.m_entries[i].text, shift), later.m_entries[i].length});
-    later.m_entries.clear();
+        later.m_entries[i].text = TextArena::moved(later.m_entries[i].text, shift);
+    m_entries.append(std::move(later.m_entries));
 }
 
 std::string_view TextList::at(int index) const {

@@ -189,7 +189,12 @@ private:
     // Every entry, for a quick exact membership test without building a string.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        // FNV-1a: call signs are a few bytes long, where it beats a general hash.
+        std::size_t operator()(std::string_view s) const {
+            std::uint64_t h = 14695981039346656037ull;
+            for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return static_cast<std::size_t>(h);
+        }
     };
     std::unordered_set<std::string, Hash, std::equal_to<>> m_exact;
 };

@@ -57,7 +57,7 @@ TEST(LineMarkers, FindsEveryMarkerWhereverItStands) {
 
 TEST(LineMarkers, MarkersAcrossEveryStepBoundary) {
     for (std::size_t at = 0; at < 70; ++at) {
-        for (const char* marker : {"APRSON", "T#", "PSAT-1", ":!", "new OLO"}) {
+        for (const char* marker : {"APRSON", "T#", "PSAT-1", ":!", "new OLO", ":"}) {
             std::string line(at, '0');
             line += marker;
             for (const std::string& l : {line, line + "0", line + std::string(40, '0')}) {
