@@ -29,7 +29,7 @@ read -r half_text_s half_text_kib < <($measure $runs $cli --quiet --text $half.l
 read -r half_kiss_s half_kiss_kib < <($measure $runs $cli --quiet --kiss $half.kss)
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
-ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 2>/dev/null)
+ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
 ui_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$ui"; }
 
 row() {  # figure, measured, ratio, target ("<= x")

@@ -2,12 +2,13 @@
 // refresh has finished, one step of the record browser, and redrawing the
 // history chart, with a given number of health records.
 //
-//   kavrell-ui-bench LOG RECORDS   (QT_QPA_PLATFORM=offscreen)
-// Prints "name milliseconds" lines.
+//   kavrell-ui-bench LOG RECORDS [RUNS]   (QT_QPA_PLATFORM=offscreen)
+// Prints "name milliseconds" lines; the load is the best of RUNS.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/chart.h"
@@ -41,26 +42,30 @@ void print(const char* name, double ms) { std::printf("%s %.3f\n", name, ms); }
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kavrell-ui-bench LOG RECORDS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: kavrell-ui-bench LOG RECORDS [RUNS]\n");
         return 2;
     }
     const int records = std::atoi(argv[2]);
+    const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
 
-    {
-        // Load through the window: the dialog returns the log; the load ends
-        // when the refresh and the drawing it asked for are done.
+    double bestLoad = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        // Load through a fresh window: the dialog returns the log; the load
+        // ends when the refresh and the drawing it asked for are done. The
+        // best of the runs, as for the command-line figures.
         Workspace ws;
         BenchPlatform platform;
         platform.textFile = QString::fromLocal8Bit(argv[1]);
         Form1 form(ws, platform);
         form.show();
         QAction* open = form.findChild<QAction*>(QStringLiteral("MenuTextFileOpen"));
-        print("window_load", milliseconds([&] {
-                  open->trigger();
-                  QCoreApplication::processEvents();
-              }));
+        bestLoad = std::min(bestLoad, milliseconds([&] {
+                                open->trigger();
+                                QCoreApplication::processEvents();
+                            }));
     }
+    print("window_load", bestLoad);
 
     Workspace ws;
     RecordView r;
