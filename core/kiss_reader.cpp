@@ -54,7 +54,8 @@ public:
         }
         if (file.failed()) return Failure{file.error().number, file.error().description};
         // The end of the file also ends a frame; a pending FESC is dropped.
-        if (m_inFrame && m_size > 0) return endFrame();
+        if (m_inFrame && m_size > 0)
+            return endFrame(std::string_view(reinterpret_cast<const char*>(m_content.data()), m_size));
         return std::nullopt;
     }
 
@@ -81,7 +82,17 @@ private:
                 continue;
             }
             const char* special = FindEitherByte(p, end, static_cast<char>(kFend), static_cast<char>(kFesc));
-            if (auto f = store(p, static_cast<std::size_t>(special - p))) return f;
+            const auto count = static_cast<std::size_t>(special - p);
+            if (m_size == 0 && special != end && static_cast<unsigned char>(*special) == kFend && count <= kMaxContent) {
+                // A whole frame without escapes within the block: read in place.
+                const std::string_view content(p, count);
+                p = special + 1;
+                if (count != 0) {
+                    if (auto f = endFrame(content)) return f;
+                }
+                continue;
+            }
+            if (auto f = store(p, count)) return f;
             if (special == end) return std::nullopt;
             p = special + 1;
             if (static_cast<unsigned char>(*special) == kFesc) m_escape = true;
@@ -93,7 +104,7 @@ private:
     // An FEND: the frame at hand ends (empty frames are skipped) and the next begins.
     std::optional<Failure> closeFrame() {
         if (m_size == 0) return std::nullopt;
-        auto f = endFrame();
+        auto f = endFrame(std::string_view(reinterpret_cast<const char*>(m_content.data()), m_size));
         m_size = 0;
         return f;
     }
@@ -106,10 +117,9 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Failure> endFrame() {
-        const std::string_view content(reinterpret_cast<const char*>(m_content.data()), m_size);
+    std::optional<Failure> endFrame(std::string_view content) {
         std::optional<Failure> f;
-        if (m_content[0] == kMetadataCommand) f = metadataFrame(content.substr(1));
+        if (static_cast<unsigned char>(content[0]) == kMetadataCommand) f = metadataFrame(content.substr(1));
         else dataFrame(content.size() > kInfoOffset ? content.substr(kInfoOffset) : std::string_view{});
         if (!f) m_platform.PumpEvents();
         return f;
@@ -144,12 +154,30 @@ private:
         const std::string_view t = m_ws.CurrentTime;
         std::string& line = m_ws.CurrentLine;
         line.clear();
-        static constexpr std::array<std::pair<int, int>, 6> kStamp = {
-            {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}}};
-        for (const auto& [start, length] : kStamp) line.append(*SubText(t, start, length));
+        // The stamp YYYYMMDDhhmmss from "YYYY/MM/DD hh:mm:ss": characters
+        // 1-4, 6-7, 9-10, 12-13, 15-16 and 18-19 of the time.
+        if (t.size() >= 19) {
+            const char stamp[14] = {t[0], t[1], t[2],  t[3],  t[5],  t[6],  t[8],
+                                    t[9], t[11], t[12], t[14], t[15], t[17], t[18]};
+            line.append(stamp, sizeof stamp);
+        } else {
+            static constexpr std::array<std::pair<int, int>, 6> kStamp = {
+                {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}}};
+            for (const auto& [start, length] : kStamp) line.append(*SubText(t, start, length));
+        }
         line.append(",PSAT>APRSON,KISS:").append(info);
-        if (FindText(line, "KISS:!") != 0) appendSatPosition(line);
+        if (holdsKissBang(line)) appendSatPosition(line);
         DecodeLine(m_ws);
+    }
+
+    // Whether "KISS:!" stands anywhere in the line: every ":" is checked,
+    // and there are few.
+    static bool holdsKissBang(std::string_view line) {
+        for (std::size_t at = FindByte(line, ':', 0); at != std::string_view::npos; at = FindByte(line, ':', at + 1)) {
+            if (at >= 4 && at + 1 < line.size() && line[at + 1] == '!' && line.compare(at - 4, 4, "KISS") == 0)
+                return true;
+        }
+        return false;
     }
 
     // The predicted position beside the reported one, in fixed columns:

@@ -116,6 +116,27 @@ TEST(KissReader, BuildsLineWithStampFromCurrentTime) {
     EXPECT_GE(r.platform.pumps, 1);
 }
 
+TEST(KissReader, StampFromAShortTimeTakesTheCharactersThereAre) {
+    Reader r;
+    r.ws.CurrentTime = "2017/05/17 21";
+    r.read(F + D("hello") + F);
+    EXPECT_EQ(kavrell::test::RawLines(r.ws), std::vector<std::string>{"2017051721,PSAT>APRSON,KISS:hello"});
+}
+
+// A satellite position goes with every line holding "KISS:!", wherever it stands.
+TEST(KissReader, SatellitePositionGoesWithEveryLineHoldingKissBang) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"!4540.12N/01230.45E-x", true}, {"x KISS:!y", true}, {"x:!y KISS:!", true}, {"x:!y", false},
+        {"KISS:", false},                {"KISS!", false},     {":", false},           {"", false},
+    };
+    for (const auto& [info, expected] : cases) {
+        Reader r;
+        r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
+        r.read(F + D(info) + F);
+        EXPECT_EQ(r.ws.SatPositionList.count(), expected ? 1 : 0) << info;
+    }
+}
+
 struct LengthCase {
     const char* name;
     std::string bytes;
