@@ -69,24 +69,44 @@ void checkAt(std::string_view line, std::size_t at, LineMarkers& m) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KAVRELL_SCAN_AVX2 1
-// Bit i set where byte i of `first` (and byte i of `second`, the bytes one
-// place on) may begin a marker; 32 bytes at a time.
-__attribute__((target("avx2"), always_inline)) inline __m256i eq(__m256i v, char c) {
-    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+// Each marker begins with one of seven byte pairs; bit k of a byte's class
+// says it may be the first (or second) byte of pair k. A class is looked up
+// by the byte's high and low half: pair k holds where both halves have bit k.
+//   pair:   0 "AP"  1 "PS"  2 "W3"  3 "BL"  4 "ne"  5 "S#" "s#" "T#"  6 ":" and any byte
+// ("t#" passes too; the check of the place turns it down).
+// First bytes: A=41 P=50 W=57 B=42 n=6E S=53 s=73 T=54 :=3A
+alignas(32) constexpr std::uint8_t kFirstLow[32] = {2, 1, 8, 32, 32, 0, 0, 4, 0, 0, 64, 0, 0, 0, 16, 0,
+                                                    2, 1, 8, 32, 32, 0, 0, 4, 0, 0, 64, 0, 0, 0, 16, 0};
+alignas(32) constexpr std::uint8_t kFirstHigh[32] = {0, 0, 0, 64, 1 | 8, 2 | 4 | 32, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 0, 0, 64, 1 | 8, 2 | 4 | 32, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0};
+// Second bytes: P=50 S=53 3=33 L=4C e=65 #=23; bit 6 for any byte.
+alignas(32) constexpr std::uint8_t kSecondLow[32] = {
+    64 | 1, 64, 64, 64 | 2 | 4 | 32, 64, 64 | 16, 64, 64, 64, 64, 64, 64, 64 | 8, 64, 64, 64,
+    64 | 1, 64, 64, 64 | 2 | 4 | 32, 64, 64 | 16, 64, 64, 64, 64, 64, 64, 64 | 8, 64, 64, 64};
+alignas(32) constexpr std::uint8_t kSecondHigh[32] = {
+    64, 64, 64 | 32, 64 | 4, 64 | 8, 64 | 1 | 2, 64 | 16, 64, 64, 64, 64, 64, 64, 64, 64, 64,
+    64, 64, 64 | 32, 64 | 4, 64 | 8, 64 | 1 | 2, 64 | 16, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i table(const std::uint8_t (&t)[32]) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
 }
 
-__attribute__((target("avx2"))) std::uint32_t candidates32(const char* first, const char* second) {
+__attribute__((target("avx2"), always_inline)) inline __m256i lookup(__m256i v, __m256i lowTable, __m256i highTable) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    return _mm256_and_si256(low, high);
+}
+
+// Bit i set where byte i of `first` (and byte i of `second`, the bytes one
+// place on) may begin a marker; 32 bytes at a time.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t candidates32(const char* first, const char* second) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
-    __m256i m = eq(a, ':');
-    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'A'), eq(b, 'P')));
-    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'P'), eq(b, 'S')));
-    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'W'), eq(b, '3')));
-    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'B'), eq(b, 'L')));
-    m = _mm256_or_si256(m, _mm256_and_si256(eq(a, 'n'), eq(b, 'e')));
-    m = _mm256_or_si256(
-        m, _mm256_and_si256(eq(b, '#'), _mm256_or_si256(_mm256_or_si256(eq(a, 'S'), eq(a, 's')), eq(a, 'T'))));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+    const __m256i both = _mm256_and_si256(lookup(a, table(kFirstLow), table(kFirstHigh)),
+                                          lookup(b, table(kSecondLow), table(kSecondHigh)));
+    const __m256i none = _mm256_cmpeq_epi8(both, _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
 __attribute__((target("avx2"))) void scanAvx2(std::string_view line, LineMarkers& m) {

@@ -96,11 +96,13 @@ private:
 double LeadingNumber(std::string_view text) {
     // Most numbers in frames are short runs of digits.
     if (!text.empty() && text.size() <= 15) {
+        const bool sign = text[0] == '+' || text[0] == '-';
+        const std::size_t first = sign ? 1 : 0;
         std::uint64_t v = 0;
-        std::size_t k = 0;
+        std::size_t k = first;
         while (k < text.size() && isDigit(text[k])) v = v * 10 + static_cast<std::uint64_t>(text[k++] - '0');
-        if (k > 0 && (k == text.size() || (text[k] != '.' && text[k] != 'E' && text[k] != 'D' && !isSkipped(text[k]))))
-            return static_cast<double>(v);
+        if (k > first && (k == text.size() || (text[k] != '.' && text[k] != 'E' && text[k] != 'D' && !isSkipped(text[k]))))
+            return text[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
     }
     std::size_t i = 0;
     const std::size_t n = text.size();

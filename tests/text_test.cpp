@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumberTest,
                                          NumberCase{" - 1 2 . 5", -12.5}, NumberCase{"\t7\n8", 78},
                                          NumberCase{"1 E 2", 100}, NumberCase{"1,5", 1},
                                          NumberCase{"abc", 0}, NumberCase{"", 0}, NumberCase{"-", 0},
-                                         NumberCase{"\r5", 0}, NumberCase{"12:30", 12}));
+                                         NumberCase{"\r5", 0}, NumberCase{"12:30", 12}, NumberCase{"-12", -12},
+                                         NumberCase{"+ 13", 13}, NumberCase{"-1E2", -100}, NumberCase{"+-3", 0}));
 
 TEST(TrimText, RemovesBlanksButNotTabs) {
     EXPECT_EQ(TrimText("  12  "), "12");
