@@ -2,10 +2,10 @@
 # Speed and memory figures of Kavrell, as ratios measured side by side in one
 # run on this machine. Builds in Release (build-bench/), generates the large
 # inputs once (build-bench/data/), then prints one table.
-#   bench/run.sh [RUNS]      RUNS: repetitions per timed command (default 3)
+#   bench/run.sh [RUNS]      RUNS: repetitions per timed command (default 7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-3}
+runs=${1:-7}
 build=build-bench
 data=$build/data
 

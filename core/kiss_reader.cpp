@@ -243,7 +243,7 @@ bool opensFullMetadataFrame(std::string_view rest) {
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
     const std::uint64_t size = RegularFileSize(path);
     if (size < twoPartSize || size < 2) return std::nullopt;
-    BlockFile file(std::size_t{4} << 20);
+    BlockFile file;
     if (!file.open(path, size / 2)) return std::nullopt;
     const std::string_view block = file.block();
     for (std::size_t at = block.find(static_cast<char>(kFend)); at != std::string_view::npos;

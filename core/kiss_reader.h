@@ -31,7 +31,7 @@ void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize = 
 // FEND from the middle on that opens a full metadata frame (time with "UTC"
 // and all six fields, closed within 511 bytes), which sets everything later
 // frames depend on. None when the file is smaller than `twoPartSize` or has
-// no such frame within 4 MiB of the middle.
+// no such frame within 1 MiB of the middle.
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // `text` preceded by as many "0" as `width` exceeds its length.
