@@ -2,10 +2,10 @@
 # Speed and memory figures of Kavrell, as ratios measured side by side in one
 # run on this machine. Builds in Release (build-bench/), generates the large
 # inputs once (build-bench/data/), then prints one table.
-#   bench/run.sh [RUNS]      RUNS: repetitions per timed command (default 7)
+#   bench/run.sh [ROUNDS]    ROUNDS: rounds of three runs per timed command (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-7}
+runs=${1:-3}
 build=build-bench
 data=$build/data
 
@@ -22,11 +22,26 @@ half=$data/log-1000000
 cli=$build/kavrell-cli
 measure=$build/bench/measure
 
-read -r wc_s _ < <($measure $((runs * 3)) wc -l $big.log)
-read -r text_s text_kib < <($measure $runs $cli --quiet --text $big.log)
-read -r kiss_s kiss_kib < <($measure $runs $cli --quiet --kiss $big.kss)
-read -r half_text_s half_text_kib < <($measure $runs $cli --quiet --text $half.log)
-read -r half_kiss_s half_kiss_kib < <($measure $runs $cli --quiet --kiss $half.kss)
+# Each round runs every command three times in a row (the first run of a
+# command may wait for memory the system has to fetch; the next ones show
+# the program's own cost), and the rounds take turns so that a slow spell of
+# the machine does not fall on one command alone. Each keeps its best time.
+wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9
+keep() {  # variable name, "seconds KiB" -> keeps the lower time and its memory
+  local s k
+  read -r s k <<<"$2"
+  if awk -v a="$s" -v b="${!1}" 'BEGIN { exit !(a < b) }'; then
+    printf -v "$1" '%s' "$s"
+    [ "$1" = wc_s ] || printf -v "${1%_s}_kib" '%s' "$k"
+  fi
+}
+for ((round = 0; round < runs; round++)); do
+  keep wc_s "$($measure 9 wc -l $big.log)"
+  keep text_s "$($measure 3 $cli --quiet --text $big.log)"
+  keep kiss_s "$($measure 3 $cli --quiet --kiss $big.kss)"
+  keep half_text_s "$($measure 3 $cli --quiet --text $half.log)"
+  keep half_kiss_s "$($measure 3 $cli --quiet --kiss $half.kss)"
+done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
 ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
@@ -41,7 +56,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
 within() { awk -v r="$1" 'BEGIN { d = r - 2; if (d < 0) d = -d; printf "%.4f", d / 2 }'; }
 
 echo
-echo "Kavrell benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, best of $runs runs"
+echo "Kavrell benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, best of $runs rounds of 3 runs"
 echo "Input: $(wc -l < $big.log) lines, $((log_kib / 1024)) MiB text log; $(( $(stat -c %s $big.kss) / 1048576 )) MiB KISS log"
 echo
 printf '| %-52s | %-22s | %-7s | %-9s | %-3s |\n' "Figure" "Measured" "Ratio" "Target" "Met"

@@ -2,6 +2,8 @@
 #include "history_chart.h"
 
 #include <QGroupBox>
+#include <optional>
+#include <string_view>
 
 #include "chart.h"
 #include "core/text.h"
@@ -14,12 +16,13 @@ namespace {
 // Row labels: the time of day of each record, or its date when a Health
 // chart has more than 300 rows; the row number for records stored while no
 // time was known.
-QString RowLabel(const RecordStore& store, int n, int rows) {
+// The text of the label, none for the row number.
+std::optional<std::string_view> RowLabelText(const RecordStore& store, int n, int rows) {
     const std::string_view time = store.timeText(n);
     const bool noTime = store.group() == ChannelGroup::Psk ? TrimText(time).empty() : time.empty();
-    if (noTime) return QString::number(n);
-    if (store.group() == ChannelGroup::Health && rows >= 301) return ToQString(*SubText(time, 1, 10));
-    return ToQString(*SubText(time, 12, 8));
+    if (noTime) return std::nullopt;
+    if (store.group() == ChannelGroup::Health && rows >= 301) return *SubText(time, 1, 10);
+    return *SubText(time, 12, 8);
 }
 
 }  // namespace
@@ -46,8 +49,15 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
         const int divisions = RoundHalfEven(rows / 30.0);
         chart.setAxisManual(divisions, divisions);
     }
+    // Rows of one day (or second) share one label text instead of a copy each.
+    std::optional<std::string_view> previous;
+    QString label;
     for (int n = 1; n <= rows; ++n) {
-        chart.setRowLabel(n, RowLabel(store, n, rows));
+        const std::optional<std::string_view> text = RowLabelText(store, n, rows);
+        if (!text) label = QString::number(n);
+        else if (!previous || *text != *previous) label = ToQString(*text);
+        previous = text;
+        chart.setRowLabel(n, label);
         chart.setCell(n, 1, store.value(n, k));
     }
 }
