@@ -162,3 +162,25 @@ TEST(TwoPartLoad, KissLogGivesWhatOnePassGivesWithFailuresOnEitherSide) {
     }
     EXPECT_GT(cuts, 100);
 }
+
+// The window abandons a load by throwing from its event pump: the later part
+// is stopped and the exception reaches the caller of the load.
+TEST(TwoPartLoad, ExceptionFromThePumpStopsTheLaterPart) {
+    struct Abandon {};
+    struct ThrowingPlatform : RecordingPlatform {
+        void PumpEvents() override {
+            if (++pumps == 3) throw Abandon{};
+        }
+    };
+    TempDir dir;
+    const std::string sample = ReadAll(kSamples + "sample.kss");
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) bytes += sample;
+    const std::string path = dir.write("log.kss", bytes);
+    ASSERT_TRUE(KissLogCut(path, kAlwaysTwo));
+    Workspace ws;
+    ThrowingPlatform platform;
+    ws.CurrentFile = path;
+    EXPECT_THROW(ReadKissLog(ws, platform, kAlwaysTwo), Abandon);
+    EXPECT_LT(ws.RawLineList.count(), 20);  // nothing of the later part was appended
+}
