@@ -241,16 +241,13 @@ bool opensFullMetadataFrame(std::string_view rest) {
 }  // namespace
 
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    const std::uint64_t size = RegularFileSize(path);
-    if (size < twoPartSize || size < 2) return std::nullopt;
-    BlockFile file;
-    if (!file.open(path, size / 2)) return std::nullopt;
-    const std::string_view block = file.block();
-    for (std::size_t at = block.find(static_cast<char>(kFend)); at != std::string_view::npos;
-         at = block.find(static_cast<char>(kFend), at + 1)) {
-        if (opensFullMetadataFrame(block.substr(at + 1))) return size / 2 + at;
-    }
-    return std::nullopt;
+    return FindCut(path, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
+        for (std::size_t at = block.find(static_cast<char>(kFend)); at != std::string_view::npos;
+             at = block.find(static_cast<char>(kFend), at + 1)) {
+            if (opensFullMetadataFrame(block.substr(at + 1))) return at;
+        }
+        return std::nullopt;
+    });
 }
 
 std::string PadZeros(std::string_view text, std::size_t width) {

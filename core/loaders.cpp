@@ -54,14 +54,11 @@ void OpenTextFile(Workspace& ws, Platform& platform) {
 }
 
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    const std::uint64_t size = RegularFileSize(path);
-    if (size < twoPartSize || size < 2) return std::nullopt;
-    BlockFile file;
-    if (!file.open(path, size / 2)) return std::nullopt;
-    const std::string_view block = file.block();
-    const std::size_t lf = block.find('\n');
-    if (lf == std::string_view::npos || size / 2 + lf + 1 >= size) return std::nullopt;
-    return size / 2 + lf + 1;
+    return FindCut(path, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
+        const std::size_t lf = block.find('\n');
+        if (lf == std::string_view::npos) return std::nullopt;
+        return lf + 1;
+    });
 }
 
 namespace {
@@ -87,11 +84,9 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
     ws.StatusLine = path;
     ws.ResetCounts();
     const std::optional<std::uint64_t> cut = TextLogCut(path, twoPartSize);
+    FileError error;
     if (!cut) {
-        if (!decodeLines(ws, file)) {
-            ReportOpenError(platform, path, file.error().number, file.error().description);
-            return;
-        }
+        if (!decodeLines(ws, file)) error = file.error();
     } else {
         file.limit(*cut);
         FileError laterError;
@@ -99,15 +94,19 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
             BlockFile rest;
             if (!rest.open(path, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
         });
-        const bool complete = decodeLines(ws, file);
-        later.wait();
-        // A read error stops the load where it happened, as in one pass.
-        const FileError& error = complete ? laterError : file.error();
-        if (complete) later.appendTo(ws);
-        if (error.number != 0) {
-            ReportOpenError(platform, path, error.number, error.description);
-            return;
+        if (!decodeLines(ws, file)) {
+            // A read error stops the load where it happened, as in one pass:
+            // the later part is stopped and dropped.
+            error = file.error();
+        } else {
+            later.wait();
+            later.appendTo(ws);
+            error = laterError;
         }
+    }
+    if (error.number != 0) {
+        ReportOpenError(platform, path, error.number, error.description);
+        return;
     }
     platform.LoadEnded();
     UpdateTimeSpan(ws);

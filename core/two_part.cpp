@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "file_reader.h"
+
 namespace kavrell {
 
 namespace {
@@ -24,12 +26,17 @@ void takeIfSet(std::string& to, std::string& from) {
 
 }  // namespace
 
-std::uint64_t RegularFileSize(const std::string& path) {
+std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+                                     const std::function<std::optional<std::size_t>(std::string_view block)>& find) {
     std::error_code e;
-    const auto status = std::filesystem::status(path, e);
-    if (e || !std::filesystem::is_regular_file(status)) return 0;
-    const auto size = std::filesystem::file_size(path, e);
-    return e ? 0 : static_cast<std::uint64_t>(size);
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, e)) || e) return std::nullopt;
+    const std::uint64_t size = std::filesystem::file_size(path, e);
+    if (e || size < twoPartSize || size < 2) return std::nullopt;
+    BlockFile file;
+    if (!file.open(path, size / 2)) return std::nullopt;
+    const std::optional<std::size_t> at = find(file.block());
+    if (!at || size / 2 + *at >= size) return std::nullopt;
+    return size / 2 + *at;
 }
 
 LaterPart::LaterPart(Decode decode) {

@@ -11,7 +11,10 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "workspace.h"
@@ -21,8 +24,13 @@ namespace kavrell {
 // Files of at least this many bytes are decoded in two parts.
 inline constexpr std::uint64_t kTwoPartSize = std::uint64_t{8} << 20;
 
-// The byte count of the file at `path` when it is a regular file; 0 otherwise.
-std::uint64_t RegularFileSize(const std::string& path);
+// Where the later part of the file at `path` starts: `find` looks at the
+// first block of the file from its middle on (1 MiB at most) and gives the
+// place of the cut in it. None when the file is not a regular file of at
+// least `twoPartSize` bytes, when `find` gives none, or when the cut would
+// be the end of the file.
+std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+                                     const std::function<std::optional<std::size_t>(std::string_view block)>& find);
 
 // Thrown inside a part that was asked to stop.
 struct PartStopped {};
