@@ -25,6 +25,8 @@ std::string ExportText(const Workspace& ws, ExportKind kind);
 // path + " could not be written". Returns whether the file was written.
 bool RunExport(Workspace& ws, Platform& platform, ExportKind kind, const std::string& folder);
 
+// The six export commands, as their menu items and buttons call them.
+using ExportCommand = bool (*)(Workspace& ws, Platform& platform, const std::string& folder);
 inline bool ExportTelemetryCsv(Workspace& ws, Platform& p, const std::string& folder) {
     return RunExport(ws, p, ExportKind::Telemetry, folder);
 }

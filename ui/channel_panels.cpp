@@ -46,7 +46,6 @@ void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bo
     unit->setFont(WindowFont());
     SetTextColor(unit, Qt::black);
     Place(unit, left + 2280, top, 375, 255);
-    p.units[static_cast<std::size_t>(k)] = unit;
 }
 
 // Health and PSK31: three columns of two channels each.

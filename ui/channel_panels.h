@@ -23,7 +23,6 @@ struct ChannelPanels {
     // Indexed by channel number; channel 14 (Spare) has no controls.
     std::array<QRadioButton*, kChannelCount> options{};  // Option10(k)
     std::array<QLineEdit*, kChannelCount> values{};      // Text10(k)
-    std::array<QLabel*, kChannelCount> units{};          // Label10(k)
     // One choice across all three frames; the button id is the channel.
     QButtonGroup* choice = nullptr;
 };

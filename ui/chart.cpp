@@ -106,11 +106,6 @@ void Chart::setPenWidth(int s, int width) {
     changed();
 }
 
-void Chart::setAxisAutomatic() {
-    m_axisManual = false;
-    changed();
-}
-
 void Chart::setAxisManual(int divisionsPerLabel, int divisionsPerTick) {
     m_axisManual = true;
     m_divisionsPerLabel = std::max(1, divisionsPerLabel);

@@ -42,7 +42,6 @@ public:
     void setSeriesColor(int series, const QColor& color);
     void setLegendText(int series, const QString& text);
     void setPenWidth(int series, int width);
-    void setAxisAutomatic();
     void setAxisManual(int divisionsPerLabel, int divisionsPerTick);
 
     Kind kind() const { return m_kind; }

@@ -116,15 +116,15 @@ void Form1::connectEvents() {
     connect(m_openText, &QAction::triggered, this, &Form1::OpenTextFile);
     connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
-    const auto exportOn = [this](auto* sender, auto signal, ExportKind kind) {
-        connect(sender, signal, this, [this, kind] { RunExport(kind); });
+    const auto exportOn = [this](auto* sender, auto signal, ExportCommand command) {
+        connect(sender, signal, this, [this, command] { RunExport(command); });
     };
-    exportOn(m_writeCsv, &QAction::triggered, ExportKind::Telemetry);
-    exportOn(m_writePskCsv, &QAction::triggered, ExportKind::Psk);
-    exportOn(m_writeSolar, &QAction::triggered, ExportKind::Solar);
-    exportOn(m_writeIGates, &QAction::triggered, ExportKind::IGate);
-    exportOn(m_savePositions, &QPushButton::clicked, ExportKind::Position);
-    exportOn(m_saveSatPositions, &QPushButton::clicked, ExportKind::SatPosition);
+    exportOn(m_writeCsv, &QAction::triggered, ExportTelemetryCsv);
+    exportOn(m_writePskCsv, &QAction::triggered, ExportPskCsv);
+    exportOn(m_writeSolar, &QAction::triggered, ExportSolarFile);
+    exportOn(m_writeIGates, &QAction::triggered, ExportIGateFile);
+    exportOn(m_savePositions, &QPushButton::clicked, ExportPositionFile);
+    exportOn(m_saveSatPositions, &QPushButton::clicked, ExportSatPositionFile);
     connect(m_snapshot, &QPushButton::clicked, this, &Form1::TakeSnapshot);
 }
 
@@ -209,8 +209,8 @@ void Form1::ClearPasteBox() {
     LoadPastedText();  // clearing is a change of the box, also when it was empty
 }
 
-void Form1::RunExport(ExportKind kind) {
-    kavrell::RunExport(m_ws, m_platform, kind, QFile::encodeName(m_exportFolder).toStdString());
+void Form1::RunExport(ExportCommand command) {
+    command(m_ws, m_platform, QFile::encodeName(m_exportFolder).toStdString());
     m_views->sync();
 }
 

@@ -21,9 +21,7 @@ class QRadioButton;
 namespace kavrell::ui {
 
 class InfoWindow;
-class PageControl;
 class SnapshotCanvas;
-class TextListModel;
 class WindowPlatform;
 class WorkspaceViews;
 
@@ -46,7 +44,7 @@ public:
     void OpenTextFile();
     void LoadPastedText();
     void ClearPasteBox();
-    void RunExport(ExportKind kind);
+    void RunExport(ExportCommand command);
     void PlotLatitude();
     void PlotLongitude();
     void ShowInfo();
@@ -86,7 +84,6 @@ private:
     bool m_loadRunning = false;
 
     QPlainTextEdit* m_pasteBox = nullptr;  // Text1
-    PageControl* m_pages = nullptr;        // SSTab1
     BrowserControls m_browserControls;
     WorkspaceViewControls m_viewControls;
     Chart* m_deviationChart = nullptr;  // MSChart3
@@ -97,8 +94,6 @@ private:
     std::string m_imagePath;
     QPushButton* m_savePositions = nullptr;     // Command2
     QPushButton* m_saveSatPositions = nullptr;  // Command3
-    TextListModel* m_positionReports = nullptr;
-    TextListModel* m_satPositions = nullptr;
     QAction* m_openKiss = nullptr;
     QAction* m_openText = nullptr;
     QAction* m_exit = nullptr;

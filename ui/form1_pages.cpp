@@ -82,12 +82,12 @@ void Form1::buildControls() {
     m_pasteBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Place(m_pasteBox, 120, 120, 8895, 735);
 
-    m_pages = Named(new PageControl(area), "SSTab1");
-    Place(m_pages, 120, 960, 8895, 6855);
-    buildTelemetryPage(m_pages->addPage(QStringLiteral("Telemetry"), QStringLiteral("Telemetry")));
-    buildPositionPage(m_pages->addPage(QStringLiteral("Position"), QStringLiteral("Position")));
-    buildDeviationPage(m_pages->addPage(QStringLiteral("Dev Lat/Long"), QStringLiteral("DevLatLong")));
-    m_pages->setCurrentIndex(0);
+    auto* pages = Named(new PageControl(area), "SSTab1");
+    Place(pages, 120, 960, 8895, 6855);
+    buildTelemetryPage(pages->addPage(QStringLiteral("Telemetry"), QStringLiteral("Telemetry")));
+    buildPositionPage(pages->addPage(QStringLiteral("Position"), QStringLiteral("Position")));
+    buildDeviationPage(pages->addPage(QStringLiteral("Dev Lat/Long"), QStringLiteral("DevLatLong")));
+    pages->setCurrentIndex(0);
 
     buildBelowPages(area);
     buildMenus();
@@ -130,25 +130,23 @@ void Form1::buildTelemetryPage(QWidget* page) {
 }
 
 void Form1::buildPositionPage(QWidget* page) {
-    m_positionReports = new TextListModel(m_ws.PositionReportList, this);
-    AddList(page, "List3", m_positionReports, 5730);
+    m_viewControls.positionReports = new TextListModel(m_ws.PositionReportList, this);
+    AddList(page, "List3", m_viewControls.positionReports, 5730);
     m_savePositions = AddButton(page, "Command2", "save", {120, 6360, 735, 375});
     QLabel* count = AddLabel(page, "Label11", "", {8160, 6480, 615, 255});
     SetTextColor(count, kStatusGrey);
     m_viewControls.positions = count;
-    m_viewControls.positionReports = m_positionReports;
 }
 
 void Form1::buildDeviationPage(QWidget* page) {
-    m_satPositions = new TextListModel(m_ws.SatPositionList, this);
-    AddList(page, "List4", m_satPositions, 1740);
+    m_viewControls.satPositions = new TextListModel(m_ws.SatPositionList, this);
+    AddList(page, "List4", m_viewControls.satPositions, 1740);
     m_saveSatPositions = AddButton(page, "Command3", "save", {120, 2400, 735, 375});
     m_latitude = Named(new QRadioButton(QStringLiteral("Latitude"), page), "Option1");
     Place(m_latitude, 6240, 2520, 975, 195);
     m_longitude = Named(new QRadioButton(QStringLiteral("Longitude"), page), "Option2");
     Place(m_longitude, 7320, 2520, 1095, 255);
     m_deviationChart = AddChart(page, "MSChart3", 120, 2760, 8655, 3975);
-    m_viewControls.satPositions = m_satPositions;
 }
 
 void Form1::buildBelowPages(QWidget* area) {

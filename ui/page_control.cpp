@@ -26,7 +26,6 @@ QWidget* PageControl::addPage(const QString& caption, const QString& objectName)
     return page;
 }
 
-int PageControl::currentIndex() const { return m_tabs->currentIndex(); }
 
 void PageControl::setCurrentIndex(int index) { m_tabs->setCurrentIndex(index); }
 

@@ -17,9 +17,7 @@ public:
 
     // A new page covering the whole control; the tabs lie over its top.
     QWidget* addPage(const QString& caption, const QString& objectName);
-    int currentIndex() const;
     void setCurrentIndex(int index);
-    QTabBar* tabBar() const { return m_tabs; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
