@@ -47,8 +47,10 @@ void ReplaceAllInto(std::string& out, std::string_view text, std::string_view fr
 int CompareIgnoringCase(std::string_view a, std::string_view b);
 inline bool LessIgnoringCase(std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; }
 
-// Windows-1252 to UTF-8; the five undefined bytes map to the C1 controls of
-// the same value, as ICU's converter does.
+// The Unicode character of one Windows-1252 byte; the five undefined bytes
+// map to the C1 controls of the same value, as ICU's converter does.
+char16_t Cp1252Char(unsigned char byte);
+// Windows-1252 to UTF-8, character by character as Cp1252Char.
 std::string Cp1252ToUtf8(std::string_view text);
 
 }  // namespace kavrell

@@ -1,10 +1,11 @@
-// Windows-1252 <-> QString through Qt's ICU-backed codecs. Texts of plain
-// ASCII, by far the most common (times, numbers, frames), skip the codec:
-// ASCII reads the same in Latin-1.
+// Windows-1252 <-> QString: bytes to characters by the core's table, back
+// through Qt's ICU-backed codec. Texts of plain ASCII, by far the most
+// common (times, numbers, frames), read the same in Latin-1.
 #include "cp1252.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "core/text.h"
 
 namespace kavrell::ui {
 
@@ -21,8 +22,10 @@ bool isAscii(const char* p, std::size_t n) {
 QString ToQString(std::string_view cp1252) {
     if (isAscii(cp1252.data(), cp1252.size()))
         return QString::fromLatin1(cp1252.data(), static_cast<qsizetype>(cp1252.size()));
-    QStringDecoder decode("windows-1252");
-    return decode(QByteArrayView(cp1252.data(), static_cast<qsizetype>(cp1252.size())));
+    QString text(static_cast<qsizetype>(cp1252.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : cp1252) *out++ = QChar(Cp1252Char(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string ToCp1252(const QString& text) {
