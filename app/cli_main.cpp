@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
-#include <sstream>
 
 #include "core/file_reader.h"
 #include "core/loaders.h"
@@ -123,10 +122,7 @@ int main(int argc, char** argv) {
         if (jsonFile == "-") {
             WriteWorkspaceJson(ws, std::cout);
         } else {
-            std::ostringstream json;
-            WriteWorkspaceJson(ws, json);
-            const std::string failure = WriteFileAtomically(jsonFile, json.str());
-            if (!failure.empty()) platform.ShowMessage(jsonFile + " could not be written: " + failure, "Write Error", MessageIcon::Error);
+            WriteFileReported(platform, jsonFile, WorkspaceJsonText(ws));
         }
     }
     if (!quiet) {

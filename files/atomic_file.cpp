@@ -61,4 +61,20 @@ std::string WriteFileAtomically(const std::string& path, std::string_view conten
     return {};
 }
 
+void ReportWriteFailure(Platform& platform, const std::string& path, std::string_view reason,
+                        std::string* statusLine) {
+    std::string text = path + " could not be written: ";
+    text.append(reason);
+    platform.ShowMessage(text, "Write Error", MessageIcon::Error);
+    if (statusLine) *statusLine = path + " could not be written";
+}
+
+bool WriteFileReported(Platform& platform, const std::string& path, std::string_view content,
+                       std::string* statusLine) {
+    const std::string failure = WriteFileAtomically(path, content);
+    if (failure.empty()) return true;
+    ReportWriteFailure(platform, path, failure, statusLine);
+    return false;
+}
+
 }  // namespace kavrell

@@ -95,12 +95,7 @@ std::string ExportText(const Workspace& ws, ExportKind kind) {
 
 bool RunExport(Workspace& ws, Platform& platform, ExportKind kind, const std::string& folder) {
     const std::string path = folder + "/" + ExportFileName(kind);
-    const std::string failure = WriteFileAtomically(path, ExportText(ws, kind));
-    if (!failure.empty()) {
-        platform.ShowMessage(path + " could not be written: " + failure, "Write Error", MessageIcon::Error);
-        ws.StatusLine = path + " could not be written";
-        return false;
-    }
+    if (!WriteFileReported(platform, path, ExportText(ws, kind), &ws.StatusLine)) return false;
     switch (kind) {
     case ExportKind::Telemetry:
     case ExportKind::Psk:

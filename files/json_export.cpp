@@ -48,7 +48,7 @@ Json records(const RecordStore& store) {
 
 }  // namespace
 
-void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
+std::string WorkspaceJsonText(const Workspace& ws) {
     Json j;
     j["statistics"] = utf8(ws.StatisticsLine());
     j["time_span"] = utf8(ws.TimeSpanText);
@@ -66,7 +66,9 @@ void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
     j["health"] = records(ws.HealthRecords);
     j["cpu"] = records(ws.CpuRecords);
     j["psk"] = records(ws.PskRecords);
-    out << j.dump(2) << '\n';
+    return j.dump(2) + '\n';
 }
+
+void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) { out << WorkspaceJsonText(ws); }
 
 }  // namespace kavrell

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "core/workspace.h"
 
 namespace kavrell {
 
+// The document as one text, ending with a line end.
+std::string WorkspaceJsonText(const Workspace& ws);
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out);
 
 }  // namespace kavrell

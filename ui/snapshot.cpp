@@ -1,11 +1,12 @@
 // Snapshot of the main window's client area.
 #include "snapshot.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QSaveFile>
 
+#include "files/atomic_file.h"
 #include "files/snapshot.h"
 #include "window_platform.h"
 
@@ -13,18 +14,13 @@ namespace kavrell::ui {
 
 namespace {
 
-// Writes the picture with the atomic replace; gives the system's reason on failure.
-QString saveBmp(const QImage& image, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (!image.save(&file, "BMP")) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("the picture could not be encoded");
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+// The picture as the bytes of a BMP file; empty when it cannot be encoded.
+QByteArray bmpBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) return {};
+    return bytes;
 }
 
 }  // namespace
@@ -43,14 +39,14 @@ void SnapshotCanvas::TakeSnapshot(QWidget& clientArea, Workspace& ws, WindowPlat
     setPixmap(copy);
 
     const std::string path = SnapshotPathToday(imagePath);
-    const QString filePath = QFile::decodeName(QByteArray::fromStdString(path));
-    const QString failure = saveBmp(copy.toImage(), filePath);
-    if (!failure.isEmpty()) {
-        platform.ShowMessage(path + " could not be written: " + failure.toStdString(), "Write Error",
-                             MessageIcon::Error);
-        ws.StatusLine = path + " could not be written";
+    const QByteArray bmp = bmpBytes(copy.toImage());
+    if (bmp.isEmpty()) {
+        ReportWriteFailure(platform, path, "the picture could not be encoded", &ws.StatusLine);
         return;
     }
+    if (!WriteFileReported(platform, path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())),
+                           &ws.StatusLine))
+        return;
     ws.StatusLine = SavedStatus(path);
 
     // The path goes to the converter as one argument: no shell ever sees it.

@@ -7,17 +7,22 @@
 namespace kavrell::ui {
 
 QFont WindowFont() {
-    // The layout was designed for an 8.25 pt font of narrow letters; a
-    // condensed face keeps the captions inside their boxes.
-    QFont f(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                        QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
-                        QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    // The faces found here are wider than the bitmap face the layout was
-    // made for; a little smaller they fit the same boxes.
-    const QString face = QFontInfo(f).family();
-    f.setPointSizeF(face.contains(QStringLiteral("MS Sans Serif")) ? 8.25 : 7.5);
-    return f;
+    // Resolved once, as every control of the windows asks for it; kept to
+    // the end of the program, past the application object.
+    static const QFont* const font = new QFont([] {
+        // The layout was designed for an 8.25 pt font of narrow letters; a
+        // condensed face keeps the captions inside their boxes.
+        QFont f(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                            QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                            QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+        f.setStyleHint(QFont::SansSerif);
+        // The faces found here are wider than the bitmap face the layout was
+        // made for; a little smaller they fit the same boxes.
+        const QString face = QFontInfo(f).family();
+        f.setPointSizeF(face.contains(QStringLiteral("MS Sans Serif")) ? 8.25 : 7.5);
+        return f;
+    }());
+    return *font;
 }
 
 QFont BoldFont() {
