@@ -34,6 +34,12 @@ QString HistoryTitle(int k) {
     return ToQString(c.caption);
 }
 
+void SetHistoryAxis(Chart& chart, int rows) {
+    if (rows < 31) return;
+    const int divisions = RoundHalfEven(rows / 30.0);
+    chart.setAxisManual(divisions, divisions);
+}
+
 void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, bool bars) {
     chart.setKind(bars ? Chart::Kind::Bar : Chart::Kind::Line);
     chart.setPenWidth(1, bars ? 1 : 30);
@@ -45,10 +51,7 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
     const RecordStore& store = ws.store(group);
     const int rows = store.count();
     chart.setRowCount(rows);
-    if (rows >= 31) {
-        const int divisions = RoundHalfEven(rows / 30.0);
-        chart.setAxisManual(divisions, divisions);
-    }
+    SetHistoryAxis(chart, rows);
     // Rows of one day (or second) share one label text instead of a copy each.
     std::optional<std::string_view> previous;
     QString label;

@@ -15,6 +15,10 @@ class Chart;
 // channel's group, and sets the frame's caption to the chart's title.
 void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, bool bars);
 
+// The axis PlotChannel gives a chart of `rows` rows: from 31 rows on, a
+// label and a tick every rows / 30 rows; below that the axis stays as it was.
+void SetHistoryAxis(Chart& chart, int rows);
+
 // The title of channel k's history chart.
 QString HistoryTitle(int k);
 

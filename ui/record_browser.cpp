@@ -34,6 +34,11 @@ void RecordBrowser::showCount(const RecordStore& store) {
 }
 
 void RecordBrowser::SelectChannel(int k) {
+    choose(k);
+    PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, k, m_c.bars->isChecked());
+}
+
+void RecordBrowser::choose(int k) {
     m_ws.SelectedChannel = k;
     const ChannelGroup group = Channel(k).group;
     if (group != ChannelGroup::Spare) showCount(m_ws.store(group));
@@ -48,8 +53,6 @@ void RecordBrowser::SelectChannel(int k) {
     m_c.panels.choice->setExclusive(true);
     if (QLineEdit* box = m_c.panels.values[static_cast<std::size_t>(std::clamp(k, 0, kChannelCount - 1))])
         SetBoxColor(box, kChosenYellow);
-
-    PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, k, m_c.bars->isChecked());
 }
 
 void RecordBrowser::ShowRecord() {
@@ -79,10 +82,17 @@ void RecordBrowser::ShowRecord() {
 }
 
 void RecordBrowser::RefreshAfterLoad() {
-    for (const int k : {15, 6, 1}) {
-        SelectChannel(k);
+    // Channels 15 and 6 are chosen and shown on the way to channel 1. Their
+    // history charts would give way to channel 1's at once; of them only the
+    // axis they set stays (channel 1's keeps it with fewer than 31 rows), so
+    // only that is done.
+    for (const int k : {15, 6}) {
+        choose(k);
+        SetHistoryAxis(*m_c.history, m_ws.store(Channel(k).group).count());
         ShowRecord();
     }
+    SelectChannel(1);
+    ShowRecord();
 }
 
 void RecordBrowser::PlotSelectedChannel() {

@@ -41,6 +41,7 @@ public:
 
 private:
     void showCount(const RecordStore& store);
+    void choose(int k);  // SelectChannel without the history chart
 
     Workspace& m_ws;
     BrowserControls m_c;

@@ -50,6 +50,18 @@ private slots:
         QCOMPARE(history->divisionsPerLabel(), RoundHalfEven(health / 30.0));
     }
 
+    // The refresh passes through channels 15 and 6: with 90 Psk records and
+    // only 10 Health records, channel 1's chart keeps the Psk chart's axis.
+    void refreshLeavesThePskAxisOnAShortHealthChart() {
+        Window w;
+        w.paste(Lines(10, HealthLine) + Lines(90, PskLine, 101));
+        Chart* history = w.chart("MSChart1");
+        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(history->rowCount(), 10);
+        QVERIFY(history->axisManual());
+        QCOMPARE(history->divisionsPerLabel(), 3);
+    }
+
     // 12 Health, 3 Cpu and 5 Psk records with the browser at 8: the Psk step
     // moves it to 5, the Cpu step to 3, and each panel shows its own record.
     void refreshMovesThePositionDownGroupByGroup() {
