@@ -15,13 +15,16 @@ namespace kavrell::ui {
 
 namespace {
 
-const QColor kDefaultColors[] = {QColor(70, 130, 180), QColor(0, 206, 209), QColor(34, 139, 34),
-                                 QColor(176, 48, 96)};
-
 // Pen widths are given in twips, as the rest of the window's geometry.
 int PenPixels(int width) { return std::max(1, static_cast<int>(std::lround(width / 15.0))); }
 
 }  // namespace
+
+QColor SeriesColor(int s) {
+    static const QColor kColors[] = {QColor(70, 130, 180), QColor(0, 206, 209), QColor(34, 139, 34),
+                                     QColor(176, 48, 96)};
+    return kColors[static_cast<std::size_t>(std::max(0, s - 1)) % std::size(kColors)];
+}
 
 int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -178,7 +181,7 @@ void Chart::render() {
 
     for (std::size_t s = 0; s < m_series.size(); ++s) {
         const Series& series = m_series[s];
-        const QColor color = series.color.isValid() ? series.color : kDefaultColors[s % std::size(kDefaultColors)];
+        const QColor color = series.color.isValid() ? series.color : SeriesColor(static_cast<int>(s) + 1);
         QVector<double> keys;
         QVector<double> values;
         const int perBucket = rowsPerBucket();

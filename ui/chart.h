@@ -18,6 +18,10 @@ namespace kavrell::ui {
 // Rounds a quotient to the nearest whole number, halves to the even neighbour.
 int RoundHalfEven(double value);
 
+// The chart's own colour of series s (from 1), used where no colour is set;
+// the four colours repeat.
+QColor SeriesColor(int s);
+
 class Chart : public QWidget {
     Q_OBJECT
 public:

@@ -29,9 +29,9 @@ struct Drawing {
 };
 
 const Drawing kLatitude{{36, 5, 42}, {62, 2, 65}, 'N', 'S', {"Sat Lat", "Pos_Lat"},
-                        {QColor(70, 130, 180), QColor(0, 206, 209)}};
+                        {SeriesColor(1), SeriesColor(2)}};
 const Drawing kLongitude{{46, 5, 52}, {69, 3, 73}, 'E', 'W', {"Sat Long", "Pos_Long"},
-                         {QColor(34, 139, 34), QColor(176, 48, 96)}};
+                         {SeriesColor(3), SeriesColor(4)}};
 
 Chart::Cell ReadField(std::string_view entry, const Field& f, const Drawing& d) {
     const std::string_view sign = *SubText(entry, f.signColumn, 1);

@@ -19,9 +19,9 @@ struct SolarSeries {
     QColor color;
 };
 const SolarSeries kSeries[3] = {
-    {"x", QColor(70, 130, 180)},
-    {"y", QColor(0, 206, 209)},
-    {"z", QColor(34, 139, 34)},
+    {"x", SeriesColor(1)},
+    {"y", SeriesColor(2)},
+    {"z", SeriesColor(3)},
 };
 
 }  // namespace
