@@ -3,6 +3,7 @@
 
 #include "atomic_file.h"
 #include "core/decoder.h"
+#include "core/position_entries.h"
 #include "core/text.h"
 
 namespace kavrell {
@@ -44,19 +45,20 @@ void solarFile(std::string& out, const Workspace& ws) {
     }
 }
 
-// Cuts the entries "<time>  |  <position text> | <orbit> | <minute>" at fixed
-// columns: date and time, latitude and longitude degrees (negative south
+// Cuts the entries "<time>  |  <position text> | <orbit> | <minute>" at their
+// fixed columns (core/position_entries.h): date and time, latitude and longitude degrees (negative south
 // and west), 0, orbit, minute.
 void positionFile(std::string& out, const Workspace& ws) {
     const TextList& list = ws.PositionReportList;
     for (int i = 0; i < list.count(); ++i) {
         const std::string_view e = list.at(i);
-        out.append(*SubText(e, 1, 19)).append(";");
-        if (*SubText(e, 34, 1) != "N") out.append("-");
-        out.append(TrimText(*SubText(e, 29, 3))).append(";");
-        if (*SubText(e, 42, 1) != "E") out.append("-");
-        out.append(TrimText(*SubText(e, 36, 3))).append(";0;");
-        out.append(*SubText(e, 61, 4)).append(";").append(*SubText(e, 83, 2)).append(kEol);
+        namespace pr = position_report;
+        out.append(Cut(e, pr::kDateTime)).append(";");
+        if (Cut(e, pr::kLatitudeHemisphere) != "N") out.append("-");
+        out.append(TrimText(Cut(e, pr::kLatitude))).append(";");
+        if (Cut(e, pr::kLongitudeHemisphere) != "E") out.append("-");
+        out.append(TrimText(Cut(e, pr::kLongitude))).append(";0;");
+        out.append(Cut(e, pr::kOrbit)).append(";").append(Cut(e, pr::kMinute)).append(kEol);
     }
 }
 

@@ -1,11 +1,10 @@
 // PlotLatitude / PlotLongitude. The entries of SatPositionList are read at
-// fixed columns (the layout the KISS reader writes with a 27-character time):
-//   1-27 time, 36-42 predicted latitude "NNNNN h", 46-52 predicted longitude,
-//   62-65 reported latitude degrees and hemisphere, 69-73 reported longitude.
-// A hemisphere column without N/S (E/W) leaves its cell empty.
+// the fixed columns of their layout (core/position_entries.h); a hemisphere
+// column without N/S (E/W) leaves its cell empty.
 #include "position_chart.h"
 
 #include "chart.h"
+#include "core/position_entries.h"
 #include "core/text.h"
 #include "cp1252.h"
 
@@ -14,9 +13,8 @@ namespace kavrell::ui {
 namespace {
 
 struct Field {
-    int start;
-    int length;
-    int signColumn;
+    TextColumns number;
+    TextColumns hemisphere;
 };
 
 struct Drawing {
@@ -28,14 +26,21 @@ struct Drawing {
     QColor colors[2];
 };
 
-const Drawing kLatitude{{36, 5, 42}, {62, 2, 65}, 'N', 'S', {"Sat Lat", "Pos_Lat"},
+namespace sp = sat_position;
+const Drawing kLatitude{{sp::kPredictedLatitude, sp::kPredictedLatitudeHemisphere},
+                        {sp::kReportedLatitude, sp::kReportedLatitudeHemisphere},
+                        'N',
+                        'S', {"Sat Lat", "Pos_Lat"},
                         {SeriesColor(1), SeriesColor(2)}};
-const Drawing kLongitude{{46, 5, 52}, {69, 3, 73}, 'E', 'W', {"Sat Long", "Pos_Long"},
+const Drawing kLongitude{{sp::kPredictedLongitude, sp::kPredictedLongitudeHemisphere},
+                         {sp::kReportedLongitude, sp::kReportedLongitudeHemisphere},
+                         'E',
+                         'W', {"Sat Long", "Pos_Long"},
                          {SeriesColor(3), SeriesColor(4)}};
 
 Chart::Cell ReadField(std::string_view entry, const Field& f, const Drawing& d) {
-    const std::string_view sign = *SubText(entry, f.signColumn, 1);
-    const double number = LeadingNumber(*SubText(entry, f.start, f.length));
+    const std::string_view sign = Cut(entry, f.hemisphere);
+    const double number = LeadingNumber(Cut(entry, f.number));
     if (sign.size() == 1 && sign[0] == d.positive) return number;
     if (sign.size() == 1 && sign[0] == d.negative) return -number;
     return {};
@@ -60,7 +65,7 @@ void Plot(Chart& chart, const Workspace& ws, const Drawing& d) {
         table[static_cast<std::size_t>(i)] = {ReadField(e, d.predicted, d), ReadField(e, d.reported, d)};
     }
     chart.setTable(table);
-    for (int m = 1; m <= n; ++m) chart.setRowLabel(m, ToQString(*SubText(list.at(m - 1), 12, 5)));
+    for (int m = 1; m <= n; ++m) chart.setRowLabel(m, ToQString(Cut(list.at(m - 1), sp::kTimeOfDay)));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// Lines made of received AX.25 frames.
+#include "received_frame.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "byte_search.h"
+#include "decoder.h"
+#include "position_entries.h"
+#include "text.h"
+
+namespace kavrell {
+
+namespace {
+
+// Destination, source and one digipeater address, control and protocol
+// identifier: where the information field stands in the frames of our
+// receivers' logs.
+constexpr std::size_t kKissLogInfoOffset = 3 * kAx25AddressSize + 2;
+
+// Whether "KISS:!" stands anywhere in the line: every ":" is checked, and
+// there are few.
+bool holdsKissBang(std::string_view line) {
+    for (std::size_t at = FindByte(line, ':', 0); at != std::string_view::npos; at = FindByte(line, ':', at + 1)) {
+        if (at >= 4 && at + 1 < line.size() && line[at + 1] == '!' && line.compare(at - 4, 4, "KISS") == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string_view kissLogInfo(std::string_view frame) {
+    const Ax25AddressEnd at = FindAx25AddressEnd(frame);
+    const std::size_t from = at.error == Ax25Error::None ? at.end + 2 : kKissLogInfoOffset;
+    return from < frame.size() ? frame.substr(from) : std::string_view{};
+}
+
+}  // namespace
+
+void AppendStamp(std::string& out, std::string_view t) {
+    if (t.size() >= 19) {
+        const char stamp[14] = {t[0], t[1], t[2],  t[3],  t[5],  t[6],  t[8],
+                                t[9], t[11], t[12], t[14], t[15], t[17], t[18]};
+        out.append(stamp, sizeof stamp);
+        return;
+    }
+    static constexpr std::array<std::pair<int, int>, 6> kStamp = {{{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}}};
+    for (const auto& [start, length] : kStamp) out.append(*SubText(t, start, length));
+}
+
+std::string UtcTimeText(std::int64_t ms) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> t{milliseconds{ms}};
+    const sys_days day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss<milliseconds> hms{t - day};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d/%02u/%02u %02d:%02d:%02d.%03d UTC", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()), static_cast<int>(hms.subseconds().count()));
+    return text;
+}
+
+Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, FrameHeader header,
+                      const PredictedPosition* predicted) {
+    std::string& line = ws.CurrentLine;
+    if (header == FrameHeader::KissLog) {
+        line.clear();
+        AppendStamp(line, time);
+        line.append(",PSAT>APRSON,KISS:").append(kissLogInfo(frame));
+    } else {
+        Ax25Frame parsed;
+        if (const Ax25Error e = ParseAx25(frame, parsed); e != Ax25Error::None) return e;
+        line.clear();
+        AppendStamp(line, time);
+        line.push_back(',');
+        AppendAx25Header(line, parsed);
+        line.append(parsed.info);
+    }
+    if (predicted && holdsKissBang(line)) AppendSatPosition(ws, line, predicted->latitude, predicted->longitude);
+    DecodeLine(ws);
+    return Ax25Error::None;
+}
+
+}  // namespace kavrell
