@@ -309,4 +309,91 @@ INSTANTIATE_TEST_SUITE_P(Files, RealCaptureTest,
                                          CaptureCase{"tartu-22052017_2120.kss", 46},
                                          CaptureCase{"tartu-ES5TO_0_1495572045_595.kss", 1}));
 
+// The information field follows the address field, however many digipeaters
+// it names; the line keeps the receiver's form.
+TEST(DataFrame, InformationFieldIsWholeWithAnyNumberOfDigipeaters) {
+    const std::vector<std::vector<std::string>> paths = {
+        {"APRSON", "PSAT"},
+        {"APRSON", "PSAT", "ARISS"},
+        {"APRSON", "PSAT", "ARISS", "WIDE2-1*"},
+        {"APRSON", "PSAT", "A", "B", "C", "D", "E", "F", "G", "H"},
+    };
+    for (const auto& path : paths) {
+        Reader r;
+        r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
+        r.read(F + std::string(1, '\0') + kavrell::test::Ax25FrameBytes(path, "T#123,745,032,156,170,121,00000000") +
+               F);
+        EXPECT_EQ(kavrell::test::RawLines(r.ws),
+                  std::vector<std::string>{"20170517212301,PSAT>APRSON,KISS:T#123,745,032,156,170,121,00000000"})
+            << path.size();
+        EXPECT_EQ(r.ws.HealthCount(), 1);
+    }
+}
+
+// Without a readable address field the information field stands where it
+// does with one digipeater.
+TEST(DataFrame, UnreadableAddressFieldTakesTheFieldFromByte24) {
+    const std::string noEnd(30, 'B');  // no end-of-address bit at all
+    std::string oneAddress = kavrell::test::Ax25AddressBytes("APRSON", true) + std::string(16, 'C');
+    Reader r;
+    r.read(F + std::string(1, '\0') + noEnd + F + F + std::string(1, '\0') + oneAddress + "info" + F);
+    EXPECT_EQ(r.infos(), (std::vector<std::string>{std::string(7, 'B'), "info"}));
+}
+
+struct TimeFrameCase {
+    const char* name;
+    std::string content;  // after the command byte
+    const char* stateLine;  // "before" when the frame is no time
+};
+
+class TimeFrameTest : public testing::TestWithParam<TimeFrameCase> {};
+
+// gr-satellites writes the time of reception before each frame: 8 bytes of
+// milliseconds since 1970, big-endian.
+TEST_P(TimeFrameTest, EightByteTimeFrameSetsTheTime) {
+    Reader r;
+    r.ws.StateLine = "before";
+    r.read(F + M(GetParam().content) + F + F + D("T#123,745,032,156,170,121,00000000") + F);
+    EXPECT_EQ(r.ws.StateLine, GetParam().stateLine);
+    ASSERT_EQ(r.ws.HealthCount(), 1);
+    // Not a time: a metadata text without "UTC", which empties the time.
+    if (std::string(GetParam().stateLine) == "before") {
+        EXPECT_EQ(r.ws.HealthRecords.timeText(1), "");
+    }
+    EXPECT_TRUE(r.platform.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, TimeFrameTest,
+    testing::Values(
+        // 2017-04-01 04:17:58.123 UTC = 1491020278123 ms = 0x0000015B27BBE96B
+        TimeFrameCase{"ReceptionTime", std::string("\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 8), "2017/04/01 04:17:58.123 UTC"},
+        // 1990-01-01 00:00:00.000 = 631152000000 ms = 0x00000092F3973C00
+        TimeFrameCase{"FirstDayOf1990", std::string("\x00\x00\x00\x92\xF3\x97\x3C\x00", 8), "1990/01/01 00:00:00.000 UTC"},
+        // one millisecond before: not a time
+        TimeFrameCase{"Before1990", std::string("\x00\x00\x00\x92\xF3\x97\x3B\xFF", 8), "before"},
+        // 2100-01-01 00:00:00.000 = 4102444800000 ms = 0x000003BB2CC3D800
+        TimeFrameCase{"Year2100", std::string("\x00\x00\x03\xBB\x2C\xC3\xD8\x00", 8), "before"},
+        TimeFrameCase{"SevenBytes", std::string("\x00\x01\x5B\x27\xBB\xE9\x6B", 7), "before"},
+        TimeFrameCase{"NineBytes", std::string("\x00\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 9), "before"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimeFrame, SetsStateLineAndKeepsThePredictedPosition) {
+    Reader r;
+    r.read(F + M(kMeta) + F + F + M(std::string("\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 8)) + F + F +
+           D("!4540.12N/01230.45E-x") + F);
+    EXPECT_EQ(r.ws.StateLine, "2017/04/01 04:17:58.123 UTC");
+    ASSERT_EQ(r.ws.SatPositionList.count(), 1);
+    EXPECT_EQ(r.ws.SatPositionList.at(0),
+              "2017/04/01 04:17:58.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+}
+
+// Eight bytes that hold "UTC" are a metadata text, read as one.
+TEST(TimeFrame, EightBytesHoldingUtcAreAShortMetadataText) {
+    Reader r;
+    r.read(F + M("12345UTC") + F);
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1002, "A metadata frame holds fewer than six fields"));
+}
+
 }  // namespace

@@ -84,4 +84,50 @@ inline std::vector<std::string> RawLines(const Workspace& ws) {
     return out;
 }
 
+// Bytes of a text of hex digits ("82A0…").
+inline std::string FromHex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+inline std::string ToHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[static_cast<unsigned char>(c) >> 4];
+        out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+}
+
+// One AX.25 address of "CALL-n", with a trailing "*" for the
+// has-been-repeated bit; `last` sets the end-of-address bit.
+inline std::string Ax25AddressBytes(std::string call, bool last) {
+    bool repeated = false;
+    if (!call.empty() && call.back() == '*') {
+        repeated = true;
+        call.pop_back();
+    }
+    int ssid = 0;
+    if (const auto dash = call.find('-'); dash != std::string::npos) {
+        ssid = std::stoi(call.substr(dash + 1));
+        call.resize(dash);
+    }
+    call.resize(6, ' ');
+    std::string out;
+    for (const char c : call) out += static_cast<char>(c << 1);
+    out += static_cast<char>((repeated ? 0x80 : 0) | 0x60 | ssid << 1 | (last ? 1 : 0));
+    return out;
+}
+
+// An AX.25 UI frame (control 03, protocol F0) with these addresses:
+// destination, source, digipeaters.
+inline std::string Ax25FrameBytes(const std::vector<std::string>& calls, std::string_view info) {
+    std::string out;
+    for (std::size_t i = 0; i < calls.size(); ++i) out += Ax25AddressBytes(calls[i], i + 1 == calls.size());
+    return out.append("\x03\xF0").append(info);
+}
+
 }  // namespace kavrell::test
