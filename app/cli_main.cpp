@@ -1,7 +1,8 @@
 // kavrell-cli: the decoder without the window, for batch work.
 //
 //   kavrell-cli [--out DIR] [--json FILE|-] [--decimal-mark C] [--quiet] ACTION...
-//   ACTION: --kiss FILE... | --text FILE | --paste FILE, carried out in order.
+//   ACTION: --kiss FILE... | --satnogs FILE... | --text FILE | --paste FILE,
+//   carried out in order.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "files/atomic_file.h"
 #include "files/exports.h"
 #include "files/json_export.h"
+#include "files/satnogs_reader.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ public:
     bool failed = false;
 };
 
-enum class ActionKind { Kiss, Text, Paste };
+enum class ActionKind { Kiss, Satnogs, Text, Paste };
 struct Action {
     ActionKind kind;
     std::vector<std::string> files;
@@ -78,6 +80,11 @@ int main(int argc, char** argv) {
            "Read these KISS files as one batch")
         ->expected(1, -1)
         ->trigger_on_parse();
+    app.add_option_function<std::vector<std::string>>(
+           "--satnogs", [&](const std::vector<std::string>& v) { actions.push_back({ActionKind::Satnogs, v}); },
+           "Read these SatNOGS frame archives (export or API JSON) as one batch, in the order given")
+        ->expected(1, -1)
+        ->trigger_on_parse();
     app.add_option_function<std::string>(
            "--text", [&](const std::string& v) { actions.push_back({ActionKind::Text, {v}}); }, "Read a text log")
         ->trigger_on_parse();
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     for (const Action& a : actions) {
         switch (a.kind) {
         case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
+        case ActionKind::Satnogs: RunSatnogsBatch(ws, platform, a.files); break;
         case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
         case ActionKind::Paste: {
             std::string text;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavrell {
 
@@ -26,6 +27,8 @@ public:
     virtual KissDialogResult ChooseKissFiles() { return {}; }
     // One full path, or the empty text when cancelled.
     virtual std::string ChooseTextFile() { return {}; }
+    // SatNOGS archives, in the order chosen; none when cancelled.
+    virtual std::vector<std::string> ChooseSatnogsFiles() { return {}; }
     // An empty title means the program's own name.
     virtual void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
         (void)text, (void)title, (void)icon;

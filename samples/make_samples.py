@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the bundled samples: sample.log (a text log of APRS lines) and
-sample.kss (a KISS log), both made up for this project. They hold every kind
-of line and frame the decoder knows, with a few malformed ones among them.
+"""Writes the bundled samples, all made up for this project:
+- sample.log (a text log of APRS lines) and sample.kss (a KISS log) hold
+  every kind of line and frame the decoder knows, with a few malformed ones;
+- archive.log, archive-satnogs.txt, archive-satnogs.json and
+  archive-grsat.kss hold the same PSAT packets as a text log, as the SatNOGS
+  database's export and its telemetry API's JSON answer, and as the KISS file
+  gr-satellites writes (an 8-byte time frame before every frame).
 
 Run from anywhere: python3 samples/make_samples.py
 """
+import json
 import os
 import random
 
@@ -105,9 +110,16 @@ FEND, FESC, TFEND, TFESC = 0xC0, 0xDB, 0xDC, 0xDD
 
 
 def ax25_address(call, last=False):
-    name, _, ssid = call.partition("-")
+    repeated = call.endswith("*")
+    name, _, ssid = call.rstrip("*").partition("-")
     out = bytes((ord(c) << 1) for c in name.ljust(6)[:6])
-    return out + bytes([0x60 | (int(ssid or 0) << 1) | (1 if last else 0)])
+    return out + bytes([(0x80 if repeated else 0) | 0x60 | (int(ssid or 0) << 1) | (1 if last else 0)])
+
+
+def ax25_frame(source, dest, digis, info):
+    calls = [dest, source] + digis
+    out = b"".join(ax25_address(c, i == len(calls) - 1) for i, c in enumerate(calls))
+    return out + bytes([0x03, 0xF0]) + info.encode("cp1252")
 
 
 def kiss_escape(data):
@@ -171,11 +183,93 @@ def kiss_log():
     return bytes(out)
 
 
+def archive_packets():
+    """PSAT packets of one pass as SatNOGS stations heard them: (UTC time as
+    seconds of 2017-04-01, source, destination, digipeaters, information)."""
+    arng = random.Random(40654)
+    packets = []
+    t = 4 * 3600 + 17 * 60 + 58
+    seq = 317
+    paths = [["ARISS"], [], ["ARISS*"], ["ARISS", "WIDE2-1"], ["RS0ISS*", "WIDE1-1*", "WIDE2-1"]]
+    for i in range(24):
+        digis = paths[i % len(paths)]
+        battery = 800 + arng.randint(0, 60)
+        packets.append((t, "PSAT", "APRSON", digis, "T#%03d,%03d,%03d,%03d,%03d,%03d,%s" % (
+            seq, battery, 20 + arng.randint(0, 50), 150 + arng.randint(0, 30), 160 + arng.randint(0, 30),
+            115 + arng.randint(0, 15), "".join(arng.choice("01") for _ in range(8)))))
+        seq += 1
+        t += 11
+        if i % 5 == 1:
+            letters = "".join(arng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@")
+                              for _ in range(36 if i % 2 else 72))
+            marker = "s#" if i % 2 == 0 else "S#"
+            packets.append((t, "PSAT", "APRSON", ["ARISS"], "%s%04d%02d,1%d%d10,%s!" % (
+                marker, 9120 + i, i % 60, arng.randint(0, 9), 1 + i % 2, letters)))
+            t += 4
+        if i % 6 == 3:
+            packets.append((t, "PSAT", "APRSON", ["ARISS"], "!%02d%05.2fN/%03d%05.2fW- PSAT W3ADO-1 s#%04d%02d" % (
+                20 + i, arng.uniform(0, 59.99), 60 + i, arng.uniform(0, 59.99), 9120 + i, i % 60)))
+            t += 3
+    packets.append((t, "PSAT", "APRSON", ["ARISS"], ":BLN0     :PSAT-2 APRS digipeater on 145.825 MHz"))
+    packets.append((t + 5, "PSAT", "APRSON", [], ":BLN1     :PSK31 up 28.120 down 435.350"))
+    return packets
+
+
+def utc(t, sep=" "):
+    h, rem = divmod(t, 3600)
+    m, s = divmod(rem, 60)
+    return "2017-04-01%s%02d:%02d:%02d" % (sep, h, m, s)
+
+
+def archive_text_log(packets):
+    lines = []
+    for t, src, dest, digis, info in packets:
+        # The usual header text: "*" only after the last digipeater that repeated.
+        repeated = [i for i, d in enumerate(digis) if d.endswith("*")]
+        shown = [d.rstrip("*") + ("*" if repeated and i == repeated[-1] else "") for i, d in enumerate(digis)]
+        path = ",".join([dest] + shown)
+        lines.append("20170401%s,%s>%s:%s" % (utc(t)[11:].replace(":", ""), src, path, info))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def archive_satnogs_export(packets):
+    return "".join("%s|%s\n" % (utc(t), ax25_frame(src, dest, digis, info).hex().upper())
+                   for t, src, dest, digis, info in packets)
+
+
+def archive_satnogs_api(packets):
+    objects = []
+    for n, (t, src, dest, digis, info) in enumerate(packets):
+        objects.append(json.dumps({
+            "sat_id": "XSKZ-5603-1417-9833-6468", "norad_cat_id": 40654, "transmitter": None,
+            "decoded": "", "frame": ax25_frame(src, dest, digis, info).hex().upper() if n % 2 else
+            ax25_frame(src, dest, digis, info).hex(), "observer": "K1ABC-FN42aa",
+            "timestamp": utc(t, "T") + "Z", "version": "1.2.1", "observation_id": 420000 + n,
+            "station_id": 3, "associated_satellites": [{"norad_cat_id": 40654, "name": "PSAT"}]}))
+    return "[\n" + ",\n".join(objects) + "\n]\n"
+
+
+def archive_grsat_kiss(packets):
+    out = bytearray()
+    for t, src, dest, digis, info in packets:
+        ms = (1491004800 + t) * 1000 + 250
+        out += bytes([FEND]) + kiss_escape(bytes([0x09]) + ms.to_bytes(8, "big")) + bytes([FEND])
+        out += bytes([FEND]) + kiss_escape(bytes([0x00]) + ax25_frame(src, dest, digis, info)) + bytes([FEND])
+    return bytes(out)
+
+
 def main():
     with open(os.path.join(HERE, "sample.log"), "wb") as f:
         f.write(text_log().encode("cp1252"))
     with open(os.path.join(HERE, "sample.kss"), "wb") as f:
         f.write(kiss_log())
+    packets = archive_packets()
+    for name, content in [("archive.log", archive_text_log(packets).encode("cp1252")),
+                          ("archive-satnogs.txt", archive_satnogs_export(packets).encode("ascii")),
+                          ("archive-satnogs.json", archive_satnogs_api(packets).encode("ascii")),
+                          ("archive-grsat.kss", archive_grsat_kiss(packets))]:
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(content)
 
 
 if __name__ == "__main__":

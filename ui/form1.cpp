@@ -20,6 +20,7 @@
 #include "artwork.h"
 #include "chart.h"
 #include "core/loaders.h"
+#include "files/satnogs_reader.h"
 #include "cp1252.h"
 #include "export_folder.h"
 #include "info_window.h"
@@ -114,6 +115,7 @@ void Form1::connectEvents() {
 
     connect(m_openKiss, &QAction::triggered, this, &Form1::LoadKissBatch);
     connect(m_openText, &QAction::triggered, this, &Form1::OpenTextFile);
+    connect(m_openSatnogs, &QAction::triggered, this, &Form1::LoadSatnogsBatch);
     connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
     const auto exportOn = [this](auto* sender, auto signal, ExportCommand command) {
@@ -153,11 +155,16 @@ void Form1::runLoad(Load load, bool fileLoad) {
 void Form1::setLoadCommandsEnabled(bool enabled) {
     m_openKiss->setEnabled(enabled);
     m_openText->setEnabled(enabled);
+    m_openSatnogs->setEnabled(enabled);
     m_pasteBox->setEnabled(enabled);
 }
 
 void Form1::LoadKissBatch() {
     runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform); }, true);
+}
+
+void Form1::LoadSatnogsBatch() {
+    runLoad([this] { kavrell::LoadSatnogsBatch(m_ws, m_platform); }, true);
 }
 
 void Form1::OpenTextFile() {

@@ -38,6 +38,7 @@ public:
 
     // Commands.
     void LoadKissBatch();
+    void LoadSatnogsBatch();
     // Files from the command line or a drop: all KISS logs as one batch,
     // then each other file as a text log.
     void OpenFiles(const QStringList& paths);
@@ -96,6 +97,7 @@ private:
     QPushButton* m_saveSatPositions = nullptr;  // Command3
     QAction* m_openKiss = nullptr;
     QAction* m_openText = nullptr;
+    QAction* m_openSatnogs = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_writeCsv = nullptr;
     QAction* m_writePskCsv = nullptr;

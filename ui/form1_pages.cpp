@@ -191,6 +191,7 @@ void Form1::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
     m_openKiss = add(file, "MnuOpenKissFile", "Open &KISS File", QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_openSatnogs = add(file, "MnuOpenSatnogsFrames", "Open &SatNOGS Frames", QKeySequence(Qt::CTRL | Qt::Key_J));
     m_openText = add(file, "MenuTextFileOpen", "Open &Text File", QKeySequence(Qt::CTRL | Qt::Key_O));
     m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 

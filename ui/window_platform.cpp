@@ -101,6 +101,17 @@ QString WindowPlatform::askTextFile() {
     return files.isEmpty() ? QString() : files.front();
 }
 
+QStringList WindowPlatform::askSatnogsFiles() {
+    return AskForFiles(m_window, QFileDialog::ExistingFiles,
+                       {QStringLiteral("SatNOGS Frames (*.txt *.csv *.json)"), QStringLiteral("All Files (*)")});
+}
+
+std::vector<std::string> WindowPlatform::ChooseSatnogsFiles() {
+    std::vector<std::string> paths;
+    for (const QString& p : askSatnogsFiles()) paths.push_back(NativePath(p));
+    return paths;
+}
+
 KissDialogResult WindowPlatform::ChooseKissFiles() { return KissResultOf(askKissFiles()); }
 
 std::string WindowPlatform::ChooseTextFile() {

@@ -36,6 +36,7 @@ class WindowPlatform : public Platform {
 public:
     KissDialogResult ChooseKissFiles() override;
     std::string ChooseTextFile() override;
+    std::vector<std::string> ChooseSatnogsFiles() override;
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
     void PumpEvents() override;
     void LoadEnded() override;
@@ -58,6 +59,7 @@ protected:
     // Full paths of the chosen files; empty when cancelled.
     virtual QStringList askKissFiles();
     virtual QString askTextFile();
+    virtual QStringList askSatnogsFiles();
     QWidget* window() const { return m_window; }
 
 private:

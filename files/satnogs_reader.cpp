@@ -1,0 +1,353 @@
+// SatNOGS archives: the mailed export (one "timestamp|HEX" a line) and the
+// telemetry API's JSON array, read as a stream (the JSON through nlohmann's
+// SAX interface, never as a whole document).
+#include "satnogs_reader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iterator>
+
+#include "core/file_reader.h"
+#include "core/loaders.h"
+#include "core/received_frame.h"
+
+namespace kavrell {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool digits(std::string_view s, std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// "YYYY-MM-DD hh:mm:ss" (UTC), or ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff]Z" (or
+// "+00:00"). Both keep year, month, day, hour, minute and second at the
+// places a time text of the decoder has them.
+bool validTime(std::string_view t) {
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
+    int year, month, day, hour, minute, second;
+    if (!digits(t, 0, 4, year) || !digits(t, 5, 2, month) || !digits(t, 8, 2, day) || !digits(t, 11, 2, hour) ||
+        !digits(t, 14, 2, minute) || !digits(t, 17, 2, second))
+        return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || hour > 23 || minute > 59 || second > 60)
+        return false;
+    if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
+    if (t[10] == ' ') return t.size() == 19;
+    if (t[10] != 'T') return false;
+    std::string_view zone = t.substr(19);
+    if (!zone.empty() && zone[0] == '.') {
+        std::size_t n = 1;
+        while (n < zone.size() && zone[n] >= '0' && zone[n] <= '9') ++n;
+        if (n == 1) return false;
+        zone.remove_prefix(n);
+    }
+    return zone == "Z" || zone == "+00:00";
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads entries and decodes them; counts and remembers the first skip.
+class EntryDecoder {
+public:
+    explicit EntryDecoder(Workspace& ws, SatnogsResult& result) : m_ws(ws), m_result(result) {}
+
+    void entry(std::uint64_t line, std::string_view time, std::string_view hex) {
+        ++m_result.entries;
+        time = trim(time);
+        hex = trim(hex);
+        if (!validTime(time)) return skip(line, "the time is not of the form YYYY-MM-DD hh:mm:ss");
+        if (hex.empty()) return skip(line, "the frame is empty");
+        if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
+        m_frame.resize(hex.size() / 2);
+        for (std::size_t i = 0; i < m_frame.size(); ++i) {
+            const int high = hexValue(hex[2 * i]);
+            const int low = hexValue(hex[2 * i + 1]);
+            if (high < 0 || low < 0) return skip(line, "the frame holds a character that is not a hex digit");
+            m_frame[i] = static_cast<char>(high << 4 | low);
+        }
+        const Ax25Error error = DecodeFrame(m_ws, time, m_frame, FrameHeader::Received);
+        if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
+        ++m_result.decoded;
+    }
+
+    void skip(std::uint64_t line, std::string reason) {
+        ++m_result.skipped;
+        if (!m_result.firstSkip) m_result.firstSkip = SatnogsSkip{line, std::move(reason)};
+    }
+
+private:
+    Workspace& m_ws;
+    SatnogsResult& m_result;
+    std::string m_frame;
+};
+
+// The export form: "timestamp|HEX" a line; blank lines are skipped.
+void decodeLines(EntryDecoder& decoder, std::string_view first, const NextBlock& next,
+                 const std::function<void()>& pump) {
+    std::uint64_t number = 0;
+    const auto onLine = [&decoder, &number](std::string_view line) {
+        ++number;
+        if (trim(line).empty()) return;
+        const std::size_t bar = line.find('|');
+        if (bar == std::string_view::npos) {
+            decoder.entry(number, line, {});
+            return;
+        }
+        decoder.entry(number, line.substr(0, bar), line.substr(bar + 1));
+    };
+    LineCutter cutter;
+    for (std::string_view block = first; !block.empty(); block = next()) {
+        cutter.feed(block, onLine);
+        if (pump) pump();
+    }
+    cutter.finish(onLine);
+}
+
+// Bytes of the input for the JSON parser, counting lines as they pass.
+class BlockIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    struct Source {
+        std::string_view block;
+        std::size_t at = 0;
+        std::uint64_t line = 1;
+        const NextBlock* next = nullptr;
+        const std::function<void()>* pump = nullptr;
+    };
+
+    BlockIterator() = default;
+    explicit BlockIterator(Source* source) : m_source(source) {}
+
+    reference operator*() const { return m_source->block[m_source->at]; }
+    BlockIterator& operator++() {
+        Source& s = *m_source;
+        if (s.block[s.at] == '\n') ++s.line;
+        if (++s.at == s.block.size()) {
+            s.block = (*s.next)();
+            s.at = 0;
+            if (*s.pump) (*s.pump)();
+        }
+        return *this;
+    }
+    BlockIterator operator++(int) {
+        BlockIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const BlockIterator& other) const { return atEnd() == other.atEnd(); }
+
+private:
+    bool atEnd() const { return !m_source || m_source->block.empty(); }
+    Source* m_source = nullptr;
+};
+
+// The API's answer: an array of objects; "timestamp" and "frame" are read,
+// every other member (of any depth) is passed over.
+class ApiAnswer : public nlohmann::json_sax<nlohmann::json> {
+public:
+    ApiAnswer(EntryDecoder& decoder, const BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool) override { return value(nullptr); }
+    bool number_integer(number_integer_t) override { return value(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+    bool string(string_t& text) override { return value(&text); }
+    bool binary(binary_t&) override { return value(nullptr); }
+
+    bool start_object(std::size_t) override {
+        if (++m_depth == 2) {
+            m_line = m_source.line;
+            m_key.clear();
+            m_time.reset();
+            m_frame.reset();
+            m_frameNotText = m_timeNotText = false;
+        }
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (m_depth == 2) m_key = key;
+        return true;
+    }
+    bool end_object() override {
+        if (m_depth-- == 2) finishEntry();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (++m_depth == 2) notAnObject();
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
+        return false;
+    }
+
+private:
+    // A value: an entry's member at depth 2, a non-object element at depth 1.
+    bool value(const string_t* text) {
+        if (m_depth == 1) {
+            notAnObject();
+        } else if (m_depth == 2) {
+            if (m_key == "timestamp") {
+                if (text) m_time = *text;
+                m_timeNotText = !text;
+            } else if (m_key == "frame") {
+                if (text) m_frame = *text;
+                m_frameNotText = !text;
+            }
+        }
+        return true;
+    }
+
+    void notAnObject() {
+        m_decoder.skip(m_source.line, "the array element is not an object");
+    }
+
+    void finishEntry() {
+        if (!m_time || m_timeNotText) {
+            m_decoder.skip(m_line, "the object has no \"timestamp\" text");
+        } else if (!m_frame || m_frameNotText) {
+            m_decoder.skip(m_line, "the object has no \"frame\" text");
+        } else {
+            m_decoder.entry(m_line, *m_time, *m_frame);
+            return;
+        }
+    }
+
+    EntryDecoder& m_decoder;
+    const BlockIterator::Source& m_source;
+    int m_depth = 0;
+    std::uint64_t m_line = 0;
+    std::string m_key;
+    std::optional<std::string> m_time;
+    std::optional<std::string> m_frame;
+    bool m_timeNotText = false;
+    bool m_frameNotText = false;
+};
+
+}  // namespace
+
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::function<void()>& pump) {
+    SatnogsResult result;
+    EntryDecoder decoder(ws, result);
+    // The form is told by the first non-blank byte.
+    std::string_view block = next();
+    std::string leading;  // blank blocks before it, kept for the line count
+    std::size_t at = 0;
+    while (!block.empty()) {
+        while (at < block.size() && isBlank(block[at])) ++at;
+        if (at < block.size()) break;
+        leading.append(block);
+        block = next();
+        at = 0;
+    }
+    if (block.empty() || block[at] != '[') {
+        if (leading.empty()) {
+            decodeLines(decoder, block, next, pump);
+        } else {
+            // Only blank lines came before: count them, then go on.
+            bool first = true;
+            decodeLines(
+                decoder, leading,
+                [&]() -> std::string_view {
+                    if (!first) return next();
+                    first = false;
+                    return block;
+                },
+                pump);
+        }
+        return result;
+    }
+    BlockIterator::Source source;
+    source.block = block;
+    source.at = at;
+    source.next = &next;
+    source.pump = &pump;
+    for (const char c : leading) source.line += c == '\n';
+    for (std::size_t i = 0; i < at; ++i) source.line += block[i] == '\n';
+    ApiAnswer answer(decoder, source);
+    nlohmann::json::sax_parse(BlockIterator(&source), BlockIterator(), &answer);
+    return result;
+}
+
+std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
+    std::string text;
+    text.append(std::to_string(r.skipped)).append(r.skipped == 1 ? " entry" : " entries");
+    text.append(" of ").append(path).append(r.skipped == 1 ? " could not be read and was skipped."
+                                                            : " could not be read and were skipped.");
+    if (r.firstSkip) {
+        text.append(r.skipped == 1 ? " Line " : " The first, line ");
+        text.append(std::to_string(r.firstSkip->line)).append(": ").append(r.firstSkip->reason).append(".");
+    }
+    return text;
+}
+
+void LoadSatnogsBatch(Workspace& ws, Platform& platform) {
+    const std::vector<std::string> paths = platform.ChooseSatnogsFiles();
+    if (paths.empty()) return;
+    RunSatnogsBatch(ws, platform, paths);
+}
+
+void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
+    ws.ResetCounts();
+    const int count = static_cast<int>(paths.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string& path = paths[static_cast<std::size_t>(i)];
+        ws.CurrentFile = path;
+        ws.StatusLine = path;
+        platform.BatchProgress(i + 1, count);
+        platform.PumpEvents();
+        BlockFile file;
+        if (!file.open(path)) {
+            ReportOpenError(platform, path, file.error().number, file.error().description);
+            continue;
+        }
+        bool firstBlock = true;
+        const SatnogsResult result = DecodeSatnogs(
+            ws,
+            [&file, &firstBlock]() -> std::string_view {
+                if (firstBlock) {
+                    firstBlock = false;
+                    return file.block();
+                }
+                return file.next() ? file.block() : std::string_view{};
+            },
+            [&platform] { platform.PumpEvents(); });
+        if (file.failed()) {
+            ReportOpenError(platform, path, file.error().number, file.error().description);
+            continue;
+        }
+        platform.LoadEnded();
+        UpdateTimeSpan(ws);
+        if (result.skipped != 0) platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
+    }
+}
+
+}  // namespace kavrell

@@ -1,0 +1,57 @@
+// Frames from the SatNOGS database (PSAT is NORAD 40654), in the two forms
+// the database hands them out:
+// - the export it mails: one frame a line, "timestamp|HEX", e.g.
+//     2017-04-01 04:17:58|82A0A4A69E9C60A0A682A8404060…
+// - the JSON array its telemetry API answers with: objects with at least
+//     {"timestamp": "2019-07-01T12:34:56Z", "frame": "82A0A4…", …}
+// A file whose first non-blank byte is "[" is the JSON form. Every frame is
+// an AX.25 frame in hex digits; it is decoded like a text log line made of
+// its time, its header and its information field.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform.h"
+#include "core/workspace.h"
+
+namespace kavrell {
+
+// An entry that could not be read: its line and why.
+struct SatnogsSkip {
+    std::uint64_t line = 0;
+    std::string reason;
+};
+
+struct SatnogsResult {
+    std::uint64_t entries = 0;  // lines or objects that hold an entry
+    std::uint64_t decoded = 0;
+    std::uint64_t skipped = 0;
+    std::optional<SatnogsSkip> firstSkip;
+};
+
+// The next bytes of the input; an empty view at its end.
+using NextBlock = std::function<std::string_view()>;
+
+// Decodes every readable entry of a SatNOGS file that arrives in blocks.
+// `pump` is called between blocks.
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::function<void()>& pump = {});
+
+// "Open SatNOGS Frames": the dialog (several files), then the batch. A
+// cancelled dialog changes nothing.
+void LoadSatnogsBatch(Workspace& ws, Platform& platform);
+// All counts are reset once, then the files are read in the order given:
+// each becomes CurrentFile and StatusLine; a file that cannot be opened or
+// read gets the "Open Error" box; after each file read to its end the load
+// ends (refresh, time span) and, when entries were skipped, one message
+// names the file, how many, and the first with its line and reason.
+void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+
+// The message about skipped entries.
+std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& result);
+
+}  // namespace kavrell

@@ -1,0 +1,210 @@
+// SatNOGS archives: both forms decode to the records of the text log of the
+// same packets, entries that cannot be read are skipped and reported with
+// their line, and batches read files in the order given.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/kiss_reader.h"
+#include "core/loaders.h"
+#include "files/json_export.h"
+#include "files/satnogs_reader.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::TempDir;
+using Json = nlohmann::json;
+
+namespace {
+
+const std::string kSamples = KAVRELL_SAMPLES;
+// The SatNOGS database's own example of a PSAT frame: a health frame heard
+// through the ARISS digipeater.
+const std::string kRealFrame =
+    "82A0A4A69E9C60A0A682A840406082A492A6A6406103F054233331372C3832392C3037322C3933342C3832352C3430392C303030"
+    "3131303030";
+
+class SatnogsPlatform : public RecordingPlatform {
+public:
+    using RecordingPlatform::RecordingPlatform;
+    std::vector<std::string> ChooseSatnogsFiles() override { return satnogsResult; }
+    std::vector<std::string> satnogsResult;
+};
+
+struct Loaded {
+    Workspace ws;
+    SatnogsPlatform platform{&ws};
+    TempDir dir;
+
+    void read(const std::string& bytes, const std::string& name = "frames.txt") {
+        RunSatnogsBatch(ws, platform, {dir.write(name, bytes)});
+    }
+};
+
+// The records of a workspace with their times and values, as JSON.
+Json Records(const Workspace& ws) {
+    const Json j = Json::parse(WorkspaceJsonText(ws));
+    return {{"health", j.at("health")}, {"cpu", j.at("cpu")}, {"psk", j.at("psk")}};
+}
+
+TEST(SatnogsArchive, EveryFormGivesTheRecordsOfTheTextLog) {
+    Workspace text;
+    RecordingPlatform textPlatform(&text);
+    LoadTextLog(text, textPlatform, kSamples + "/archive.log");
+    ASSERT_GT(text.HealthCount(), 20);
+    ASSERT_GT(text.CpuCount(), 3);
+    const std::vector<std::string> lines = kavrell::test::RawLines(text);
+
+    for (const char* name : {"archive-satnogs.txt", "archive-satnogs.json"}) {
+        Workspace ws;
+        SatnogsPlatform platform(&ws);
+        RunSatnogsBatch(ws, platform, {kSamples + "/" + name});
+        EXPECT_TRUE(platform.messages.empty()) << name;
+        EXPECT_EQ(Records(ws), Records(text)) << name;
+        // The lines themselves: time, the frame's own header, information field.
+        EXPECT_EQ(kavrell::test::RawLines(ws), lines) << name;
+        EXPECT_EQ(ws.TimeSpanText, "2017/04/01 -> 2017/04/01");
+        EXPECT_EQ(platform.refreshedFiles, std::vector<std::string>{kSamples + "/" + name});
+    }
+
+    Workspace kiss;
+    RecordingPlatform kissPlatform(&kiss);
+    RunKissBatch(kiss, kissPlatform, {kSamples + "/archive-grsat.kss"});
+    EXPECT_TRUE(kissPlatform.messages.empty());
+    EXPECT_EQ(Records(kiss), Records(text));
+}
+
+TEST(SatnogsArchive, RealFrameIsPsatsHealthFrame) {
+    Loaded l;
+    l.read("2017-04-01 04:17:58|" + kRealFrame + "\n");
+    EXPECT_EQ(kavrell::test::RawLines(l.ws),
+              std::vector<std::string>{"20170401041758,PSAT>APRSON,ARISS:T#317,829,072,934,825,409,00011000"});
+    ASSERT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.HealthRecords.timeText(1), "2017/04/01 04:17:58 UTC");
+    EXPECT_EQ(Records(l.ws)["health"][0]["values"]["frame number"], 317.0);
+}
+
+// Fed a byte at a time, both forms give what they give in one piece.
+TEST(SatnogsArchive, BlocksOfAnySizeGiveTheSameEntries) {
+    for (const char* name : {"archive-satnogs.txt", "archive-satnogs.json"}) {
+        const std::string bytes = "\n \r\n" + kavrell::test::ReadAll(kSamples + "/" + name) + "\n";
+        Workspace whole;
+        bool given = false;
+        const SatnogsResult a = DecodeSatnogs(whole, [&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return bytes;
+        });
+        Workspace bytewise;
+        std::size_t at = 0;
+        const SatnogsResult b = DecodeSatnogs(bytewise, [&]() -> std::string_view {
+            if (at == bytes.size()) return {};
+            return std::string_view(bytes).substr(at++, 1);
+        });
+        EXPECT_EQ(a.skipped, 0u) << name;
+        EXPECT_GT(a.decoded, 20u) << name;
+        EXPECT_EQ(a.decoded, b.decoded) << name;
+        EXPECT_EQ(kavrell::test::RawLines(whole), kavrell::test::RawLines(bytewise)) << name;
+    }
+}
+
+struct SkipCase {
+    const char* name;
+    std::string content;
+    std::uint64_t skipped;
+    const char* first;  // "line N: reason"
+};
+
+class SkipTest : public testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkipTest, IsReportedOnceAndTheRestDecodes) {
+    Loaded l;
+    l.read(GetParam().content, GetParam().content[0] == '[' ? "frames.json" : "frames.txt");
+    EXPECT_EQ(l.ws.HealthCount(), 1) << "the one good entry";
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    const std::string text = l.platform.messages[0].text;
+    EXPECT_EQ(text.find(std::to_string(GetParam().skipped) + (GetParam().skipped == 1 ? " entry of " : " entries of ") +
+                        l.ws.CurrentFile),
+              0u)
+        << text;
+    EXPECT_NE(text.find(std::string("ine ") + GetParam().first + "."), std::string::npos) << text;
+    EXPECT_EQ(l.platform.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+}
+
+const std::string kGood = "2017-04-01 04:17:58|" + kRealFrame;
+const std::string kGoodObject = R"({"timestamp": "2017-04-01T04:17:58Z", "frame": ")" + kRealFrame + "\"}";
+std::string Line(const std::string& time, const std::string& hex) { return time + "|" + hex + "\r\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SkipTest,
+    testing::Values(
+        SkipCase{"BadTime", kGood + "\n" + Line("2017-04-01 24:00:00", kRealFrame), 1,
+                 "2: the time is not of the form YYYY-MM-DD hh:mm:ss"},
+        SkipCase{"February30", kGood + "\n" + Line("2017-02-30 04:00:00", kRealFrame), 1,
+                 "2: the time is not of the form YYYY-MM-DD hh:mm:ss"},
+        SkipCase{"NoBar", "\n\n" + kGood + "\n" + kRealFrame + "\n", 1,
+                 "4: the time is not of the form YYYY-MM-DD hh:mm:ss"},
+        SkipCase{"OddDigits", Line("2017-04-01 04:17:58", "82A") + kGood, 1,
+                 "1: the frame has an odd number of hex digits"},
+        SkipCase{"NotHex", Line("2017-04-01 04:17:58", "82AG") + kGood, 1,
+                 "1: the frame holds a character that is not a hex digit"},
+        SkipCase{"EmptyFrame", Line("2017-04-01 04:17:58", "") + kGood, 1, "1: the frame is empty"},
+        SkipCase{"EndsInAddressField", kGood + "\n\n" + Line("2017-04-01 04:17:58", "82A0A4A69E9C60A0A6") +
+                                           Line("2017-04-01 04:17:58", std::string(200, 'A')),
+                 2, "3: the frame ends inside its address field"},
+        SkipCase{"NoEndOfAddressField", Line("2017-04-01 04:17:58", std::string(160, '8')) + kGood, 1,
+                 "1: the address field has no end within 10 addresses"},
+        SkipCase{"JsonWithoutFrame",
+                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2017-04-01T04:17:58Z", "decoded": {"frame": "x"}})" + "]",
+                 1, "2: the object has no \"frame\" text"},
+        SkipCase{"JsonFrameNotText",
+                 "[\n" + kGoodObject + ",\n{\"timestamp\": \"2017-04-01T04:17:58Z\", \"frame\": 12}]", 1,
+                 "3: the object has no \"frame\" text"},
+        SkipCase{"JsonBadTime",
+                 "[" + kGoodObject + ",\n" + R"({"timestamp": "April 1st", "frame": ")" + kRealFrame + "\"}]", 1,
+                 "2: the time is not of the form YYYY-MM-DD hh:mm:ss"},
+        SkipCase{"JsonElementNotAnObject", "[" + kGoodObject + ",\n 5, [1]]", 2,
+                 "2: the array element is not an object"},
+        SkipCase{"JsonCutShort", "[" + kGoodObject + ",\n{\"timestamp\": \"2017", 1,
+                 "2: the JSON text is not valid: [json.exception.parse_error.101] parse error at line 2, column 20: "
+                 "syntax error while parsing value - invalid string: missing closing quote; last read: '\"2017'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SatnogsBatch, ResetsCountsOnceAndReadsFilesInTheOrderGiven) {
+    Loaded l;
+    l.ws.CurrentTime = "x";
+    LoadPastedText(l.ws, l.platform, "20170517210007,PSAT>APRSON,ARISS:T#101,849,025,177,168,122,00010101");
+    ASSERT_EQ(l.ws.HealthCount(), 1);
+    const std::string b = l.dir.write("b.txt", "2017-04-01 04:17:59|" + kRealFrame + "\n");
+    const std::string a = l.dir.write("a.txt", "2017-04-01 04:17:58|" + kRealFrame + "\n");
+    const std::string missing = l.dir.file("missing.txt");
+    l.platform.refreshedFiles.clear();
+    l.platform.satnogsResult = {b, missing, a};
+    LoadSatnogsBatch(l.ws, l.platform);
+    ASSERT_EQ(l.ws.HealthCount(), 2);
+    EXPECT_EQ(l.ws.HealthRecords.timeText(1), "2017/04/01 04:17:59 UTC");
+    EXPECT_EQ(l.ws.HealthRecords.timeText(2), "2017/04/01 04:17:58 UTC");
+    EXPECT_EQ(l.platform.refreshedFiles, (std::vector<std::string>{b, a}));
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_EQ(l.platform.messages[0].title, "Open Error");
+    EXPECT_EQ(l.ws.StatusLine, a);
+    EXPECT_EQ(l.ws.CurrentFile, a);
+}
+
+TEST(SatnogsBatch, CancelledDialogChangesNothing) {
+    Loaded l;
+    l.read("2017-04-01 04:17:58|" + kRealFrame + "\n");
+    const std::string file = l.ws.CurrentFile;
+    l.platform.satnogsResult = {};
+    LoadSatnogsBatch(l.ws, l.platform);
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.CurrentFile, file);
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+}
+
+}  // namespace
