@@ -1,8 +1,11 @@
 // Writes large, realistic inputs for the benchmarks, the same bytes on every
 // run: a text log of APRS lines as an IGate's log of months of passes would
-// hold them, and a KISS log of the same packets with metadata frames.
+// hold them, and a KISS log of the same packets with metadata frames; or
+// the satellite's frames as a SatNOGS export and as the text log of the
+// same packets.
 //
 //   make_inputs LINES OUT.log OUT.kss
+//   make_inputs --satnogs FRAMES OUT.txt OUT.log
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -132,11 +135,68 @@ const std::string& ax25Header() {
     return header;
 }
 
+// The AX.25 frame of a satellite packet "PSAT>APRSON,ARISS,qAR,IGATE":
+// destination, source and ARISS (the path up to the IGate is not on air).
+std::string satelliteFrame(const Packet& p) {
+    const bool off = p.source.rfind("PSAT-1", 0) == 0;
+    std::string f;
+    const auto address = [&f](const char* call, int ssid, bool last) {
+        for (int i = 0; i < 6; ++i) f.push_back(static_cast<char>(call[i] << 1));
+        f.push_back(static_cast<char>(0x60 | ssid << 1 | (last ? 1 : 0)));
+    };
+    address(off ? "APOFF " : "APRSON", 0, false);
+    address("PSAT  ", off ? 1 : 0, false);
+    address("ARISS ", 0, true);
+    f.append("\x03\xF0").append(p.info);
+    return f;
+}
+
+int satnogsInputs(long frames, const char* exportPath, const char* logPath) {
+    std::FILE* out = std::fopen(exportPath, "wb");
+    std::FILE* log = std::fopen(logPath, "wb");
+    if (!out || !log) {
+        std::perror("make_inputs");
+        return 1;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Rng r;
+    std::string exportOut, textOut;
+    long t = 0;
+    for (long i = 0, n = 0; n < frames; ++i) {
+        t += r.in(1, 12);
+        const Packet p = makePacket(r, i);
+        if (!p.satellite) continue;
+        ++n;
+        const std::string stamp = stampOf(t);
+        textOut.append(stamp).append(",").append(p.source.substr(0, p.source.find(",qAR"))).append(":");
+        textOut.append(p.info).append("\r\n");
+        exportOut.append(stamp, 0, 4).append("-").append(stamp, 4, 2).append("-").append(stamp, 6, 2).append(" ");
+        exportOut.append(stamp, 8, 2).append(":").append(stamp, 10, 2).append(":").append(stamp, 12, 2).append("|");
+        for (const char c : satelliteFrame(p)) {
+            exportOut.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
+            exportOut.push_back(kHex[static_cast<unsigned char>(c) & 15]);
+        }
+        exportOut.push_back('\n');
+        if (exportOut.size() > (8u << 20)) {
+            std::fwrite(exportOut.data(), 1, exportOut.size(), out);
+            exportOut.clear();
+        }
+        if (textOut.size() > (8u << 20)) {
+            std::fwrite(textOut.data(), 1, textOut.size(), log);
+            textOut.clear();
+        }
+    }
+    std::fwrite(exportOut.data(), 1, exportOut.size(), out);
+    std::fwrite(textOut.data(), 1, textOut.size(), log);
+    return std::fclose(out) == 0 && std::fclose(log) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--satnogs") return satnogsInputs(std::atol(argv[2]), argv[3], argv[4]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_inputs LINES OUT.log OUT.kss\n");
+        std::fprintf(stderr, "usage: make_inputs LINES OUT.log OUT.kss\n       make_inputs --satnogs FRAMES OUT.txt OUT.log\n");
         return 2;
     }
     const long lines = std::atol(argv[1]);

@@ -1,7 +1,10 @@
 // A whole KISS log through ReadKissLog. The input is written to a scratch
 // file once per input; a small model of the KISS framing (every FEND
 // delimits, FESC TFEND and FESC TFESC unescape, any other escape is dropped,
-// at most 511 content bytes) gives the lines the reader must build.
+// at most 511 content bytes), of the AX.25 address field (the information
+// field follows the address that has its last-address bit, else byte 24 of
+// the content) and of the 8-byte time frames gives the lines the reader must
+// build.
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,6 +39,38 @@ std::string stampOf(std::string_view time) {
     return s;
 }
 
+// "YYYY/MM/DD hh:mm:ss.mmm UTC" of milliseconds since 1970 (days to civil
+// date after H. Hinnant's algorithm).
+std::string timeOfMs(std::int64_t ms) {
+    const std::int64_t z0 = ms / 86400000;
+    const std::int64_t rest = ms % 86400000;
+    const std::int64_t z = z0 + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld/%02lld/%02lld %02lld:%02lld:%02lld.%03lld UTC", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600000),
+                  static_cast<long long>(rest / 60000 % 60), static_cast<long long>(rest / 1000 % 60),
+                  static_cast<long long>(rest % 1000));
+    return text;
+}
+
+// Where the information field of a data frame's content starts.
+std::size_t infoOffset(std::string_view content) {
+    for (std::size_t n = 1; n <= 10; ++n) {
+        const std::size_t end = 1 + 7 * n;  // after the command byte
+        if (end > content.size()) break;
+        if (static_cast<unsigned char>(content[end - 1]) & 1) return n >= 2 ? end + 2 : 24;
+    }
+    return 24;
+}
+
 // Handles one complete frame; false stops the file.
 bool modelFrame(Expected& e, std::string_view content) {
     if (content.empty()) return true;
@@ -47,6 +82,14 @@ bool modelFrame(Expected& e, std::string_view content) {
         const std::string_view text = content.substr(1);
         if (text.find("UTC") == std::string_view::npos) {
             e.currentTime.clear();
+            if (text.size() == 8) {
+                std::uint64_t ms = 0;
+                for (const char c : text) ms = ms << 8 | static_cast<unsigned char>(c);
+                if (ms >= 631152000000u && ms < 4102444800000u) {
+                    e.currentTime = timeOfMs(static_cast<std::int64_t>(ms));
+                    e.stateLine = e.currentTime;
+                }
+            }
             return true;
         }
         e.currentTime.assign(text.substr(0, text.find(';')));
@@ -58,7 +101,8 @@ bool modelFrame(Expected& e, std::string_view content) {
         return true;
     }
     std::string line = stampOf(e.currentTime);
-    line.append(kPath).append(content.size() > 24 ? content.substr(24) : std::string_view{});
+    const std::size_t info = infoOffset(content);
+    line.append(kPath).append(content.size() > info ? content.substr(info) : std::string_view{});
     e.currentTime = fuzz::LineTime(line);
     e.lines.push_back(std::move(line));
     return true;

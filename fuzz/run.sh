@@ -17,12 +17,14 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" --target kavrell_fuzzers
 
-# target, longest input, the sample file that seeds it besides fuzz/corpus
+# target, longest input, the sample files that seed it besides fuzz/corpus
 targets=(
   "decode_line 4096 -"
-  "kiss_log 65536 samples/sample.kss"
+  "kiss_log 65536 samples/sample.kss samples/archive-grsat.kss"
   "pasted_text 65536 samples/sample.log"
   "settings 4096 -"
+  "ax25 1024 -"
+  "satnogs 65536 samples/archive-satnogs.txt samples/archive-satnogs.json"
 )
 
 runs=$build/fuzz-runs
@@ -39,7 +41,9 @@ for entry in "${targets[@]}"; do
   # libFuzzer adds what it finds to the first corpus folder: a scratch one,
   # so the checked-in seeds stay as they are.
   mkdir -p "$work/corpus" "$work/artifacts"
-  [[ $sample != - ]] && cp "$root/$sample" "$work/corpus/"
+  for s in $sample; do
+    if [[ $s != - ]]; then cp "$root/$s" "$work/corpus/"; fi
+  done
   echo "== fuzz_$name for ${seconds}s"
   status=0
   (cd "$work" && "$build/fuzz/fuzz_$name" \

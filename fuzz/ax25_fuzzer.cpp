@@ -1,0 +1,75 @@
+// One AX.25 frame through the parser and through the entry every frame
+// source uses. The address field must end at the first address with its
+// last-address bit, the information field must be the rest after control
+// and protocol identifier, and the line decoded from the frame must decode
+// like the same text in a text log.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/ax25.h"
+#include "core/received_frame.h"
+#include "fuzz_checks.h"
+
+using namespace kavrell;
+
+namespace {
+
+constexpr std::string_view kTime = "2017/04/01 04:17:58 UTC";
+constexpr std::string_view kStamp = "20170401041758";
+
+// The model of the address field: 2 to 10 addresses of 7 bytes.
+std::size_t modelAddressEnd(std::string_view frame) {
+    for (std::size_t n = 1; n <= 10 && 7 * n <= frame.size(); ++n) {
+        if (static_cast<unsigned char>(frame[7 * n - 1]) & 1) return n >= 2 ? 7 * n : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view frame(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = modelAddressEnd(frame);
+
+    Ax25Frame parsed;
+    const Ax25Error error = ParseAx25(frame, parsed);
+    FUZZ_CHECK((error == Ax25Error::None) == (end != 0));
+    FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
+
+    Workspace received;
+    FUZZ_CHECK(DecodeFrame(received, kTime, frame, FrameHeader::Received) == error);
+    Workspace kiss;
+    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, FrameHeader::KissLog) == Ax25Error::None);
+    const std::size_t infoAt = end != 0 ? end + 2 : 23;
+    const std::string_view info = infoAt < frame.size() ? frame.substr(infoAt) : std::string_view{};
+    const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
+    FUZZ_CHECK(kiss.CurrentLine == kissLine);
+    fuzz::CheckLines(kiss, {kissLine});
+
+    if (error != Ax25Error::None) {
+        FUZZ_CHECK(received.RawLineList.count() == 0 && received.CurrentLine.empty());
+        return 0;
+    }
+    FUZZ_CHECK(parsed.digipeaterCount == end / 7 - 2);
+    FUZZ_CHECK(parsed.info == info);
+    FUZZ_CHECK(parsed.control == (end < size ? static_cast<int>(data[end]) : -1));
+    std::string header;
+    AppendAx25Header(header, parsed);
+    FUZZ_CHECK(!header.empty() && header.back() == ':');
+    // Every address's call sign: the bytes shifted back, blanks at the end dropped.
+    for (std::size_t i = 0; i < end / 7; ++i) {
+        const Ax25Address& a = i == 0 ? parsed.destination : i == 1 ? parsed.source : parsed.digipeaters[i - 2];
+        FUZZ_CHECK(a.callSize <= 6 && a.ssid <= 15);
+        for (std::size_t k = 0; k < 6; ++k) {
+            const char c = static_cast<char>(data[7 * i + k] >> 1);
+            if (k < a.callSize) FUZZ_CHECK(a.call[k] == c);
+            else FUZZ_CHECK(c == ' ');
+        }
+    }
+    const std::string line = std::string(kStamp) + "," + header + std::string(info);
+    FUZZ_CHECK(received.CurrentLine == line);
+    fuzz::CheckLines(received, {line});
+    fuzz::CheckStatistics(received);
+    return 0;
+}

@@ -1,0 +1,165 @@
+// A SatNOGS archive, in either form, through DecodeSatnogs: in one block and
+// a byte at a time (the same result), every entry either decoded or counted
+// as skipped, and the lines decoded equal to the text-log lines of the same
+// packets (a model of the entries: the export's "time|HEX" lines, or the
+// API's JSON array parsed as a whole document).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ax25.h"
+#include "files/satnogs_reader.h"
+#include "fuzz_checks.h"
+
+using namespace kavrell;
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool digitsAt(std::string_view t, std::initializer_list<int> places) {
+    for (const int i : places)
+        if (t[static_cast<std::size_t>(i)] < '0' || t[static_cast<std::size_t>(i)] > '9') return false;
+    return true;
+}
+
+int number(std::string_view t, std::size_t from, std::size_t count) { return std::stoi(std::string(t.substr(from, count))); }
+
+bool goodTime(std::string_view t) {
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
+    if (!digitsAt(t, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})) return false;
+    const int y = number(t, 0, 4), mo = number(t, 5, 2), d = number(t, 8, 2);
+    if (mo < 1 || mo > 12 || d < 1 || number(t, 11, 2) > 23 || number(t, 14, 2) > 59 || number(t, 17, 2) > 60)
+        return false;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > days[mo - 1]) return false;
+    if (t.size() == 19) return t[10] == ' ';
+    if (t[10] != 'T') return false;
+    std::string_view zone = t.substr(19);
+    if (!zone.empty() && zone[0] == '.') {
+        std::size_t n = 1;
+        while (n < zone.size() && zone[n] >= '0' && zone[n] <= '9') ++n;
+        if (n == 1) return false;
+        zone.remove_prefix(n);
+    }
+    return zone == "Z" || zone == "+00:00";
+}
+
+struct Model {
+    std::vector<std::string> lines;
+    std::uint64_t skipped = 0;
+};
+
+void modelEntry(Model& m, std::string_view time, std::string_view hex) {
+    time = trim(time);
+    hex = trim(hex);
+    std::string frame;
+    bool good = goodTime(time) && !hex.empty() && hex.size() % 2 == 0;
+    for (std::size_t i = 0; good && i < hex.size(); i += 2) {
+        const std::string pair(hex.substr(i, 2));
+        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) good = false;
+        else frame.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+    }
+    Ax25Frame parsed;
+    if (!good || ParseAx25(frame, parsed) != Ax25Error::None) {
+        ++m.skipped;
+        return;
+    }
+    std::string line;
+    line.append(time.substr(0, 4)).append(time.substr(5, 2)).append(time.substr(8, 2));
+    line.append(time.substr(11, 2)).append(time.substr(14, 2)).append(time.substr(17, 2)).append(",");
+    AppendAx25Header(line, parsed);
+    line.append(parsed.info);
+    m.lines.push_back(std::move(line));
+}
+
+// The export form: lines at LF, CR or CR LF; blank ones are no entry.
+Model modelExport(std::string_view text) {
+    Model m;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        if (!trim(line).empty()) {
+            const std::size_t bar = line.find('|');
+            if (bar == std::string_view::npos) modelEntry(m, line, {});
+            else modelEntry(m, line.substr(0, bar), line.substr(bar + 1));
+        }
+        if (end == text.size()) break;
+        from = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return m;
+}
+
+Model modelApi(const nlohmann::json& doc) {
+    Model m;
+    for (const auto& element : doc) {
+        if (!element.is_object()) {
+            ++m.skipped;
+            continue;
+        }
+        const auto t = element.find("timestamp");
+        const auto f = element.find("frame");
+        if (t == element.end() || !t->is_string() || f == element.end() || !f->is_string()) {
+            ++m.skipped;
+            continue;
+        }
+        modelEntry(m, t->get_ref<const std::string&>(), f->get_ref<const std::string&>());
+    }
+    return m;
+}
+
+SatnogsResult decode(Workspace& ws, std::string_view bytes, std::size_t blockSize) {
+    std::size_t at = 0;
+    return DecodeSatnogs(ws, [&]() -> std::string_view {
+        if (at >= bytes.size()) return {};
+        const std::string_view block = bytes.substr(at, blockSize);
+        at += block.size();
+        return block;
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Workspace whole;
+    const SatnogsResult r = decode(whole, bytes, bytes.size() + 1);
+    Workspace bytewise;
+    const SatnogsResult b = decode(bytewise, bytes, 1);
+    FUZZ_CHECK(r.decoded == b.decoded && r.skipped == b.skipped && r.entries == b.entries);
+    FUZZ_CHECK(whole.CurrentLine == bytewise.CurrentLine && whole.HealthCount() == bytewise.HealthCount());
+    FUZZ_CHECK((r.skipped != 0) == r.firstSkip.has_value());
+    FUZZ_CHECK(!r.firstSkip || r.firstSkip->line >= 1);
+    if (b.firstSkip) FUZZ_CHECK(r.firstSkip->line == b.firstSkip->line && r.firstSkip->reason == b.firstSkip->reason);
+
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    Model m;
+    if (first != std::string_view::npos && bytes[first] == '[') {
+        const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+        if (doc.is_discarded()) {
+            FUZZ_CHECK(r.skipped >= 1);  // the text that is not JSON, at least
+            return 0;
+        }
+        m = modelApi(doc);
+    } else {
+        m = modelExport(bytes);
+        FUZZ_CHECK(r.entries == r.decoded + r.skipped);
+    }
+    FUZZ_CHECK(r.decoded == m.lines.size());
+    FUZZ_CHECK(r.skipped == m.skipped);
+    std::vector<std::string_view> lines(m.lines.begin(), m.lines.end());
+    fuzz::CheckLines(whole, lines);
+    fuzz::CheckStatistics(whole);
+    return 0;
+}
