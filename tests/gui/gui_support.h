@@ -33,6 +33,7 @@ class TestPlatform : public WindowPlatform {
 public:
     QStringList kissFiles;  // what the KISS dialog returns
     QString textFile;       // what the text dialog returns
+    QStringList satnogsFiles;  // what the SatNOGS dialog returns
     std::vector<Message> messages;
     int textDialogs = 0;
     int loadsEnded = 0;
@@ -65,6 +66,7 @@ public:
 
 protected:
     QStringList askKissFiles() override { return kissFiles; }
+    QStringList askSatnogsFiles() override { return satnogsFiles; }
     QString askTextFile() override {
         ++textDialogs;
         return textFile;
