@@ -19,6 +19,7 @@ QGroupBox* Frame(QWidget* page, const char* name, const char* caption, int top, 
     auto* frame = new QGroupBox(QString::fromLatin1(caption), page);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setFont(BoldFont());
+    UsePlainFrame(frame);
     SetTextColor(frame, kCaptionGrey);
     Place(frame, 120, top, 8655, height);
     return frame;
@@ -30,11 +31,12 @@ void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bo
     auto* option = new QRadioButton(ToQString(c.caption), frame);
     option->setObjectName(QStringLiteral("Option10") + index);
     option->setFont(WindowFont());
+    option->setToolTip(ChannelToolTip(k));
     SetTextColor(option, Qt::black);
     Place(option, left, top, 1335, 255);
     auto* value = new QLineEdit(frame);
     value->setObjectName(QStringLiteral("Text10") + index);
-    value->setFont(WindowFont());
+    MakeDisplayBox(value);
     SetBoxColor(value, Qt::white);
     Place(value, left + 1440, top, 735, 285);
     p.options[static_cast<std::size_t>(k)] = option;
@@ -57,6 +59,25 @@ void AddTwoRowPanel(ChannelPanels& p, QGroupBox* frame, int firstChannel) {
 }
 
 }  // namespace
+
+QString ChannelToolTip(int k) {
+    // What the CPU's numbers stand for; they carry no unit of their own.
+    static const char* const kCpuMeaning[8] = {
+        "the orbit the CPU counts",
+        "the minute of the orbit the frame was made in",
+        "the command of the magnetic coils",
+        "orbits left",
+        "1: a solar sample every 2.5 minutes, 2: every 5 minutes",
+        "whether position reports are sent",
+        "whether power is saved in eclipse",
+        "the code of the frame's first letter: 83 for S#, 115 for s#",
+    };
+    const ChannelInfo& c = Channel(k);
+    const QString caption = ToQString(c.caption);
+    if (c.group == ChannelGroup::Cpu) return caption + QStringLiteral(": ") + QString::fromUtf8(kCpuMeaning[k - 6]);
+    const QString unit = ToQString(c.unit).trimmed();
+    return unit.isEmpty() ? caption : caption + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
 
 ChannelPanels BuildChannelPanels(QWidget* page) {
     ChannelPanels p;

@@ -3,6 +3,7 @@
 // frames "Health", "PSK31" and "BS2 CPU".
 #pragma once
 
+#include <QString>
 #include <array>
 
 #include "core/workspace.h"
@@ -28,5 +29,9 @@ struct ChannelPanels {
 };
 
 ChannelPanels BuildChannelPanels(QWidget* page);
+
+// The option button's tooltip: the channel's caption and unit, and for the
+// CPU channels what the number means.
+QString ChannelToolTip(int k);
 
 }  // namespace kavrell::ui

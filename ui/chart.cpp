@@ -116,6 +116,11 @@ void Chart::setAxisManual(int divisionsPerLabel, int divisionsPerTick) {
     changed();
 }
 
+void Chart::keepCornerFree(QSize size) {
+    m_freeCorner = size;
+    changed();
+}
+
 Chart::Cell Chart::cell(int row, int s) const {
     if (row < 1 || row > rowCount() || s < 1 || s > seriesCount()) return {};
     return m_series[static_cast<std::size_t>(s - 1)].cells[static_cast<std::size_t>(row - 1)];
@@ -142,13 +147,12 @@ std::vector<int> Chart::labelledRows() const {
     const int n = rowCount();
     int step = m_divisionsPerLabel;
     if (!m_axisManual) {
-        // As many labels as fit side by side along the axis.
+        // Every row carries its label; labels that do not fit side by side
+        // are drawn upright (see render), and only rows beyond what fits
+        // even upright lose their label.
         const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
-        int widest = 1;
-        for (int r = 0; r < n; r += std::max(1, n / 200))
-            widest = std::max(widest, metrics.horizontalAdvance(m_labels[static_cast<std::size_t>(r)]));
         const int room = std::max(1, width() - 60);
-        const int fitting = std::max(1, room / (widest + 8));
+        const int fitting = std::max(1, room / (metrics.height() + 2));
         step = std::max(1, (n + fitting - 1) / fitting);
     }
     std::vector<int> rows;
@@ -274,6 +278,12 @@ void Chart::render() {
     const int room = std::max(1, m_plot->axisRect()->width());
     const bool crowded = static_cast<long long>(labelled.size()) * (widest + 6) > room;
     m_plot->xAxis->setTickLabelRotation(crowded ? -90 : 0);
+    if (!m_freeCorner.isEmpty()) {
+        // The last label reaches half its width (upright: half its height)
+        // beyond its tick; the axis ends that far before the free corner.
+        const int overhang = (crowded ? metrics.height() : widest) / 2 + 2;
+        m_plot->axisRect()->setMinimumMargins(QMargins(0, 0, m_freeCorner.width() + overhang, 0));
+    }
     m_plot->replot();
 }
 

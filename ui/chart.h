@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -47,6 +48,9 @@ public:
     void setLegendText(int series, const QString& text);
     void setPenWidth(int series, int width);
     void setAxisManual(int divisionsPerLabel, int divisionsPerTick);
+    // Another control sits over the chart's bottom right corner: the chart
+    // draws no axis labels under it (size in pixels).
+    void keepCornerFree(QSize size);
 
     Kind kind() const { return m_kind; }
     int rowCount() const { return static_cast<int>(m_labels.size()); }
@@ -89,6 +93,7 @@ private:
     int m_divisionsPerLabel = 1;
     int m_divisionsPerTick = 1;
     bool m_renderPending = false;
+    QSize m_freeCorner;
 };
 
 }  // namespace kavrell::ui

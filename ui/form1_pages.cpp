@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "chart.h"
 #include "form1.h"
@@ -100,6 +101,7 @@ void Form1::buildTelemetryPage(QWidget* page) {
 
     auto* beacons = Named(new QGroupBox(QStringLiteral("Text Beacons"), page), "Frame3");
     beacons->setFont(BoldFont());
+    UsePlainFrame(beacons);
     SetTextColor(beacons, kCaptionGrey);
     Place(beacons, 120, 5520, 5055, 1215);
     const char* labels[3] = {"Label12", "Label13", "Label14"};
@@ -111,10 +113,10 @@ void Form1::buildTelemetryPage(QWidget* page) {
         label->setText(QStringLiteral("BLN%1").arg(i));
         label->setFont(WindowFont());
         SetTextColor(label, Qt::black);
-        bulletins[static_cast<std::size_t>(i)] = Named(new QLineEdit(beacons), boxes[i]);
-        bulletins[static_cast<std::size_t>(i)]->setFont(WindowFont());
-        SetTextColor(bulletins[static_cast<std::size_t>(i)], Qt::black);
-        Place(bulletins[static_cast<std::size_t>(i)], 600, top, 4335, 285);
+        QLineEdit* box = Named(new QLineEdit(beacons), boxes[i]);
+        MakeDisplayBox(box);
+        Place(box, 600, top, 4335, 285);
+        bulletins[static_cast<std::size_t>(i)] = box;
     }
 
     c.state = AddBoldLabel(page, "Label5", {5280, 5640, 3375, 255});
@@ -156,22 +158,39 @@ void Form1::buildBelowPages(QWidget* area) {
 
     c.historyFrame = Named(new QGroupBox(area), "Frame1");
     c.historyFrame->setFont(BoldFont());
+    UsePlainFrame(c.historyFrame);
     SetTextColor(c.historyFrame, kStatusGrey);
     Place(c.historyFrame, 120, 8280, 8895, 3735);
     c.history = AddChart(c.historyFrame, "MSChart1", 120, 240, 8655, 3375);
     c.bars = Named(new QCheckBox(QStringLiteral("B"), c.historyFrame), "Check1");
     c.bars->setChecked(true);
+    c.bars->setToolTip(QStringLiteral("Bars or line"));
     c.bars->setFont(WindowFont());
     SetTextColor(c.bars, Qt::black);
     Place(c.bars, 8280, 3360, 375, 255);
+    // The fonts at hand are wider than the design's: the box grows to the
+    // right, still inside the chart, until "B" shows whole.
+    c.bars->resize(std::max(c.bars->width(), c.bars->sizeHint().width()), c.bars->height());
     c.bars->raise();
+    const QRect chart = c.history->geometry();
+    c.history->keepCornerFree({chart.right() + 1 - c.bars->x(), chart.bottom() + 1 - c.bars->y()});
 
     m_snapshot = AddButton(area, "Command1", "S", {120, 12120, 375, 255});
+    m_snapshot->setToolTip(QStringLiteral("Save a picture of the window"));
     QLabel* status = AddLabel(area, "Label2", "", {600, 12120, 6375, 255});
     SetTextColor(status, kStatusGrey);
     m_viewControls.status = status;
     c.counter = AddLabel(area, "Label9", "", {7200, 12120, 735, 255});
     c.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.counter->setToolTip(QStringLiteral("Record shown / records of the chosen channel's group"));
+    // Counts run into the hundred thousands: the counter grows to the left,
+    // into the end of the status line, until such a count fits whole.
+    const QRect counter = c.counter->geometry();
+    const int counterWidth =
+        std::max(counter.width(), c.counter->fontMetrics().horizontalAdvance(QStringLiteral("600651/600652")) + 4);
+    c.counter->setGeometry(counter.adjusted(counter.width() - counterWidth, 0, 0, 0));
+    if (status->geometry().right() >= c.counter->x() - 4)
+        status->setGeometry(status->geometry().adjusted(0, 0, c.counter->x() - 4 - status->geometry().right() - 1, 0));
     c.position = Named(new QScrollBar(Qt::Horizontal, area), "HScroll1");
     c.position->setRange(1, 32767);
     c.position->setSingleStep(1);

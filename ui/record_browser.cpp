@@ -69,7 +69,10 @@ void RecordBrowser::ShowRecord() {
         m_c.state->setText(ToQString(m_ws.StateLine));
     }
     m_c.time->setText(ToQString(store.timeText(p)));
-    m_c.frame->setText(ToQString(store.frameText(p)));
+    // Long frames are cut at the label's end; the tooltip holds the whole frame.
+    const QString frame = ToQString(store.frameText(p));
+    m_c.frame->setText(frame);
+    m_c.frame->setToolTip(frame);
     for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
         m_c.panels.values[static_cast<std::size_t>(j)]->setText(
             ToQString(FormatChannelValue(j, store.value(p, j), m_ws.DecimalMark)));

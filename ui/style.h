@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QWidget>
 
+class QGroupBox;
+class QLineEdit;
+
 namespace kavrell::ui {
 
 inline const QColor kWindowGrey(240, 240, 240);
@@ -20,6 +23,11 @@ QFont BoldFont();
 QFont FixedFont();
 
 void SetTextColor(QWidget* w, const QColor& color);
+// A box that shows a value: black text in the window's font, read-only,
+// its text selectable for copying.
+void MakeDisplayBox(QLineEdit* box);
+// A frame drawn as a thin line around the window's grey, not filled.
+void UsePlainFrame(QGroupBox* frame);
 void SetBoxColor(QWidget* w, const QColor& color);
 
 }  // namespace kavrell::ui

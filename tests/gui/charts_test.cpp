@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QtTest>
+#include <numeric>
 
 #include "core/decoder.h"
 #include "gui_support.h"
@@ -178,6 +179,31 @@ private slots:
         w.setPosition(3);  // WOD rate 3 leaves the drawing of record 1
         QCOMPARE(solar->rowCount(), 24);
         QCOMPARE(*solar->cell(1, 2), -1.0);
+    }
+
+    // Every row label of the solar chart is on its axis, "60" included,
+    // upright when they do not fit side by side.
+    void solarChartLabelsEveryRow() {
+        Window w;
+        w.form.show();
+        const QString letters(72, QLatin1Char('A'));
+        w.paste({CpuLine(1, 1, letters), CpuLine(2, 2, letters)});
+        QTest::mouseClick(w.get<QRadioButton>("Option10(10)"), Qt::LeftButton);
+        Chart* solar = w.chart("MSChart2");
+        for (const int position : {1, 2}) {
+            w.setPosition(position);
+            solar->render();
+            const int rows = solar->rowCount();
+            std::vector<int> all(static_cast<std::size_t>(rows));
+            std::iota(all.begin(), all.end(), 1);
+            QCOMPARE(solar->labelledRows(), all);
+            const auto ticker = solar->plot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+            QVERIFY(ticker);
+            QStringList shown;
+            for (const QString& label : ticker->ticks()) if (!label.isEmpty()) shown << label;
+            QCOMPARE(shown.size(), rows);
+            QCOMPARE(shown.last(), QStringLiteral("60"));
+        }
     }
 
     void positionCharts() {
