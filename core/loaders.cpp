@@ -1,6 +1,8 @@
 // Loaders: KISS batches, text logs and the paste box.
 #include "loaders.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stop_token>
 
@@ -30,6 +32,10 @@ void LoadKissBatch(Workspace& ws, Platform& platform) {
         platform.ShowMessage(kTooManyFilesText, "", MessageIcon::None);
         return;
     }
+    // A cancelled dialog changes nothing, as for "Open Text File": emptying
+    // the file list and the counts would leave the window showing records
+    // that the exports no longer write.
+    if (result.names.empty()) return;
     RunKissBatch(ws, platform, KissDialogPaths(result.names));
 }
 
@@ -71,6 +77,41 @@ bool decodeLines(Workspace& ws, BlockFile& file, const std::stop_token* stop = n
     });
 }
 
+// The progress of the part read on the calling thread, reported every few
+// thousand lines: often enough for the window to stay painted, rarely
+// enough to cost nothing. Line ends count as one byte each.
+class TextProgress {
+public:
+    TextProgress(Platform& platform, const std::string& path, std::uint64_t partSize)
+        : m_platform(platform), m_path(path), m_partSize(partSize) {
+        m_platform.TextProgress(m_path, 0);
+    }
+    void line(std::size_t size) {
+        m_bytes += size + 1;
+        if (++m_lines % kLinesPerReport == 0) report();
+    }
+    void report() {
+        const std::uint64_t percent = m_partSize == 0 ? 100 : std::min<std::uint64_t>(100, m_bytes * 100 / m_partSize);
+        m_platform.TextProgress(m_path, static_cast<int>(percent));
+    }
+
+private:
+    static constexpr unsigned kLinesPerReport = 4096;
+    Platform& m_platform;
+    const std::string& m_path;
+    std::uint64_t m_partSize;
+    std::uint64_t m_bytes = 0;
+    unsigned m_lines = 0;
+};
+
+bool decodeLines(Workspace& ws, BlockFile& file, TextProgress& progress) {
+    return ForEachLine(file, [&ws, &progress](std::string_view line) {
+        ws.CurrentLine.assign(line);
+        DecodeLine(ws);
+        progress.line(line.size());
+    });
+}
+
 }  // namespace
 
 void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
@@ -84,9 +125,13 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
     ws.StatusLine = path;
     ws.ResetCounts();
     const std::optional<std::uint64_t> cut = TextLogCut(path, twoPartSize);
+    std::error_code sizeError;
+    const std::uint64_t size = std::filesystem::file_size(path, sizeError);
+    // With two parts, the later one is read at the same pace on its own thread.
+    TextProgress progress(platform, path, cut ? *cut : sizeError ? 0 : size);
     FileError error;
     if (!cut) {
-        if (!decodeLines(ws, file)) error = file.error();
+        if (!decodeLines(ws, file, progress)) error = file.error();
     } else {
         file.limit(*cut);
         FileError laterError;
@@ -94,12 +139,12 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
             BlockFile rest;
             if (!rest.open(path, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
         });
-        if (!decodeLines(ws, file)) {
+        if (!decodeLines(ws, file, progress)) {
             // A read error stops the load where it happened, as in one pass:
             // the later part is stopped and dropped.
             error = file.error();
         } else {
-            later.wait();
+            later.wait([&progress] { progress.report(); });
             later.appendTo(ws);
             error = laterError;
         }

@@ -16,7 +16,8 @@ namespace kavrell {
 
 inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xE4hlt!";
 
-// "Open KISS File": the multiple-selection dialog, then the batch.
+// "Open KISS File": the multiple-selection dialog, then the batch. A
+// cancelled dialog changes nothing.
 void LoadKissBatch(Workspace& ws, Platform& platform);
 // The batch itself: KissFileList becomes `paths`, sorted ignoring case; all
 // counts are reset and every file is read in list order.

@@ -40,6 +40,10 @@ public:
     // A KISS batch is about to read its file `fileNumber` (from 1) of
     // `fileCount`; the window shows it as progress.
     virtual void BatchProgress(int fileNumber, int fileCount) { (void)fileNumber, (void)fileCount; }
+    // A text log is being read, `percent` of it so far. Called every few
+    // thousand lines, and while the last lines are waited for; the window
+    // shows the progress and lets its events run from here.
+    virtual void TextProgress(std::string_view path, int percent) { (void)path, (void)percent; }
 };
 
 }  // namespace kavrell

@@ -90,14 +90,16 @@ TEST(KissBatch, FailingFileIsReportedAndTheBatchGoesOn) {
     EXPECT_EQ(l.ws.RawLineList.count(), 2);
 }
 
-TEST(KissBatch, CancelledDialogResetsCountsAndReadsNothing) {
+TEST(KissBatch, CancelledDialogChangesNothing) {
     Loader l;
     l.loadEarlier();
+    l.ws.KissFileList.insertSorted("/logs/old.kss");
     l.ws.StatusLine = "earlier";
     LoadKissBatch(l.ws, l.platform);
-    EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{""});
-    EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 0);
-    EXPECT_EQ(l.ws.StatusLine, "");
+    EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{"/logs/old.kss"});
+    EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.StatusLine, "earlier");
     EXPECT_TRUE(l.platform.refreshedFiles.empty());
     EXPECT_TRUE(l.platform.messages.empty());
 }

@@ -10,6 +10,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +37,8 @@ namespace kavrell::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrell");
+const QString kStartHint =
+    QStringLiteral("Open a text log (Ctrl+O) or KISS files (Ctrl+K), paste packets above, or drop files here");
 
 // The busy cursor over the program and the plain title again when a file
 // load ends, also when it ends through "Exit".
@@ -77,13 +81,23 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     setFixedSize(sizeHint());
 
     m_platform.setWindow(this);
+    // The empty window says how to begin, until the first load.
+    m_viewControls.status->setText(kStartHint);
     m_platform.setLoadEndedHandler([this] {
         m_browser->RefreshAfterLoad();
+        if (m_showingStartHint) {
+            m_showingStartHint = false;
+            m_viewControls.status->setText(ToQString(m_ws.StatusLine));
+        }
         m_views->sync();
     });
     m_platform.setPumpHandler([this] { m_views->sync(); });
     m_platform.setBatchProgressHandler([this](int fileNumber, int fileCount) {
         setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
+    });
+    m_platform.setTextProgressHandler([this](const QString& path, int percent) {
+        setWindowTitle(QStringLiteral("%1 \u2014 reading %2 %3 %")
+                           .arg(kTitle, QFileInfo(path).fileName(), QString::number(percent)));
     });
 
     // Snapshots default to the folder the exports go to: the program's
@@ -99,6 +113,7 @@ Form1::~Form1() {
     m_platform.setLoadEndedHandler({});
     m_platform.setPumpHandler({});
     m_platform.setBatchProgressHandler({});
+    m_platform.setTextProgressHandler({});
     m_platform.setWindow(nullptr);
 }
 
@@ -118,6 +133,7 @@ void Form1::connectEvents() {
     connect(m_openSatnogs, &QAction::triggered, this, &Form1::LoadSatnogsBatch);
     connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
+    connect(m_goToRecord, &QAction::triggered, this, &Form1::GoToRecord);
     const auto exportOn = [this](auto* sender, auto signal, ExportCommand command) {
         connect(sender, signal, this, [this, command] { RunExport(command); });
     };
@@ -150,13 +166,20 @@ void Form1::runLoad(Load load, bool fileLoad) {
     m_loadRunning = false;
     setLoadCommandsEnabled(!m_platform.exitRequested());
     m_views->sync();
+    // The paste box stayed open to typing during a file load; what was
+    // typed is decoded now, so the records match the box again.
+    if (m_pasteChangedDuringLoad && !m_platform.exitRequested()) {
+        m_pasteChangedDuringLoad = false;
+        LoadPastedText();
+    }
 }
 
 void Form1::setLoadCommandsEnabled(bool enabled) {
+    // The paste box is not disabled: that would take the keyboard focus
+    // from it at the first keystroke, since every keystroke is a load.
     m_openKiss->setEnabled(enabled);
     m_openText->setEnabled(enabled);
     m_openSatnogs->setEnabled(enabled);
-    m_pasteBox->setEnabled(enabled);
 }
 
 void Form1::LoadKissBatch() {
@@ -200,6 +223,10 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::LoadPastedText() {
+    if (m_loadRunning) {  // a file load lets events run: decode the box once it ends
+        m_pasteChangedDuringLoad = true;
+        return;
+    }
     // The core cuts the box into lines at CR LF.
     QString text = m_pasteBox->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
@@ -208,7 +235,6 @@ void Form1::LoadPastedText() {
 }
 
 void Form1::ClearPasteBox() {
-    if (m_loadRunning) return;
     {
         const QSignalBlocker quiet(m_pasteBox);
         m_pasteBox->clear();
@@ -230,6 +256,21 @@ void Form1::ShowInfo() {
     m_infoWindow->show();
     m_infoWindow->raise();
     m_infoWindow->activateWindow();
+}
+
+void Form1::GoToRecord() {
+    const int count = m_browser->recordCount();
+    if (count < 1) return;
+    // Named as the panels are.
+    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    const QString panel = group == ChannelGroup::Health ? QStringLiteral("Health")
+                          : group == ChannelGroup::Cpu  ? QStringLiteral("BS2 CPU")
+                                                        : QStringLiteral("PSK31");
+    bool ok = false;
+    const int n = QInputDialog::getInt(this, QStringLiteral("Go to Record"),
+                                       QStringLiteral("%1 record (1 to %2):").arg(panel).arg(count),
+                                       m_browserControls.position->value(), 1, count, 1, &ok);
+    if (ok) m_browser->GoToRecord(n);
 }
 
 void Form1::ApplySettings(const Settings& settings) {

@@ -49,6 +49,8 @@ public:
     void PlotLatitude();
     void PlotLongitude();
     void ShowInfo();
+    // Asks for a record number of the chosen channel's group and browses to it.
+    void GoToRecord();
     void ExitProgram();
     void TakeSnapshot();
 
@@ -83,6 +85,8 @@ private:
     WindowPlatform& m_platform;
     QString m_exportFolder;
     bool m_loadRunning = false;
+    bool m_pasteChangedDuringLoad = false;
+    bool m_showingStartHint = true;
 
     QPlainTextEdit* m_pasteBox = nullptr;  // Text1
     BrowserControls m_browserControls;
@@ -104,6 +108,7 @@ private:
     QAction* m_writeSolar = nullptr;
     QAction* m_writeIGates = nullptr;
     QAction* m_info = nullptr;
+    QAction* m_goToRecord = nullptr;
 
     RecordBrowser* m_browser = nullptr;
     std::unique_ptr<WorkspaceViews> m_views;

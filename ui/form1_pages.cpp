@@ -202,7 +202,7 @@ void Form1::buildBelowPages(QWidget* area) {
 void Form1::buildMenus() {
     // Captions carry their mnemonic as "&"; the shown text stays the caption.
     const auto add = [this](QMenu* menu, const char* name, const char* text, QKeySequence shortcut = {}) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
+        QAction* action = menu->addAction(QString::fromUtf8(text));
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
         return action;
@@ -212,6 +212,9 @@ void Form1::buildMenus() {
     m_openKiss = add(file, "MnuOpenKissFile", "Open &KISS File", QKeySequence(Qt::CTRL | Qt::Key_K));
     m_openSatnogs = add(file, "MnuOpenSatnogsFrames", "Open &SatNOGS Frames", QKeySequence(Qt::CTRL | Qt::Key_J));
     m_openText = add(file, "MenuTextFileOpen", "Open &Text File", QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    m_goToRecord = add(file, "MnuGoToRecord", "&Go to Record\u2026", QKeySequence(Qt::CTRL | Qt::Key_G));
+    file->addSeparator();
     m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));

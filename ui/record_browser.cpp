@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -21,8 +22,41 @@
 
 namespace kavrell::ui {
 
+namespace {
+
+// Records a Page Up or Page Down moves: the scroll bar's own page step stays
+// one record, so a click beside the thumb still moves by one.
+constexpr int kRecordsPerPage = 100;
+
+}  // namespace
+
 RecordBrowser::RecordBrowser(Workspace& ws, const BrowserControls& controls, QObject* parent)
-    : QObject(parent), m_ws(ws), m_c(controls) {}
+    : QObject(parent), m_ws(ws), m_c(controls) {
+    // The scroll bar takes the keyboard when clicked or tabbed to: arrows
+    // move one record, Home and End to the first and last one.
+    m_c.position->setFocusPolicy(Qt::StrongFocus);
+    m_c.position->installEventFilter(this);
+}
+
+bool RecordBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_c.position && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            m_c.position->setValue(m_c.position->value() + (key == Qt::Key_PageDown ? 1 : -1) * kRecordsPerPage);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int RecordBrowser::recordCount() const {
+    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    return group == ChannelGroup::Spare ? 0 : m_ws.store(group).count();
+}
+
+void RecordBrowser::GoToRecord(int n) {
+    if (recordCount() >= 1) m_c.position->setValue(std::clamp(n, 1, recordCount()));
+}
 
 void RecordBrowser::showCount(const RecordStore& store) {
     const int count = store.count();

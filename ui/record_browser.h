@@ -38,6 +38,14 @@ public:
     void RefreshAfterLoad();
     // The history chart of the chosen channel, in the form "B" asks for.
     void PlotSelectedChannel();
+    // Moves the browser to record `n` of the chosen channel's group.
+    void GoToRecord(int n);
+    // The count of the chosen channel's group; 0 for the spare channel.
+    int recordCount() const;
+
+protected:
+    // Page Up and Page Down on the focused scroll bar move by 100 records.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCount(const RecordStore& store);

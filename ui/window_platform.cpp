@@ -21,6 +21,9 @@ constexpr qsizetype kKissNameBuffer = 2048;
 // A KISS batch pumps after every frame; letting events run more often than
 // this only slows the load down without any visible difference.
 constexpr qint64 kPumpIntervalMs = 10;
+// A text log lets events run only this often: enough to keep the window
+// painted and answering, at a cost of well under one percent of the load.
+constexpr qint64 kTextPumpIntervalMs = 50;
 
 const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
 
@@ -97,7 +100,8 @@ QStringList WindowPlatform::askKissFiles() {
 
 QString WindowPlatform::askTextFile() {
     const QStringList files = AskForFiles(m_window, QFileDialog::ExistingFile,
-                                          {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+                                          {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Logs (*.log *.txt)"),
+                                           QStringLiteral("All Files (*)")});
     return files.isEmpty() ? QString() : files.front();
 }
 
@@ -131,9 +135,18 @@ void WindowPlatform::ShowMessage(std::string_view text, std::string_view title, 
     box.exec();
 }
 
-void WindowPlatform::PumpEvents() {
+void WindowPlatform::PumpEvents() { pumpEvery(kPumpIntervalMs); }
+
+void WindowPlatform::TextProgress(std::string_view path, int percent) {
+    pumpEvery(kTextPumpIntervalMs, [&] {
+        if (m_textProgress) m_textProgress(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), percent);
+    });
+}
+
+void WindowPlatform::pumpEvery(qint64 intervalMs, const std::function<void()>& before) {
     if (m_exitRequested) throw ExitRequested{};
-    if (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpIntervalMs) return;
+    if (m_sincePump.isValid() && m_sincePump.elapsed() < intervalMs) return;
+    if (before) before();
     if (m_pump) m_pump();
     QCoreApplication::processEvents();
     m_sincePump.start();

@@ -41,6 +41,8 @@ public:
     void PumpEvents() override;
     void LoadEnded() override;
     void BatchProgress(int fileNumber, int fileCount) override;
+    // Shows the progress and lets events run, at most every 50 ms.
+    void TextProgress(std::string_view path, int percent) override;
 
     // Starts an outside program without waiting for it; false when it
     // cannot be started.
@@ -51,6 +53,10 @@ public:
     void setLoadEndedHandler(std::function<void()> handler) { m_loadEnded = std::move(handler); }
     void setPumpHandler(std::function<void()> handler) { m_pump = std::move(handler); }
     void setBatchProgressHandler(std::function<void(int, int)> handler) { m_progress = std::move(handler); }
+    // Gets the path being read (the file system's bytes) and the percent read.
+    void setTextProgressHandler(std::function<void(const QString&, int)> handler) {
+        m_textProgress = std::move(handler);
+    }
     // From the next pump on, the running load is abandoned.
     void requestExit() { m_exitRequested = true; }
     bool exitRequested() const { return m_exitRequested; }
@@ -67,6 +73,10 @@ private:
     std::function<void()> m_loadEnded;
     std::function<void()> m_pump;
     std::function<void(int, int)> m_progress;
+    std::function<void(const QString&, int)> m_textProgress;
+    // Runs the pump handler and pending events, unless `intervalMs` have
+    // not passed since the last time.
+    void pumpEvery(qint64 intervalMs, const std::function<void()>& before = {});
     QElapsedTimer m_sincePump;
     bool m_exitRequested = false;
 };

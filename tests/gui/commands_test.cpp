@@ -136,7 +136,8 @@ private slots:
     }
 
     // While a batch lets events run, the load commands are held off and
-    // ignored; browsing and the other commands stay usable.
+    // ignored; browsing and the other commands stay usable. The paste box
+    // stays open to typing, and what it holds is decoded after the batch.
     void loadsAreHeldOffDuringABatch() {
         QTemporaryDir dir;
         Window w;
@@ -156,11 +157,12 @@ private slots:
             w.paste(Lines(3, HealthLine));
         });
         w.action("MnuOpenKissFile")->trigger();
-        QVERIFY(!kissEnabled && !textEnabled && !boxEnabled);
-        QVERIFY(exportEnabled);
+        QVERIFY(!kissEnabled && !textEnabled);
+        QVERIFY(boxEnabled && exportEnabled);
         QCOMPARE(w.platform.textDialogs, 0);
-        QCOMPARE(w.ws.HealthCount(), 0);      // the paste did not load
-        QCOMPARE(w.platform.loadsEnded, 2);   // one refresh per file
+        QCOMPARE(w.platform.loadsEnded, 3);   // one refresh per file, then the paste box's
+        QCOMPARE(w.ws.HealthCount(), 3);      // the paste loaded after the batch
+        QCOMPARE(w.ws.KissFileList.count(), 2);
         QVERIFY(w.action("MnuOpenKissFile")->isEnabled());
         QVERIFY(w.get<QPlainTextEdit>("Text1")->isEnabled());
     }
