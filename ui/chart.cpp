@@ -11,6 +11,8 @@
 #include <limits>
 #include <qcustomplot.h>
 
+#include "style.h"
+
 namespace kavrell::ui {
 
 namespace {
@@ -34,7 +36,8 @@ Chart::Chart(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this)) {
     layout->addWidget(m_plot);
     m_plot->setNotAntialiasedElements(QCP::aeAll);
     m_plot->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    QFont small = font();
+    // Plain labels, also in a frame with a bold caption.
+    QFont small = WindowFont();
     small.setPointSizeF(7);
     m_plot->xAxis->setTickLabelFont(small);
     m_plot->yAxis->setTickLabelFont(small);
@@ -167,90 +170,44 @@ void Chart::changed() {
         this, [this] { if (m_renderPending) render(); }, Qt::QueuedConnection);
 }
 
-int Chart::rowsPerBucket() const {
-    const int pixels = std::max(1, m_plot->axisRect()->width());
+void Chart::layOut() {
+    // What QCustomPlot does at the start of a replot, done ahead of it: the
+    // axis rect's width decides the drawing's columns, and it must be that
+    // of this drawing, not of the one before.
+    QCPLayoutGrid* layout = m_plot->plotLayout();
+    layout->setOuterRect(m_plot->viewport());
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+}
+
+std::vector<Chart::Column> Chart::columns(int pixels) const {
     const int n = rowCount();
-    return n > 4 * pixels ? (n + 2 * pixels - 1) / (2 * pixels) : 1;
+    std::vector<Column> columns;
+    if (n <= pixels) {
+        for (int r = 0; r < n; ++r) columns.push_back({r, r + 1});
+        return columns;
+    }
+    // More rows than pixel columns: each pixel column gathers its rows.
+    for (int c = 0; c < pixels; ++c) {
+        const auto first = static_cast<int>(static_cast<long long>(c) * n / pixels);
+        const auto last = static_cast<int>(static_cast<long long>(c + 1) * n / pixels);
+        if (last > first) columns.push_back({first, last});
+    }
+    return columns;
 }
 
 void Chart::render() {
     m_renderPending = false;
     m_plot->clearPlottables();
     const int n = rowCount();
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    bool anyLegend = false;
-    QCPBarsGroup* group = nullptr;
-    if (m_kind == Kind::Bar && m_series.size() > 1) group = new QCPBarsGroup(m_plot);
-
-    for (std::size_t s = 0; s < m_series.size(); ++s) {
-        const Series& series = m_series[s];
-        const QColor color = series.color.isValid() ? series.color : SeriesColor(static_cast<int>(s) + 1);
-        QVector<double> keys;
-        QVector<double> values;
-        const int perBucket = rowsPerBucket();
-        keys.reserve(2 * (n / perBucket + 1));
-        values.reserve(2 * (n / perBucket + 1));
-        for (int first = 0; first < n; first += perBucket) {
-            const int last = std::min(n, first + perBucket);
-            // The bucket's lowest and highest values, in the order they come.
-            int lowRow = -1;
-            int highRow = -1;
-            for (int r = first; r < last; ++r) {
-                const Cell& c = series.cells[static_cast<std::size_t>(r)];
-                if (!c) continue;
-                if (lowRow < 0 || *c < *series.cells[static_cast<std::size_t>(lowRow)]) lowRow = r;
-                if (highRow < 0 || *c > *series.cells[static_cast<std::size_t>(highRow)]) highRow = r;
-            }
-            if (lowRow < 0) {
-                if (m_kind == Kind::Line) {  // NaN leaves a gap in the line
-                    keys.push_back(first + 1);
-                    values.push_back(std::numeric_limits<double>::quiet_NaN());
-                }
-                continue;
-            }
-            const double lowValue = *series.cells[static_cast<std::size_t>(lowRow)];
-            const double highValue = *series.cells[static_cast<std::size_t>(highRow)];
-            low = std::min(low, lowValue);
-            high = std::max(high, highValue);
-            const double centre = perBucket == 1 ? first + 1 : (first + last + 1) / 2.0;
-            if (m_kind == Kind::Bar) {
-                // Bars stand on zero: the tallest one up and the deepest one down.
-                if (highValue > 0 || lowValue >= 0) keys.push_back(centre), values.push_back(highValue);
-                if (lowValue < 0) keys.push_back(centre), values.push_back(lowValue);
-            } else if (lowRow == highRow) {
-                keys.push_back(perBucket == 1 ? first + 1 : centre), values.push_back(lowValue);
-            } else {
-                const bool lowFirst = lowRow < highRow;
-                keys.push_back(lowFirst ? lowRow + 1 : highRow + 1), values.push_back(lowFirst ? lowValue : highValue);
-                keys.push_back(lowFirst ? highRow + 1 : lowRow + 1), values.push_back(lowFirst ? highValue : lowValue);
-            }
-        }
-        QCPAbstractPlottable* plottable = nullptr;
-        if (m_kind == Kind::Bar) {
-            auto* bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
-            bars->setData(keys, values, true);
-            bars->setPen(Qt::NoPen);
-            bars->setBrush(color);
-            bars->setAntialiased(false);
-            bars->setAntialiasedFill(false);
-            bars->setWidth((group ? 0.8 / static_cast<double>(m_series.size()) : 0.8) * rowsPerBucket());
-            if (group) bars->setBarsGroup(group);
-            plottable = bars;
-        } else {
-            QCPGraph* graph = m_plot->addGraph();
-            graph->setData(keys, values, true);
-            graph->setPen(QPen(color, PenPixels(series.penWidth)));
-            graph->setAntialiased(n <= 500);
-            plottable = graph;
-        }
-        plottable->setName(series.legend);
-        if (!series.legend.isEmpty()) anyLegend = true;
-        else m_plot->legend->removeItem(m_plot->legend->itemCount() - 1);
-    }
-    m_plot->legend->setVisible(anyLegend);
 
     // Value axis: the data's range, with bars standing on zero.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const Series& series : m_series)
+        for (const Cell& c : series.cells)
+            if (c) low = std::min(low, *c), high = std::max(high, *c);
     if (!(low <= high)) low = 0, high = 1;
     if (m_kind == Kind::Bar) low = std::min(low, 0.0), high = std::max(high, 0.0);
     if (low == high) low -= 1, high += 1;
@@ -259,7 +216,7 @@ void Chart::render() {
     m_plot->xAxis->setRange(0.5, std::max(1, n) + 0.5);
 
     // Category axis: a tick every divisionsPerTick rows, a label every
-    // divisionsPerLabel rows (or as many as fit when automatic).
+    // divisionsPerLabel rows (or every row when automatic).
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     const std::vector<int> labelled = labelledRows();
     const int tickStep = m_axisManual ? m_divisionsPerTick : (labelled.size() > 1 ? labelled[1] - labelled[0] : 1);
@@ -275,8 +232,11 @@ void Chart::render() {
     ticker->setTicks(ticks);
     ticker->setSubTickCount(0);
     m_plot->xAxis->setTicker(ticker);
-    const int room = std::max(1, m_plot->axisRect()->width());
-    const bool crowded = static_cast<long long>(labelled.size()) * (widest + 6) > room;
+    // Labels side by side where they fit, upright otherwise.
+    m_plot->xAxis->setTickLabelRotation(0);
+    layOut();
+    const bool crowded =
+        static_cast<long long>(labelled.size()) * (widest + 6) > std::max(1, m_plot->axisRect()->width());
     m_plot->xAxis->setTickLabelRotation(crowded ? -90 : 0);
     if (!m_freeCorner.isEmpty()) {
         // The last label reaches half its width (upright: half its height)
@@ -284,6 +244,85 @@ void Chart::render() {
         const int overhang = (crowded ? metrics.height() : widest) / 2 + 2;
         m_plot->axisRect()->setMinimumMargins(QMargins(0, 0, m_freeCorner.width() + overhang, 0));
     }
+    layOut();
+
+    const std::vector<Column> drawn = columns(std::max(1, m_plot->axisRect()->width()));
+    bool anyLegend = false;
+    QCPBarsGroup* group = nullptr;
+    if (m_kind == Kind::Bar && m_series.size() > 1) group = new QCPBarsGroup(m_plot);
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        const Series& series = m_series[s];
+        const QColor color = series.color.isValid() ? series.color : SeriesColor(static_cast<int>(s) + 1);
+        QVector<double> keys;
+        QVector<double> values;
+        QVector<double> widths;  // of the bars, in rows
+        keys.reserve(2 * static_cast<qsizetype>(drawn.size()));
+        values.reserve(2 * static_cast<qsizetype>(drawn.size()));
+        for (const Column& column : drawn) {
+            // The column's lowest and highest values, in the order they come.
+            int lowRow = -1;
+            int highRow = -1;
+            for (int r = column.first; r < column.last; ++r) {
+                const Cell& c = series.cells[static_cast<std::size_t>(r)];
+                if (!c) continue;
+                if (lowRow < 0 || *c < *series.cells[static_cast<std::size_t>(lowRow)]) lowRow = r;
+                if (highRow < 0 || *c > *series.cells[static_cast<std::size_t>(highRow)]) highRow = r;
+            }
+            if (lowRow < 0) {
+                if (m_kind == Kind::Line) {  // NaN leaves a gap in the line
+                    keys.push_back(column.first + 1);
+                    values.push_back(std::numeric_limits<double>::quiet_NaN());
+                }
+                continue;
+            }
+            const double lowValue = *series.cells[static_cast<std::size_t>(lowRow)];
+            const double highValue = *series.cells[static_cast<std::size_t>(highRow)];
+            if (m_kind == Kind::Bar) {
+                // Bars stand on zero: the column is filled up to its highest
+                // value and down to its lowest, as its bars drawn one by one
+                // would fill it.
+                const double centre = (column.first + 1 + column.last) / 2.0;
+                if (highValue > 0 || lowValue >= 0) keys.push_back(centre), values.push_back(highValue);
+                if (lowValue < 0) keys.push_back(centre), values.push_back(lowValue);
+            } else if (lowRow == highRow) {
+                keys.push_back(lowRow + 1), values.push_back(lowValue);
+            } else {
+                // A stroke from the column's first extreme to its other one.
+                const bool lowFirst = lowRow < highRow;
+                keys.push_back(lowFirst ? lowRow + 1 : highRow + 1), values.push_back(lowFirst ? lowValue : highValue);
+                keys.push_back(lowFirst ? highRow + 1 : lowRow + 1), values.push_back(lowFirst ? highValue : lowValue);
+            }
+        }
+        QCPAbstractPlottable* plottable = nullptr;
+        if (m_kind == Kind::Bar) {
+            auto* bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
+            bars->setData(keys, values, true);
+            bars->setPen(Qt::NoPen);
+            bars->setBrush(color);
+            bars->setAntialiased(false);
+            bars->setAntialiasedFill(false);
+            // One row a column: bars with gaps between them; more rows a
+            // column: each column filled across, as its rows would fill it.
+            const double rowsPerColumn = static_cast<double>(n) / std::max<std::size_t>(1, drawn.size());
+            const double share = drawn.size() < static_cast<std::size_t>(n) ? 1.0 : 0.8;
+            bars->setWidth((group ? share / static_cast<double>(m_series.size()) : share) * rowsPerColumn);
+            if (group) bars->setBarsGroup(group);
+            plottable = bars;
+        } else {
+            QCPGraph* graph = m_plot->addGraph();
+            graph->setData(keys, values, true);
+            graph->setPen(QPen(color, PenPixels(series.penWidth)));
+            graph->setAntialiased(n <= 500);
+            // The columns are gathered already; QCustomPlot's own sampling
+            // would gather them again, differently.
+            graph->setAdaptiveSampling(false);
+            plottable = graph;
+        }
+        plottable->setName(series.legend);
+        if (!series.legend.isEmpty()) anyLegend = true;
+        else m_plot->legend->removeItem(m_plot->legend->itemCount() - 1);
+    }
+    m_plot->legend->setVisible(anyLegend);
     m_plot->replot();
 }
 

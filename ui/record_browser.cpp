@@ -40,9 +40,18 @@ RecordBrowser::RecordBrowser(Workspace& ws, const BrowserControls& controls, QOb
 
 bool RecordBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_c.position && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-            m_c.position->setValue(m_c.position->value() + (key == Qt::Key_PageDown ? 1 : -1) * kRecordsPerPage);
+        // A scroll bar inverts its arrow keys, so that Up goes up on a
+        // vertical one; on this horizontal one Right goes to the next record.
+        int step = 0;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageDown: step = kRecordsPerPage; break;
+        case Qt::Key_PageUp: step = -kRecordsPerPage; break;
+        case Qt::Key_Right: step = 1; break;
+        case Qt::Key_Left: step = -1; break;
+        default: break;
+        }
+        if (step != 0) {
+            m_c.position->setValue(m_c.position->value() + step);
             return true;
         }
     }

@@ -44,7 +44,8 @@ public:
     int recordCount() const;
 
 protected:
-    // Page Up and Page Down on the focused scroll bar move by 100 records.
+    // Page Up and Page Down on the focused scroll bar move by 100 records,
+    // Left and Right by one.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

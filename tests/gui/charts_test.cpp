@@ -277,6 +277,27 @@ private slots:
         if (manual) QCOMPARE(chart->divisionsPerLabel(), divisions);
     }
 
+    // The same rows in the same form give the same picture, whether drawn
+    // by the refresh after a load or by clicking "B" twice.
+    void denseHistoryLooksTheSameHoweverReached() {
+        QTemporaryDir dir;
+        const QString path = WriteLog(dir, QStringLiteral("dense.log"), Lines(600000, HealthLine));
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        OpenLog(w, path);
+        QCoreApplication::processEvents();
+        Chart* history = w.chart("MSChart1");
+        const QImage afterLoad = history->grab().toImage();
+        auto* bars = w.get<QCheckBox>("Check1");
+        QTest::mouseClick(bars, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(bars, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QImage afterClicks = history->grab().toImage();
+        QCOMPARE(afterClicks, afterLoad);
+    }
+
     void manyRowsAreDrawnByTheirExtremes() {
         // 200000 rows: every row is kept, but the drawing gathers them per
         // pixel column; a single spike up and one down must still show.
