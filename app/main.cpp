@@ -30,13 +30,11 @@ int main(int argc, char** argv) {
 
     kavrell::ui::WindowPlatform platform;
     kavrell::ui::Form1 window(ws, platform);
-    // The main window has no owner, so it opens centred on the screen.
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    window.show();
+    // The main window has no owner, so it opens centred on the screen, and
+    // inside it, also on a small screen at a high scale.
+    const QScreen* screen = window.screen();
+    if (screen && screen->availableGeometry().isValid()) window.ShowInside(screen->availableGeometry());
+    else window.show();
     // The files load once the window is up, so their message boxes have it as owner.
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });

@@ -12,11 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include "artwork.h"
@@ -77,8 +81,9 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_browser = new RecordBrowser(m_ws, m_browserControls, this);
     m_views = std::make_unique<WorkspaceViews>(m_ws, m_viewControls);
     connectEvents();
-    adjustSize();
-    setFixedSize(sizeHint());
+    // The design's size: the menu bar above the client area.
+    m_designSize = QSize(m_clientArea->width(), menuBar()->sizeHint().height() + m_clientArea->height());
+    setFixedSize(m_designSize);
 
     m_platform.setWindow(this);
     // The empty window says how to begin, until the first load.
@@ -105,8 +110,8 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     // cannot be written.
     ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
                                QFile::encodeName(m_exportFolder).toStdString() + "/"));
-    m_canvas = new SnapshotCanvas(centralWidget());
-    m_canvas->FitCanvas(*centralWidget());
+    m_canvas = new SnapshotCanvas(m_clientArea);
+    m_canvas->FitCanvas(*m_clientArea);
 }
 
 Form1::~Form1() {
@@ -279,13 +284,41 @@ void Form1::ApplySettings(const Settings& settings) {
 }
 
 void Form1::TakeSnapshot() {
-    m_canvas->TakeSnapshot(*centralWidget(), m_ws, m_platform, m_imagePath);
+    m_canvas->TakeSnapshot(*m_clientArea, m_ws, m_platform, m_imagePath);
     m_views->sync();
+}
+
+void Form1::FitToScreen(const QRect& available) {
+    // The window manager's frame, once the window has one.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = available.size() - frame;
+    QSize fitted = m_designSize.boundedTo(room);
+    // A scroll bar on one side takes room from the other; give it that room
+    // where the screen has it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (fitted.height() < m_designSize.height()) fitted.setWidth(std::min(room.width(), m_designSize.width() + bar));
+    if (fitted.width() < m_designSize.width()) fitted.setHeight(std::min(room.height(), m_designSize.height() + bar));
+    setFixedSize(fitted);
+    // Centred, and never off the screen's top or left edge, so that the
+    // title bar and the menus stay within reach.
+    QRect outer(QPoint(), fitted + frame);
+    outer.moveCenter(available.center());
+    outer.moveTopLeft({std::max(outer.left(), available.left()), std::max(outer.top(), available.top())});
+    move(outer.topLeft());
+}
+
+void Form1::ShowInside(const QRect& available) {
+    FitToScreen(available);
+    show();
+    // Shown, the window has the window manager's frame, which may need room of its own.
+    QTimer::singleShot(0, this, [this, available] {
+        if (!available.contains(frameGeometry())) FitToScreen(available);
+    });
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (m_canvas) m_canvas->FitCanvas(*centralWidget());
+    if (m_canvas) m_canvas->FitCanvas(*m_clientArea);
 }
 
 void Form1::ExitProgram() {

@@ -54,6 +54,13 @@ public:
     void ExitProgram();
     void TakeSnapshot();
 
+    // Sizes and places the window inside a screen's `available` area: the
+    // design's size where it fits, otherwise smaller, with the client area
+    // scrolling inside it. Never partly off the area's top or left.
+    void FitToScreen(const QRect& available);
+    // Fits, shows, and fits again once the window manager's frame is known.
+    void ShowInside(const QRect& available);
+
     // The settings read at start: the image folder and the snapshot button.
     void ApplySettings(const Settings& settings);
     const std::string& imagePath() const { return m_imagePath; }
@@ -88,6 +95,8 @@ private:
     bool m_pasteChangedDuringLoad = false;
     bool m_showingStartHint = true;
 
+    QWidget* m_clientArea = nullptr;     // the window's design, in a scroll area
+    QSize m_designSize;
     QPlainTextEdit* m_pasteBox = nullptr;  // Text1
     BrowserControls m_browserControls;
     WorkspaceViewControls m_viewControls;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -73,10 +74,17 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, Q
 }  // namespace
 
 void Form1::buildControls() {
-    auto* area = new QWidget(this);
+    auto* area = new QWidget;
     area->setObjectName(QStringLiteral("ClientArea"));
     area->setFixedSize(Px(9105), Px(12480));
-    setCentralWidget(area);
+    // On a screen too small for the design (a laptop at 150 % or 200 %)
+    // the window opens smaller and the client area scrolls; otherwise the
+    // scroll area is exactly as large as the design and shows no scroll bars.
+    auto* scroll = Named(new QScrollArea(this), "ClientScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(area);
+    setCentralWidget(scroll);
+    m_clientArea = area;
 
     m_pasteBox = Named(new QPlainTextEdit(area), "Text1");
     m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
