@@ -1,11 +1,16 @@
 // Renders the main window after loading the samples, one PNG per page of
 // SSTab1, for the README:
-//   kavrell-render-pages SAMPLES_DIR OUTPUT_DIR
-// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+//   kavrell-render-pages SAMPLES_DIR OUTPUT_DIR [SUFFIX]
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen). With a suffix
+// the window opens as on a user's screen, fitted into the screen's available
+// area, and only the "Telemetry" page is written, as
+// window-telemetry<SUFFIX>.png: run so at QT_SCALE_FACTOR=2 for the picture
+// of a small screen at 200 %.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <cstdio>
 
@@ -34,10 +39,11 @@ void Settle() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kavrell-render-pages SAMPLES_DIR OUTPUT_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: kavrell-render-pages SAMPLES_DIR OUTPUT_DIR [SUFFIX]\n");
         return 2;
     }
+    const QString suffix = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QDir samples(QString::fromLocal8Bit(argv[1]));
     const QDir out(QString::fromLocal8Bit(argv[2]));
 
@@ -46,7 +52,8 @@ int main(int argc, char** argv) {
     platform.kissFile = samples.filePath(QStringLiteral("sample.kss"));
     platform.textFile = samples.filePath(QStringLiteral("sample.log"));
     kavrell::ui::Form1 window(ws, platform);
-    window.show();
+    if (suffix.isEmpty()) window.show();
+    else window.ShowInside(window.screen()->availableGeometry());
     // The KISS batch brings the predicted positions; the text log then fills
     // the panels and the position reports.
     window.findChild<QAction*>(QStringLiteral("MnuOpenKissFile"))->trigger();
@@ -59,11 +66,13 @@ int main(int argc, char** argv) {
 
     auto* pages = window.findChild<kavrell::ui::PageControl*>(QStringLiteral("SSTab1"));
     const char* names[] = {"window-telemetry.png", "window-position.png", "window-dev-lat-long.png"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (suffix.isEmpty() ? 3 : 1); ++i) {
         pages->setCurrentIndex(i);
         Settle();
         for (auto* chart : window.findChildren<kavrell::ui::Chart*>()) chart->render();
-        const QString file = out.filePath(QString::fromLatin1(names[i]));
+        QString name = QString::fromLatin1(names[i]);
+        name.insert(name.size() - 4, suffix);
+        const QString file = out.filePath(name);
         if (!window.grab().save(file)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
