@@ -296,6 +296,16 @@ private slots:
         QCoreApplication::processEvents();
         const QImage afterClicks = history->grab().toImage();
         QCOMPARE(afterClicks, afterLoad);
+        // Every pixel column holds bars (all values lie between 7 and 10):
+        // the bars are one solid block, not a few bars with gaps between.
+        QCPAxis* x = history->plot()->xAxis;
+        const int y = static_cast<int>(history->plot()->yAxis->coordToPixel(1.0));
+        const int first = static_cast<int>(x->coordToPixel(1.0)) + 1;
+        const int last = static_cast<int>(x->coordToPixel(600000.0)) - 1;
+        QVERIFY(last - first > 300);
+        for (int column = first; column <= last; ++column)
+            if (afterLoad.pixelColor(QPoint(column, y) * afterLoad.devicePixelRatio()) != QColor(70, 130, 180))
+                QFAIL(qPrintable(QStringLiteral("no bar in pixel column %1").arg(column)));
     }
 
     void manyRowsAreDrawnByTheirExtremes() {
