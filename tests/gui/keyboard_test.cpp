@@ -264,6 +264,33 @@ private slots:
         QCOMPARE(w.ws.TimeSpanText, plain.TimeSpanText);
         QCOMPARE(w.text("Label9"), QStringLiteral("1/400000"));
     }
+
+    // Ctrl+Q in the middle of a long text load ends the program at once;
+    // the load is abandoned where it stood, the busy cursor goes with it.
+    void exitDuringALongTextLoad() {
+        QTemporaryDir dir;
+        const QString path = WriteLog(dir, QStringLiteral("big.log"), Lines(400000, HealthLine));
+        Window w;
+        ShowActive(w);
+        w.platform.textFile = path;
+        bool asked = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, &w.form, [&] {
+            if (!w.form.loadRunning() || asked) return;
+            asked = true;
+            Press(&w.form, Qt::Key_Q, Qt::ControlModifier);
+        });
+        watcher.start(5);
+        Press(&w.form, Qt::Key_O, Qt::ControlModifier);
+        watcher.stop();
+        QVERIFY(asked);
+        QVERIFY(!w.form.isVisible());
+        QVERIFY(!w.form.loadRunning());
+        QVERIFY(w.ws.HealthCount() < 400000);
+        QCOMPARE(w.platform.loadsEnded, 0);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+    }
 };
 
 QTEST_MAIN(KeyboardTest)
