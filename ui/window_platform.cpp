@@ -22,7 +22,7 @@ constexpr qsizetype kKissNameBuffer = 2048;
 // this only slows the load down without any visible difference.
 constexpr qint64 kPumpIntervalMs = 10;
 // A text log lets events run only this often: enough to keep the window
-// painted and answering, at a cost of well under one percent of the load.
+// painted and answering, rarely enough that the decoding hardly notices.
 constexpr qint64 kTextPumpIntervalMs = 50;
 
 const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
