@@ -79,10 +79,10 @@ bool decodeLines(Workspace& ws, BlockFile& file, const std::stop_token* stop = n
 
 // The progress of the part read on the calling thread, reported every few
 // thousand lines: often enough for the window to stay painted, rarely
-// enough to cost nothing. Line ends count as one byte each.
-class TextProgress {
+// enough to cost little. Line ends count as one byte each.
+class TextLoadProgress {
 public:
-    TextProgress(Platform& platform, const std::string& path, std::uint64_t partSize)
+    TextLoadProgress(Platform& platform, const std::string& path, std::uint64_t partSize)
         : m_platform(platform), m_path(path), m_partSize(partSize) {
         m_platform.TextProgress(m_path, 0);
     }
@@ -104,7 +104,7 @@ private:
     unsigned m_lines = 0;
 };
 
-bool decodeLines(Workspace& ws, BlockFile& file, TextProgress& progress) {
+bool decodeLines(Workspace& ws, BlockFile& file, TextLoadProgress& progress) {
     return ForEachLine(file, [&ws, &progress](std::string_view line) {
         ws.CurrentLine.assign(line);
         DecodeLine(ws);
@@ -128,7 +128,7 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
     std::error_code sizeError;
     const std::uint64_t size = std::filesystem::file_size(path, sizeError);
     // With two parts, the later one is read at the same pace on its own thread.
-    TextProgress progress(platform, path, cut ? *cut : sizeError ? 0 : size);
+    TextLoadProgress progress(platform, path, cut ? *cut : sizeError ? 0 : size);
     FileError error;
     if (!cut) {
         if (!decodeLines(ws, file, progress)) error = file.error();

@@ -2,6 +2,7 @@
 // line cutter of text files and the time span.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,36 @@ TEST(LoadTextLog, DecodesLinesEndingAtLf) {
     Loader l;
     LoadTextLog(l.ws, l.platform, l.dir.write("log.txt", "a APRSON 1\nb APRSON 2\r\nc APRSON 3\rd APRSON 4"));
     EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{"a APRSON 1", "b APRSON 2", "c APRSON 3", "d APRSON 4"}));
+}
+
+// A text log reports how far it is read, from 0 on and never backwards, in
+// one pass and in two parts alike; the records are those of a quiet load.
+TEST(LoadTextLog, ReportsProgressWhileReading) {
+    struct ProgressPlatform : RecordingPlatform {
+        std::vector<int> percents;
+        std::vector<std::string> paths;
+        void TextProgress(std::string_view path, int percent) override {
+            percents.push_back(percent);
+            paths.emplace_back(path);
+        }
+    };
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += std::string(kHealth) + "\r\n";
+    const std::string path = dir.write("big.log", text);
+    for (const std::uint64_t twoPartSize : {std::uint64_t{1} << 40, std::uint64_t{1000}}) {
+        SCOPED_TRACE(twoPartSize);
+        Workspace ws;
+        ProgressPlatform platform;
+        LoadTextLog(ws, platform, path, twoPartSize);
+        EXPECT_EQ(ws.HealthCount(), 20000);
+        ASSERT_GE(platform.percents.size(), 5u);  // at the start and every 4096 lines
+        EXPECT_EQ(platform.percents.front(), 0);
+        EXPECT_TRUE(std::is_sorted(platform.percents.begin(), platform.percents.end()));
+        EXPECT_LE(platform.percents.back(), 100);
+        EXPECT_GE(platform.percents.back(), twoPartSize == 1000 ? 90 : 75);
+        EXPECT_EQ(platform.paths, std::vector<std::string>(platform.paths.size(), path));
+    }
 }
 
 // ---- Lines of text files ----
