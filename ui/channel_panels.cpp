@@ -61,15 +61,18 @@ void AddTwoRowPanel(ChannelPanels& p, QGroupBox* frame, int firstChannel) {
 }  // namespace
 
 QString ChannelToolTip(int k) {
-    // What the CPU's numbers stand for; they carry no unit of their own.
+    // What the CPU's numbers stand for and where in the frame they are,
+    //   S#471210,13210,UmPG...: orbit 4712, minute 10, then one digit each
+    // for the coil command, orbits left, WOD rate, POSITS and safe power.
+    // They carry no unit of their own.
     static const char* const kCpuMeaning[8] = {
-        "the orbit the CPU counts",
-        "the minute of the orbit the frame was made in",
-        "the command of the magnetic coils",
-        "orbits left",
+        "the orbit number, digits 3 to 6 of the frame",
+        "the minute, digits 7 and 8 of the frame",
+        "the coil command, digit 1 of the second field",
+        "orbits left, digit 2 of the second field",
         "1: a solar sample every 2.5 minutes, 2: every 5 minutes",
-        "whether position reports are sent",
-        "whether power is saved in eclipse",
+        "position reports, digit 4 of the second field",
+        "safe power in eclipse, digit 5 of the second field",
         "the code of the frame's first letter: 83 for S#, 115 for s#",
     };
     const ChannelInfo& c = Channel(k);
