@@ -209,7 +209,9 @@ TEST(LoadTextLog, ReportsProgressWhileReading) {
         ProgressPlatform platform;
         LoadTextLog(ws, platform, path, twoPartSize);
         EXPECT_EQ(ws.HealthCount(), 20000);
-        ASSERT_GE(platform.percents.size(), 5u);  // at the start and every 4096 lines
+        // At the start and every 4096 lines (in two parts, of the first part:
+        // the reports while waiting for the second depend on the machine).
+        ASSERT_GE(platform.percents.size(), twoPartSize == 1000 ? 3u : 5u);
         EXPECT_EQ(platform.percents.front(), 0);
         EXPECT_TRUE(std::is_sorted(platform.percents.begin(), platform.percents.end()));
         EXPECT_LE(platform.percents.back(), 100);
