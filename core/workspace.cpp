@@ -288,13 +288,21 @@ int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
     s.append(record);
     m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};
     m_statisticsComposed = true;
+    if (RecordStored) RecordStored(group, s.count());
     return s.count();
 }
 
 void Workspace::AppendDecoded(Workspace&& later) {
+    const std::array<int, 3> before = {HealthCount(), CpuCount(), PskCount()};
     HealthRecords.append(std::move(later.HealthRecords));
     CpuRecords.append(std::move(later.CpuRecords));
     PskRecords.append(std::move(later.PskRecords));
+    if (RecordStored) {
+        const std::array<ChannelGroup, 3> groups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            for (int n = before[g] + 1; n <= store(groups[g]).count(); ++n) RecordStored(groups[g], n);
+        }
+    }
     RawLineList.append(std::move(later.RawLineList));
     PositionReportList.append(std::move(later.PositionReportList));
     SatPositionList.append(std::move(later.SatPositionList));

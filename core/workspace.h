@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -225,6 +226,11 @@ public:
     // The decimal mark of the user's regional settings, used by every
     // number shown or exported.
     char DecimalMark = '.';
+
+    // Called after every record stored, with its group and number, for
+    // output that streams records as they are decoded. The records of a
+    // later part appended by AppendDecoded are reported group by group.
+    std::function<void(ChannelGroup, int)> RecordStored;
 
     int HealthCount() const { return HealthRecords.count(); }
     int CpuCount() const { return CpuRecords.count(); }

@@ -1,0 +1,164 @@
+// Live decoding of a TNC's KISS stream, and its recording.
+#include "live_session.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "received_frame.h"
+
+namespace kavrell {
+
+std::int64_t SystemClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string LiveRecordingName(std::int64_t ms) {
+    const std::string t = UtcTimeText(ms);  // YYYY/MM/DD ...
+    return "psat_live_" + t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + ".kss";
+}
+
+// ---------------------------------------------------------------------------
+// LiveRecording
+
+LiveRecording::LiveRecording(std::string folder, std::string path)
+    : m_folder(std::move(folder)), m_path(std::move(path)) {}
+
+LiveRecording LiveRecording::Daily(std::string folder) { return LiveRecording(std::move(folder), {}); }
+
+LiveRecording LiveRecording::SingleFile(std::string path) { return LiveRecording({}, std::move(path)); }
+
+LiveRecording::LiveRecording(LiveRecording&& other) noexcept
+    : m_folder(std::move(other.m_folder)), m_path(std::move(other.m_path)),
+      m_file(std::exchange(other.m_file, nullptr)), m_error(std::move(other.m_error)) {}
+
+LiveRecording& LiveRecording::operator=(LiveRecording&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_folder = std::move(other.m_folder);
+        m_path = std::move(other.m_path);
+        m_file = std::exchange(other.m_file, nullptr);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+LiveRecording::~LiveRecording() { close(); }
+
+void LiveRecording::close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+bool LiveRecording::openFor(std::int64_t ms) {
+    if (!m_folder.empty()) {
+        // A new file after midnight (UTC).
+        std::string path = m_folder + "/" + LiveRecordingName(ms);
+        if (m_file && path == m_path) return true;
+        close();
+        m_path = std::move(path);
+    } else if (m_file) {
+        return true;
+    }
+    m_file = std::fopen(m_path.c_str(), "ab");
+    if (!m_file) {
+        m_error = m_path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool LiveRecording::write(std::int64_t ms, std::string_view content) {
+    if (!openFor(ms)) return false;
+    m_frames.clear();
+    AppendKissFrame(m_frames, std::string(1, static_cast<char>(kiss::kMetadataCommand)) + UtcTimeText(ms) + ";;;;;");
+    const std::size_t metadataSize = m_frames.size();
+    AppendKissFrame(m_frames, content);
+    // Metadata frame, then data frame, each flushed: a reader of the growing
+    // file never sees a data frame without its time.
+    const bool ok = std::fwrite(m_frames.data(), 1, metadataSize, m_file) == metadataSize &&
+                    std::fflush(m_file) == 0 &&
+                    std::fwrite(m_frames.data() + metadataSize, 1, m_frames.size() - metadataSize, m_file) ==
+                        m_frames.size() - metadataSize &&
+                    std::fflush(m_file) == 0;
+    if (!ok) {
+        m_error = m_path + ": " + std::strerror(errno);
+        close();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// LiveSession
+
+LiveSession::LiveSession(Workspace& ws, Clock clock) : m_ws(ws), m_clock(std::move(clock)) {}
+
+void LiveSession::setRecording(LiveRecording* recording, std::function<void(const std::string&)> onError) {
+    m_recording = recording;
+    m_onRecordingError = std::move(onError);
+    m_recordingFailed = false;
+}
+
+std::size_t LiveSession::feed(std::string_view bytes) {
+    // Every frame completed by these bytes arrived now.
+    m_nowMs = m_clock();
+    m_decodedNow = 0;
+    const auto onFrame = [this](std::string_view content) { return frame(content); };
+    while (!bytes.empty()) {
+        const KissDeframer::Result r = m_deframer.feed(bytes, onFrame);
+        bytes.remove_prefix(r.used);
+        if (r.outcome == KissDeframer::Outcome::TooLong) {
+            // Not a frame of any TNC: dropped up to the next FEND, and the
+            // stream goes on.
+            ++m_counts.tooLong;
+            m_deframer.dropFrame();
+        }
+    }
+    return m_decodedNow;
+}
+
+bool LiveSession::frame(std::string_view content) {
+    const auto command = static_cast<unsigned char>(content[0]);
+    if ((command & 0x0F) != kiss::kDataCommand) {
+        ++m_counts.other;
+        return true;
+    }
+    ++m_counts.frames;
+    if (m_recording && !m_recording->write(m_nowMs, content) && !m_recordingFailed) {
+        m_recordingFailed = true;
+        if (m_onRecordingError) m_onRecordingError(m_recording->error());
+    }
+    if (m_held) {
+        m_queue.push_back({m_nowMs, std::string(content)});
+        return true;
+    }
+    if (m_timeTextMs != m_nowMs) {
+        m_timeText = UtcTimeText(m_nowMs);
+        m_timeTextMs = m_nowMs;
+    }
+    decode(m_timeText, content);
+    return true;
+}
+
+void LiveSession::decode(std::string_view time, std::string_view content) {
+    if (DecodeFrame(m_ws, time, content.substr(1), FrameHeader::Received) == Ax25Error::None) {
+        ++m_decodedNow;
+    } else {
+        ++m_counts.unreadable;
+    }
+}
+
+std::size_t LiveSession::release() {
+    m_held = false;
+    m_decodedNow = 0;
+    while (!m_queue.empty()) {
+        const Queued q = std::move(m_queue.front());
+        m_queue.pop_front();
+        decode(UtcTimeText(q.ms), q.content);
+    }
+    return m_decodedNow;
+}
+
+}  // namespace kavrell

@@ -1,0 +1,21 @@
+// Records as JSON Lines: one JSON object a line for every record as it is
+// stored, so that a station can pipe a live session into a database.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "core/workspace.h"
+
+namespace kavrell {
+
+// Record n of `store` as one line: the record's object of the workspace
+// JSON (same members, same order, same numbers) plus
+// "group": "health" | "cpu" | "psk", then a line end.
+std::string RecordJsonLine(const RecordStore& store, int n);
+
+// Sets ws.RecordStored so that every record stored from now on is written
+// to `out` at once and flushed. `out` must outlive the handler.
+void StreamRecordsAsJsonLines(Workspace& ws, std::ostream& out);
+
+}  // namespace kavrell
