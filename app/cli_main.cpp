@@ -1,20 +1,24 @@
 // kavrell-cli: the decoder without the window, for batch work.
 //
 //   kavrell-cli [--out DIR] [--json FILE|-] [--decimal-mark C] [--quiet] ACTION...
-//   ACTION: --kiss FILE... | --satnogs FILE... | --text FILE | --paste FILE,
-//   carried out in order.
+//   ACTION: --kiss FILE... | --satnogs FILE... | --text FILE | --paste FILE | --tnc HOST:PORT |
+//   --tnc-serial DEVICE[:BAUD], carried out in order; a live session (--tnc) with [--for SECONDS]
+//   [--record FILE]. --jsonl FILE|- writes every record as it is stored, one JSON object a line.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <optional>
 
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/text.h"
+#include "app/cli_live.h"
 #include "files/atomic_file.h"
 #include "files/exports.h"
 #include "files/json_export.h"
+#include "files/jsonl_export.h"
 #include "files/satnogs_reader.h"
 
 namespace {
@@ -33,7 +37,7 @@ public:
     bool failed = false;
 };
 
-enum class ActionKind { Kiss, Satnogs, Text, Paste };
+enum class ActionKind { Kiss, Satnogs, Text, Paste, Tnc, TncSerial };
 struct Action {
     ActionKind kind;
     std::vector<std::string> files;
@@ -69,6 +73,9 @@ int main(int argc, char** argv) {
     std::string jsonFile;
     std::string decimalMark;
     bool quiet = false;
+    std::optional<double> forSeconds;
+    std::string recordFile;
+    std::string jsonlFile;
 
     app.add_option("--out", outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
     app.add_option("--json", jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
@@ -93,6 +100,19 @@ int main(int argc, char** argv) {
            "Decode a file's bytes as the paste box's text")
         ->trigger_on_parse();
 
+    app.add_option_function<std::string>(
+           "--tnc", [&](const std::string& v) { actions.push_back({ActionKind::Tnc, {v}}); },
+           "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--tnc-serial", [&](const std::string& v) { actions.push_back({ActionKind::TncSerial, {v}}); },
+           "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
+        ->trigger_on_parse();
+    app.add_option("--for", forSeconds, "End a live session after SECONDS; connections are tried again until then")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
+    app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -101,7 +121,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return 2;
     }
-    if (actions.empty() && outDir.empty() && jsonFile.empty()) {
+    if (actions.empty() && outDir.empty() && jsonFile.empty() && jsonlFile.empty()) {
         std::cerr << app.help();
         return 2;
     }
@@ -109,6 +129,20 @@ int main(int argc, char** argv) {
     Workspace ws;
     ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
     CliPlatform platform;
+
+    std::ofstream jsonlOut;
+    if (!jsonlFile.empty()) {
+        if (jsonlFile != "-") {
+            jsonlOut.open(jsonlFile, std::ios::binary | std::ios::trunc);
+            if (!jsonlOut) {
+                std::cerr << jsonlFile << ": cannot be written\n";
+                return 1;
+            }
+        }
+        StreamRecordsAsJsonLines(ws, jsonlFile == "-" ? std::cout : jsonlOut);
+    }
+    std::optional<LiveRecording> recording;
+    if (!recordFile.empty()) recording.emplace(LiveRecording::SingleFile(recordFile));
 
     for (const Action& a : actions) {
         switch (a.kind) {
@@ -118,6 +152,13 @@ int main(int argc, char** argv) {
         case ActionKind::Paste: {
             std::string text;
             if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
+            break;
+        }
+        case ActionKind::Tnc:
+        case ActionKind::TncSerial: {
+            const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
+                                   recording ? &*recording : nullptr, quiet};
+            if (!RunLiveSession(ws, live)) platform.failed = true;
             break;
         }
         }
@@ -134,9 +175,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!quiet) {
-        // With the JSON on standard output the summary goes to standard
+        // With JSON on standard output the summary goes to standard
         // error, so that the output stays one JSON document.
-        std::ostream& summary = jsonFile == "-" ? std::cerr : std::cout;
+        std::ostream& summary = jsonFile == "-" || jsonlFile == "-" ? std::cerr : std::cout;
         summary << Cp1252ToUtf8(ws.StatisticsLine()) << '\n' << Cp1252ToUtf8(ws.TimeSpanText) << '\n';
     }
     return platform.failed ? 1 : 0;
