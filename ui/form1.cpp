@@ -29,7 +29,9 @@
 #include "files/satnogs_reader.h"
 #include "cp1252.h"
 #include "export_folder.h"
+#include "connect_dialog.h"
 #include "info_window.h"
+#include "live_input.h"
 #include "open_files.h"
 #include "position_chart.h"
 #include "snapshot.h"
@@ -80,6 +82,7 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     buildControls();
     m_browser = new RecordBrowser(m_ws, m_browserControls, this);
     m_views = std::make_unique<WorkspaceViews>(m_ws, m_viewControls);
+    m_live = new LiveInput(m_ws, *m_browser, [this] { m_views->sync(); }, this);
     connectEvents();
     // The design's size: the menu bar above the client area.
     m_designSize = QSize(m_clientArea->width(), menuBar()->sizeHint().height() + m_clientArea->height());
@@ -139,6 +142,9 @@ void Form1::connectEvents() {
     connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
     connect(m_goToRecord, &QAction::triggered, this, &Form1::GoToRecord);
+    connect(m_connectTnc, &QAction::triggered, this, &Form1::ConnectTnc);
+    connect(m_disconnectTnc, &QAction::triggered, this, &Form1::DisconnectTnc);
+    m_disconnectTnc->setEnabled(false);
     const auto exportOn = [this](auto* sender, auto signal, ExportCommand command) {
         connect(sender, signal, this, [this, command] { RunExport(command); });
     };
@@ -158,6 +164,7 @@ void Form1::runLoad(Load load, bool fileLoad) {
     if (m_loadRunning) return;
     m_loadRunning = true;
     setLoadCommandsEnabled(false);
+    m_live->setHeld(true);
     {
         // The paste box loads at every keystroke: no cursor flicker for it.
         std::optional<BusyWhileLoading> busy;
@@ -177,6 +184,7 @@ void Form1::runLoad(Load load, bool fileLoad) {
         m_pasteChangedDuringLoad = false;
         LoadPastedText();
     }
+    m_live->setHeld(false);
 }
 
 void Form1::setLoadCommandsEnabled(bool enabled) {
@@ -276,6 +284,20 @@ void Form1::GoToRecord() {
                                        QStringLiteral("%1 record (1 to %2):").arg(panel).arg(count),
                                        m_browserControls.position->value(), 1, count, 1, &ok);
     if (ok) m_browser->GoToRecord(n);
+}
+
+void Form1::ConnectTnc() {
+    if (const std::optional<TncTarget> target = AskTncTarget(this)) ConnectToTnc(*target);
+}
+
+void Form1::ConnectToTnc(const TncTarget& target) {
+    m_live->connectTo(target, QFile::encodeName(m_exportFolder).toStdString());
+    m_disconnectTnc->setEnabled(true);
+}
+
+void Form1::DisconnectTnc() {
+    m_live->disconnect();
+    m_disconnectTnc->setEnabled(false);
 }
 
 void Form1::ApplySettings(const Settings& settings) {

@@ -10,6 +10,7 @@
 #include "files/exports.h"
 #include "files/settings.h"
 #include "record_browser.h"
+#include "tnc/tnc_connection.h"
 #include "workspace_views.h"
 
 class QAction;
@@ -21,6 +22,7 @@ class QRadioButton;
 namespace kavrell::ui {
 
 class InfoWindow;
+class LiveInput;
 class SnapshotCanvas;
 class WindowPlatform;
 class WorkspaceViews;
@@ -53,6 +55,11 @@ public:
     void GoToRecord();
     void ExitProgram();
     void TakeSnapshot();
+    // "Connect to TNC…": the dialog, then ConnectToTnc; "Disconnect".
+    void ConnectTnc();
+    void ConnectToTnc(const TncTarget& target);
+    void DisconnectTnc();
+    LiveInput& liveInput() { return *m_live; }
 
     // Sizes and places the window inside a screen's `available` area: the
     // design's size where it fits, otherwise smaller, with the client area
@@ -118,6 +125,9 @@ private:
     QAction* m_writeIGates = nullptr;
     QAction* m_info = nullptr;
     QAction* m_goToRecord = nullptr;
+    QAction* m_connectTnc = nullptr;
+    QAction* m_disconnectTnc = nullptr;
+    LiveInput* m_live = nullptr;
 
     RecordBrowser* m_browser = nullptr;
     std::unique_ptr<WorkspaceViews> m_views;

@@ -221,6 +221,9 @@ void Form1::buildMenus() {
     m_openSatnogs = add(file, "MnuOpenSatnogsFrames", "Open &SatNOGS Frames", QKeySequence(Qt::CTRL | Qt::Key_J));
     m_openText = add(file, "MenuTextFileOpen", "Open &Text File", QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
+    m_connectTnc = add(file, "MnuConnectTnc", "&Connect to TNC\u2026");
+    m_disconnectTnc = add(file, "MnuDisconnectTnc", "&Disconnect");
+    file->addSeparator();
     m_goToRecord = add(file, "MnuGoToRecord", "&Go to Record\u2026", QKeySequence(Qt::CTRL | Qt::Key_G));
     file->addSeparator();
     m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));

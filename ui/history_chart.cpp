@@ -25,6 +25,21 @@ std::optional<std::string_view> RowLabelText(const RecordStore& store, int n, in
     return *SubText(time, 12, 8);
 }
 
+// Labels and values of rows `from` to the chart's `rows`.
+void setRows(Chart& chart, const RecordStore& store, int k, int from, int rows) {
+    // Rows of one day (or second) share one label text instead of a copy each.
+    std::optional<std::string_view> previous;
+    QString label;
+    for (int n = from; n <= rows; ++n) {
+        const std::optional<std::string_view> text = RowLabelText(store, n, rows);
+        if (!text) label = QString::number(n);
+        else if (!previous || *text != *previous) label = ToQString(*text);
+        previous = text;
+        chart.setRowLabel(n, label);
+        chart.setCell(n, 1, store.value(n, k));
+    }
+}
+
 }  // namespace
 
 QString HistoryTitle(int k) {
@@ -52,17 +67,21 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
     const int rows = store.count();
     chart.setRowCount(rows);
     SetHistoryAxis(chart, rows);
-    // Rows of one day (or second) share one label text instead of a copy each.
-    std::optional<std::string_view> previous;
-    QString label;
-    for (int n = 1; n <= rows; ++n) {
-        const std::optional<std::string_view> text = RowLabelText(store, n, rows);
-        if (!text) label = QString::number(n);
-        else if (!previous || *text != *previous) label = ToQString(*text);
-        previous = text;
-        chart.setRowLabel(n, label);
-        chart.setCell(n, 1, store.value(n, k));
-    }
+    setRows(chart, store, k, 1, rows);
+}
+
+bool AppendChannelRows(Chart& chart, const Workspace& ws, int k) {
+    const ChannelGroup group = Channel(k).group;
+    if (group == ChannelGroup::Spare) return true;
+    const RecordStore& store = ws.store(group);
+    const int drawn = chart.rowCount();
+    const int rows = store.count();
+    if (rows == drawn) return true;
+    if (rows < drawn || (group == ChannelGroup::Health && drawn <= 300 && rows >= 301)) return false;
+    chart.setRowCount(rows);
+    SetHistoryAxis(chart, rows);
+    setRows(chart, store, k, drawn + 1, rows);
+    return true;
 }
 
 }  // namespace kavrell::ui

@@ -82,6 +82,7 @@ void RecordBrowser::SelectChannel(int k) {
 }
 
 void RecordBrowser::choose(int k) {
+    m_chosen = true;
     m_ws.SelectedChannel = k;
     const ChannelGroup group = Channel(k).group;
     if (group != ChannelGroup::Spare) showCount(m_ws.store(group));
@@ -143,6 +144,34 @@ void RecordBrowser::RefreshAfterLoad() {
 
 void RecordBrowser::PlotSelectedChannel() {
     PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, m_ws.SelectedChannel, m_c.bars->isChecked());
+}
+
+void RecordBrowser::FollowAppended() {
+    if (!m_chosen) {
+        RefreshAfterLoad();
+        return;
+    }
+    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    if (group == ChannelGroup::Spare) return;
+    const int count = m_ws.store(group).count();
+    QScrollBar* bar = m_c.position;
+    // The count the browser was last given (showCount).
+    const int known = bar->isEnabled() ? bar->maximum() : 0;
+    if (count == known) return;
+    const bool onLast = bar->value() >= known;
+    bar->setEnabled(count >= 1);
+    bar->setMaximum(std::max(1, count));
+    if (onLast && bar->value() != count) {
+        bar->setValue(count);  // ShowRecord follows from the change
+    } else if (onLast) {
+        ShowRecord();
+    } else {
+        m_c.counter->setText(QStringLiteral("%1/%2").arg(bar->value()).arg(count));
+    }
+}
+
+void RecordBrowser::AppendHistory() {
+    if (!AppendChannelRows(*m_c.history, m_ws, m_ws.SelectedChannel)) PlotSelectedChannel();
 }
 
 }  // namespace kavrell::ui

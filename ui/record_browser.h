@@ -43,6 +43,14 @@ public:
     // The count of the chosen channel's group; 0 for the spare channel.
     int recordCount() const;
 
+    // Records were appended (a live session): the browser's range grows; a
+    // browser on the last record of its group moves to the new last record,
+    // one elsewhere stays where the user put it; the chosen channel stays.
+    // Before any channel was chosen, this is the refresh after a load.
+    void FollowAppended();
+    // The history chart takes the rows appended since it was drawn.
+    void AppendHistory();
+
 protected:
     // Page Up and Page Down on the focused scroll bar move by 100 records,
     // Left and Right by one.
@@ -54,6 +62,7 @@ private:
 
     Workspace& m_ws;
     BrowserControls m_c;
+    bool m_chosen = false;  // whether any channel has been chosen
 };
 
 }  // namespace kavrell::ui

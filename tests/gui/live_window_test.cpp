@@ -1,0 +1,186 @@
+// The main window during a live session: connect, frames shown as they
+// arrive, the browser that follows from the last record and stays elsewhere,
+// the history chart that grows, frames held during a load, status texts
+// without message boxes, and the recording read back to the same records.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include "../ax25_frames.h"
+#include "core/loaders.h"
+#include "files/jsonl_export.h"
+#include "gui_support.h"
+#include "ui/live_input.h"
+
+using namespace kavrell;
+using namespace kavrell::ui;
+using namespace kavrell::ui::test;
+using kavrell::test::KissData;
+using kavrell::test::PsatCpu;
+using kavrell::test::PsatHealth;
+
+namespace {
+
+constexpr std::int64_t kT0 = 1495056180123;  // 2017-05-17 21:23:00.123 UTC
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QString T(int n) { return QStringLiteral("T#%1,829,072,934,825,409,00011000").arg(100 + n); }
+
+std::vector<std::string> AllRecords(const Workspace& ws) {
+    std::vector<std::string> out;
+    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
+        for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
+    return out;
+}
+
+// A window connected to a TNC played by the test, with its own export folder and clock.
+struct LiveWindow : Window {
+    QTemporaryDir folder;
+    QTcpServer tnc;
+    QTcpSocket* peer = nullptr;
+    std::int64_t now = kT0;
+
+    bool connect() {
+        form.setExportFolder(folder.path());
+        form.liveInput().setClock([this] { return now; });
+        if (!tnc.listen(QHostAddress::LocalHost)) return false;
+        TncTarget t;
+        t.host = QStringLiteral("127.0.0.1");
+        t.port = tnc.serverPort();
+        form.ConnectToTnc(t);
+        if (!QTest::qWaitFor([this] { return tnc.hasPendingConnections(); }, 5000)) return false;
+        peer = tnc.nextPendingConnection();
+        return peer != nullptr;
+    }
+    QString name() const { return QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()); }
+    // Sends health frames first..last, a second apart, and waits until shown.
+    void sendHealth(int first, int last) {
+        const int before = ws.HealthCount();
+        for (int n = first; n <= last; ++n) {
+            peer->write(Bytes(KissData(PsatHealth(n))));
+            peer->flush();
+            QTRY_COMPARE(ws.HealthCount(), before + n - first + 1);
+            now += 1000;
+        }
+    }
+};
+
+}  // namespace
+
+class LiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void browserFollowsFromTheLastRecordAndStaysElsewhere() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        QTRY_COMPARE(w.text("Label2"), QStringLiteral("Connected to ") + w.name());
+        QVERIFY(w.action("MnuDisconnectTnc")->isEnabled());
+
+        // The first frames of a fresh window: the refresh after a load shows them.
+        w.sendHealth(1, 3);
+        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.position(), 3);
+        QCOMPARE(w.text("Label9"), QStringLiteral("3/3"));
+        QCOMPARE(w.text("Label1"), T(3));
+        QCOMPARE(w.text("Label6"), QStringLiteral("2017/05/17 21:23:02 UTC"));
+
+        // The user looks at record 2: new frames leave it there.
+        w.setPosition(2);
+        w.sendHealth(4, 5);
+        QCOMPARE(w.position(), 2);
+        QCOMPARE(w.text("Label1"), T(2));
+        QCOMPARE(w.text("Label9"), QStringLiteral("2/5"));
+        QCOMPARE(w.ws.SelectedChannel, 1);
+
+        // Back on the last record: it follows again.
+        w.setPosition(5);
+        w.sendHealth(6, 6);
+        QCOMPARE(w.position(), 6);
+        QCOMPARE(w.text("Label1"), T(6));
+        QCOMPARE(w.text("Label9"), QStringLiteral("6/6"));
+
+        // The history chart grows to every record, without a new drawing.
+        Chart* history = w.chart("MSChart1");
+        QTRY_COMPARE(history->rowCount(), 6);
+        QCOMPARE(history->rowLabel(6), QStringLiteral("21:23:05"));
+        QCOMPARE(history->cell(6, 1), std::optional<double>(w.ws.HealthRecords.value(6, 1)));
+
+        // A frame of another group leaves the Health browser as it is.
+        w.peer->write(Bytes(KissData(PsatCpu())));
+        QTRY_COMPARE(w.ws.CpuCount(), 1);
+        QCOMPARE(w.position(), 6);
+        QCOMPARE(w.text("Label9"), QStringLiteral("6/6"));
+
+        w.action("MnuDisconnectTnc")->trigger();
+        QCOMPARE(w.text("Label2"), QStringLiteral("Disconnected"));
+        QVERIFY(!w.action("MnuDisconnectTnc")->isEnabled());
+        QVERIFY(w.platform.messages.empty());
+
+        // The recording reads back to the same records and times.
+        const QString recording = QDir(w.folder.path()).filePath(QStringLiteral("psat_live_20170517.kss"));
+        QVERIFY(QFile::exists(recording));
+        Workspace back;
+        WindowPlatform platform;
+        RunKissBatch(back, platform, {NativePath(recording)});
+        QCOMPARE(AllRecords(back), AllRecords(w.ws));
+    }
+
+    void framesArrivingDuringALoadFollowItsRecords() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        w.sendHealth(1, 2);
+        // A load runs: frames are held until it ends.
+        w.form.liveInput().setHeld(true);
+        w.peer->write(Bytes(KissData(PsatHealth(3)) + KissData(PsatHealth(4))));
+        QTRY_COMPARE(w.form.liveInput().session().queued(), std::size_t{2});
+        QCOMPARE(w.ws.HealthCount(), 2);
+        // The paste load resets the counts; the held frames come after its records.
+        w.paste(Lines(2, HealthLine));
+        QCOMPARE(w.ws.HealthCount(), 4);
+        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(3)), T(3));
+        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(4)), T(4));
+        // The load's refresh left the browser on record 1 (its Psk step has
+        // no record); the held frames do not move it from there.
+        QCOMPARE(w.position(), 1);
+        QCOMPARE(w.text("Label9"), QStringLiteral("1/4"));
+        // and later frames are appended.
+        w.sendHealth(5, 5);
+        QCOMPARE(w.ws.HealthCount(), 5);
+    }
+
+    void connectionTroubleIsShownInTheStatusLineOnly() {
+        Window w;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QTemporaryDir folder;
+        w.form.setExportFolder(folder.path());
+        TncTarget t;
+        t.host = QStringLiteral("127.0.0.1");
+        t.port = port;
+        w.form.ConnectToTnc(t);
+        QTRY_COMPARE(w.text("Label2"), QStringLiteral("127.0.0.1:%1: connection refused, trying again in 5 s").arg(port));
+        QVERIFY(w.platform.messages.empty());
+        w.form.DisconnectTnc();
+        QCOMPARE(w.text("Label2"), QStringLiteral("Disconnected"));
+    }
+
+    void aRecordingThatCannotBeWrittenIsReportedOnceAndDecodingGoesOn() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        // The export folder disappears under the running session.
+        QVERIFY(w.folder.remove());
+        w.sendHealth(1, 1);
+        QVERIFY(w.text("Label2").startsWith(QStringLiteral("Cannot write the recording ")));
+        w.form.setFocus();
+        w.ws.StatusLine = "something else";
+        w.sendHealth(2, 2);
+        QCOMPARE(w.ws.StatusLine, std::string("something else"));
+        QVERIFY(w.platform.messages.empty());
+    }
+};
+
+QTEST_MAIN(LiveWindowTest)
+#include "live_window_test.moc"

@@ -1,0 +1,71 @@
+// LiveInput: connection, session, recording and the display that follows.
+#include "live_input.h"
+
+#include "cp1252.h"
+#include "record_browser.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+// The history chart grows at most this often, whatever the frame rate.
+constexpr int kHistoryIntervalMs = 100;
+
+}  // namespace
+
+LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()> changed, QObject* parent)
+    : QObject(parent), m_ws(ws), m_browser(browser), m_changed(std::move(changed)),
+      m_session(ws, [this] { return m_clock(); }) {
+    m_historyTimer.setSingleShot(true);
+    m_historyTimer.setInterval(kHistoryIntervalMs);
+    connect(&m_historyTimer, &QTimer::timeout, this, [this] { m_browser.AppendHistory(); });
+    connect(&m_tnc, &TncConnection::connected, this, [this] { m_session.restart(); });
+    connect(&m_tnc, &TncConnection::received, this, &LiveInput::received);
+    connect(&m_tnc, &TncConnection::statusChanged, this,
+            [this](const QString& text) { setStatus(ToCp1252(text)); });
+}
+
+LiveInput::~LiveInput() { m_session.setRecording(nullptr); }
+
+void LiveInput::connectTo(const TncTarget& target, const std::string& recordingFolder) {
+    m_recording.emplace(LiveRecording::Daily(recordingFolder));
+    // Shown once in the status line; decoding goes on.
+    m_session.setRecording(&*m_recording, [this](const std::string& error) {
+        setStatus("Cannot write the recording " + error);
+    });
+    m_tnc.open(target);
+}
+
+void LiveInput::disconnect() {
+    m_tnc.close();
+    m_session.setRecording(nullptr);
+    m_recording.reset();
+}
+
+void LiveInput::setHeld(bool held) {
+    if (held) {
+        m_session.hold();
+    } else if (m_session.held()) {
+        // Frames that arrived during the load follow its records.
+        if (m_session.release() > 0) showAppended();
+    }
+}
+
+void LiveInput::received(const QByteArray& bytes) {
+    const std::size_t decoded = m_session.feed({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    if (decoded > 0) showAppended();
+}
+
+void LiveInput::showAppended() {
+    m_browser.FollowAppended();
+    if (!m_historyTimer.isActive()) m_historyTimer.start();
+    if (m_changed) m_changed();
+    emit recordsAppended();
+}
+
+void LiveInput::setStatus(const std::string& text) {
+    m_ws.StatusLine = text;
+    if (m_changed) m_changed();
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,60 @@
+// The window's live input: a TNC connection whose frames are decoded as they
+// arrive, recorded into the export folder, and shown without fighting the
+// user (the browser follows only from the last record, the history chart
+// grows at most about 10 times a second).
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/live_session.h"
+#include "tnc/tnc_connection.h"
+
+namespace kavrell::ui {
+
+class RecordBrowser;
+
+class LiveInput : public QObject {
+    Q_OBJECT
+public:
+    // `changed` brings the views that follow the Workspace up to date.
+    LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()> changed, QObject* parent = nullptr);
+    ~LiveInput() override;
+
+    // Connects, recording into `recordingFolder` (psat_live_YYYYMMDD.kss).
+    void connectTo(const TncTarget& target, const std::string& recordingFolder);
+    void disconnect();
+    bool isActive() const { return m_tnc.isActive(); }
+
+    // While a load runs, frames are queued; afterwards they are decoded in order.
+    void setHeld(bool held);
+
+    TncConnection& connection() { return m_tnc; }
+    const LiveSession& session() const { return m_session; }
+    const LiveRecording* recording() const { return m_recording ? &*m_recording : nullptr; }
+    // The clock of the times of arrival (the system clock unless set).
+    void setClock(LiveSession::Clock clock) { m_clock = std::move(clock); }
+
+signals:
+    // Records were appended and shown.
+    void recordsAppended();
+
+private:
+    void received(const QByteArray& bytes);
+    void showAppended();
+    void setStatus(const std::string& text);
+
+    Workspace& m_ws;
+    RecordBrowser& m_browser;
+    std::function<void()> m_changed;
+    LiveSession::Clock m_clock = SystemClockMs;
+    LiveSession m_session;
+    std::optional<LiveRecording> m_recording;
+    TncConnection m_tnc;
+    QTimer m_historyTimer;
+};
+
+}  // namespace kavrell::ui
