@@ -49,8 +49,31 @@ done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
 ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
+
+# Live input: the data frames of the KISS log pushed over loopback as fast
+# as kavrell-cli --tnc takes them (one connection per run; the session ends
+# when the pusher closes it), and the window following 1,000 frames a second
+# for 10 s.
+portfile=$data/tnc-port
+rm -f $portfile
+$build/bench/tnc_push $half.kss $((3 * runs)) $portfile >$data/tnc-frames &
+push_pid=$!
+for ((i = 0; i < 100; i++)); do [ -s $portfile ] && break; sleep 0.1; done
+tnc_s=1e9
+for ((round = 0; round < runs; round++)); do
+  keep tnc_s "$($measure 3 $cli --quiet --tnc 127.0.0.1:$(cat $portfile))"
+done
+wait $push_pid
+tnc_frames=$(cat $data/tnc-frames)
+live=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-live-ui-bench 10 1000 2>/dev/null)
+live_v() { awk -v k="$1" '$1 == k { print $2 }' <<<"$live"; }
 ui_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$ui"; }
 
+at_least() {  # figure, measured, value, target (">= x")
+  local met
+  met=$(awk -v r="$3" -v t="$4" 'BEGIN { print (r >= t) ? "yes" : "NO" }')
+  printf '| %-52s | %-22s | %7.0f | >= %-6s | %-3s |\n' "$1" "$2" "$3" "$4" "$met"
+}
 row() {  # figure, measured, ratio, target ("<= x")
   local met
   met=$(awk -v r="$3" -v t="$4" 'BEGIN { print (r <= t) ? "yes" : "NO" }')
@@ -79,6 +102,9 @@ row "5b text memory 2x input: |ratio - 2| / 2" "${text_kib} / ${half_text_kib} K
 row "5c KISS time 2x input: |ratio - 2| / 2" "${kiss_s} s / ${half_kiss_s} s" "$(within "$(ratio $kiss_s $half_kiss_s)")" 0.1
 row "5d KISS memory 2x input: |ratio - 2| / 2" "${kiss_kib} / ${half_kiss_kib} KiB" "$(within "$(ratio $kiss_kib $half_kiss_kib)")" 0.1
 row "6 SatNOGS export, 1M frames / text log of the same" "${satnogs_s} s / ${frames_text_s} s" "$(ratio $satnogs_s $frames_text_s)" 2
+tnc_fps=$(awk -v n="$tnc_frames" -v s="$tnc_s" 'BEGIN { printf "%.0f", n / s }')
+at_least "7a kavrell-cli --tnc over loopback, frames/s" "$tnc_frames frames / ${tnc_s} s" "$tnc_fps" 50000
+row "7b window follow at 1000 frames/s: longest step, ms" "$(live_v live_frames) frames, $(live_v live_seconds) s" "$(live_v live_longest_step_ms)" 50
 echo
 echo "Per-function figures (Google Benchmark):"
 $build/bench/decode_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
