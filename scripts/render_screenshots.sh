@@ -1,17 +1,19 @@
 #!/bin/sh
 # Renders the main window after loading samples/sample.kss and
-# samples/sample.log, one PNG per page of SSTab1, into docs/, and the
+# samples/sample.log, one PNG per page of SSTab1, into docs/, the
 # "Telemetry" page as the window opens at 200 % on a 1920 x 1080 screen
-# (docs/window-telemetry-2x.png).
+# (docs/window-telemetry-2x.png), and the window during a live session
+# (docs/window-live.png).
 #   scripts/render_screenshots.sh [BUILD_DIR]
 # Needs a configured build tree (default: build/) and the generated samples.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-cmake --build "$build" --target kavrell-render-pages
+cmake --build "$build" --target kavrell-render-pages kavrell-render-live
 mkdir -p "$root/docs"
 # Relative paths, so the status line in the pictures shows no local folder.
 cd "$root"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-pages" samples docs
 QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1080.json" QT_SCALE_FACTOR=2 \
   "$build/tests/gui/kavrell-render-pages" samples docs -2x
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-live" docs/window-live.png
