@@ -2,6 +2,7 @@
 // test: frames as they arrive, the recording, JSON lines, the end by the
 // peer, by --for or by SIGINT, and a refused connection.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +173,30 @@ TEST(CliLive, ARefusedConnectionIsAnErrorWithoutForAndTriedAgainWithIt) {
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_NE(retried.err.find(": connection refused, trying again in 5 s\nDisconnected\n"), std::string::npos)
         << retried.err;
+}
+
+TEST(CliLive, JsonLinesHoldTheRecordObjectsOfTheWorkspaceJsonForEveryAction) {
+    TempDir dir;
+    dir.write("log.txt",
+              "20170517212301,PSAT>APRSON,ARISS:T#123,745,032,000,170,121,00000000\r\n"
+              "20170517212302,PSAT-1>APOFF,ARISS:S#012345,10210,ABCDEFGHIJKLabcdefghijklMNOPQRSTUVWXmnopqrstuvwx!\r\n"
+              "20170517212303,W3ADO-5 beacon B 007  8 44 785 247 +25\r\n"
+              "20170517212304,PSAT>APRSON,ARISS:T#124,745,032,000,170,121,0000000\xD8\r\n");
+    const CliRun r = RunCli(dir, {"--text", "log.txt", "--json", "all.json", "--jsonl", "all.jsonl"}, [](pid_t) {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::ordered_json all = nlohmann::ordered_json::parse(ReadAll(dir.file("all.json")));
+    const std::vector<std::string> lines = Lines(ReadAll(dir.file("all.jsonl")));
+    ASSERT_EQ(lines.size(), 4u);
+    std::map<std::string, std::size_t> next;
+    for (const std::string& line : lines) {
+        nlohmann::ordered_json record = nlohmann::ordered_json::parse(line);
+        const std::string group = record["group"];
+        record.erase("group");
+        // Byte for byte the record object of --json, written on one line.
+        EXPECT_EQ(record.dump(), all[group][next[group]++].dump());
+        EXPECT_TRUE(line.ends_with(",\"group\":\"" + group + "\"}")) << line;
+    }
+    EXPECT_EQ(next, (std::map<std::string, std::size_t>{{"cpu", 1}, {"health", 2}, {"psk", 1}}));
 }
 
 TEST(CliLive, MalformedTargetsAreErrors) {
