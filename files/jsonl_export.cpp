@@ -21,9 +21,8 @@ const char* groupName(ChannelGroup group) {
 
 }  // namespace
 
-// The members of a record object of the workspace JSON, in its order.
-// TODO(json): share one record builder with json_export.cpp once its
-// streaming writer has settled.
+// The members of a record object of the workspace JSON, in its order (the
+// tests compare the two byte for byte).
 std::string RecordJsonLine(const RecordStore& store, int n) {
     const ChannelGroup group = store.group();
     Json r;

@@ -296,7 +296,7 @@ void Form1::ConnectToTnc(const TncTarget& target) {
 }
 
 void Form1::DisconnectTnc() {
-    m_live->disconnect();
+    m_live->close();
     m_disconnectTnc->setEnabled(false);
 }
 

@@ -36,7 +36,7 @@ void LiveInput::connectTo(const TncTarget& target, const std::string& recordingF
     m_tnc.open(target);
 }
 
-void LiveInput::disconnect() {
+void LiveInput::close() {
     m_tnc.close();
     m_session.setRecording(nullptr);
     m_recording.reset();

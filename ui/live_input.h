@@ -26,7 +26,7 @@ public:
 
     // Connects, recording into `recordingFolder` (psat_live_YYYYMMDD.kss).
     void connectTo(const TncTarget& target, const std::string& recordingFolder);
-    void disconnect();
+    void close();
     bool isActive() const { return m_tnc.isActive(); }
 
     // While a load runs, frames are queued; afterwards they are decoded in order.
