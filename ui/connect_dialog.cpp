@@ -62,6 +62,8 @@ ConnectDialog::ConnectDialog(const TncTarget& initial, QWidget* parent) : QDialo
     m_baud->setEditable(true);
     for (const int baud : {1200, 4800, 9600, 19200, 38400, 57600, 115200}) m_baud->addItem(QString::number(baud));
     m_baud->setCurrentText(QString::number(initial.baudRate));
+    m_tcp->setObjectName(QStringLiteral("tcp"));
+    m_serial->setObjectName(QStringLiteral("serial"));
     m_host->setObjectName(QStringLiteral("host"));
     m_port->setObjectName(QStringLiteral("port"));
     m_device->setObjectName(QStringLiteral("device"));

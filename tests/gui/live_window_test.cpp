@@ -2,6 +2,11 @@
 // arrive, the browser that follows from the last record and stays elsewhere,
 // the history chart that grows, frames held during a load, status texts
 // without message boxes, and the recording read back to the same records.
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -10,6 +15,7 @@
 #include "core/loaders.h"
 #include "files/jsonl_export.h"
 #include "gui_support.h"
+#include "ui/connect_dialog.h"
 #include "ui/live_input.h"
 
 using namespace kavrell;
@@ -71,6 +77,51 @@ class LiveWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // Settings under the test location, never the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Kavrell"));
+        QCoreApplication::setApplicationName(QStringLiteral("KavrellLiveWindowTest"));
+        QVERIFY(QSettings().fileName().contains(QLatin1String(".qttest")));
+        QSettings().clear();
+    }
+
+    void connectCommandsFollowTheLoadCommands() {
+        Window w;
+        QStringList names;
+        for (const QAction* a : w.get<QMenu>("MnuFile")->actions()) names << a->objectName();
+        const qsizetype connect = names.indexOf(QStringLiteral("MnuConnectTnc"));
+        QVERIFY(connect > names.indexOf(QStringLiteral("MenuTextFileOpen")));
+        QCOMPARE(names.value(connect + 1), QStringLiteral("MnuDisconnectTnc"));
+        QVERIFY(connect < names.indexOf(QStringLiteral("MenuFileExit")));
+        QCOMPARE(w.action("MnuConnectTnc")->text(), QStringLiteral("&Connect to TNC\u2026"));
+        QCOMPARE(w.action("MnuDisconnectTnc")->text(), QStringLiteral("&Disconnect"));
+        QVERIFY(!w.action("MnuDisconnectTnc")->isEnabled());
+    }
+
+    void dialogStartsWithTheDefaultsAndRemembersTheChoice() {
+        QSettings().clear();
+        const TncTarget defaults = RememberedTncTarget();
+        QCOMPARE(defaults.kind, TncTarget::Kind::Tcp);
+        QCOMPARE(defaults.name(), QStringLiteral("localhost:8001"));
+        QCOMPARE(defaults.baudRate, 9600);
+        {
+            ConnectDialog dialog(defaults);
+            QVERIFY(!dialog.findChild<QComboBox*>(QStringLiteral("device"))->isEnabled());
+            dialog.findChild<QRadioButton*>(QStringLiteral("serial"))->setChecked(true);
+            dialog.findChild<QComboBox*>(QStringLiteral("device"))->setCurrentText(QStringLiteral("/dev/ttyUSB0"));
+            dialog.findChild<QComboBox*>(QStringLiteral("baud"))->setCurrentText(QStringLiteral("38400"));
+            QVERIFY(dialog.findChild<QComboBox*>(QStringLiteral("device"))->isEnabled());
+            RememberTncTarget(dialog.target());
+        }
+        const TncTarget remembered = RememberedTncTarget();
+        QCOMPARE(remembered.kind, TncTarget::Kind::Serial);
+        QCOMPARE(remembered.name(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(remembered.baudRate, 38400);
+        QCOMPARE(remembered.port, quint16{8001});
+        QSettings().clear();
+    }
+
     void browserFollowsFromTheLastRecordAndStaysElsewhere() {
         LiveWindow w;
         QVERIFY(w.connect());
@@ -174,7 +225,6 @@ private slots:
         QVERIFY(w.folder.remove());
         w.sendHealth(1, 1);
         QVERIFY(w.text("Label2").startsWith(QStringLiteral("Cannot write the recording ")));
-        w.form.setFocus();
         w.ws.StatusLine = "something else";
         w.sendHealth(2, 2);
         QCOMPARE(w.ws.StatusLine, std::string("something else"));
