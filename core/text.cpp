@@ -216,7 +216,8 @@ std::string FixedText(double value, int decimals, char decimalMark) {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     const char* first = buf;
-    if (*first == '-' && showsOnlyZeros(first + 1, r.ptr)) ++first;
+    // A negative number that rounds to zero loses its sign; "-inf" keeps it.
+    if (*first == '-' && first[1] >= '0' && first[1] <= '9' && showsOnlyZeros(first + 1, r.ptr)) ++first;
     return withDecimalMark(first, r.ptr, decimalMark);
 }
 
