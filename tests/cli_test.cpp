@@ -5,13 +5,18 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 
+using kavrell::test::ProgramOptions;
+using kavrell::test::ProgramRun;
 using kavrell::test::ReadAll;
+using kavrell::test::RunProgram;
+using kavrell::test::StandardOutput;
 using kavrell::test::TempDir;
 using Json = nlohmann::json;
 
@@ -191,6 +196,76 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingPasteFile", "--text log.txt --paste missing.txt",
                     "The following error with missing.txt occured: \r\nError # 2\r\nNo such file or directory", 1},
         FailureCase{"ExportNotWritten", "--text log.txt --out out", "out/igates.txt could not be written: ", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A decimal mark that would make the CSV unreadable is a usage error: ";"
+// would split every number into two fields.
+class RefusedDecimalMarkTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedDecimalMarkTest, IsAUsageError) {
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    std::filesystem::create_directory(dir.file("out"));
+    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--decimal-mark", GetParam(), "--out", "out", "--text", "log.txt"},
+                                    {.folder = dir.path()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--decimal-mark"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/psat_telemetry.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest, testing::Values(";", "\r", "\n", "0", "7", "-", "+", " ", "\t"));
+
+// Under a file size limit the export that grows beyond it fails with the
+// system's reason instead of killing the program; its temporary file is
+// removed and the other exports are still written.
+TEST(CliProcess, FileSizeLimitFailsTheLargeExportAndTheOthersAreWritten) {
+    TempDir dir;
+    std::string log;
+    for (int i = 0; i < 3000; ++i) log.append(kHealth).append("\r\n");
+    dir.write("big.log", log);
+    std::filesystem::create_directory(dir.file("out"));
+    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--out", "out", "--text", "big.log"},
+                                    {.folder = dir.path(), .fileSizeLimit = 100000});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "out/psat_telemetry.csv could not be written: File too large\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"igates.txt", "psat_pos.txt", "psat_pos_vs_tlm.txt",
+                                               "psat_psk_telemetry.csv", "psat_solar.csv"}));
+    EXPECT_EQ(ReadAll(dir.file("out/igates.txt")), "DB0XYZ\r\n");
+}
+
+struct StandardOutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    StandardOutput standardOutput;
+    const char* message;
+};
+
+class StandardOutputFailureTest : public testing::TestWithParam<StandardOutputCase> {};
+
+// Standard output that cannot take the JSON or the summary is an error.
+TEST_P(StandardOutputFailureTest, ExitsWithStatus1AndSaysWhy) {
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    const ProgramRun r = RunProgram(KAVRELL_CLI, GetParam().args, {.folder = dir.path(), .standardOutput = GetParam().standardOutput});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("standard output could not be written: ") + GetParam().message), std::string::npos)
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputFailureTest,
+    testing::Values(
+        StandardOutputCase{"JsonToFullDevice", {"--quiet", "--json", "-", "--text", "log.txt"}, StandardOutput::Full,
+                           "No space left on device"},
+        StandardOutputCase{"JsonToClosedOutput", {"--quiet", "--json", "-", "--text", "log.txt"},
+                           StandardOutput::Closed, "Bad file descriptor"},
+        StandardOutputCase{"SummaryToFullDevice", {"--text", "log.txt"}, StandardOutput::Full, "No space left on device"},
+        StandardOutputCase{"SummaryToClosedOutput", {"--text", "log.txt"}, StandardOutput::Closed, "Bad file descriptor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
