@@ -7,11 +7,15 @@
 #include <QTimer>
 
 #include "core/workspace.h"
+#include "files/atomic_file.h"
 #include "ui/form1.h"
 #include "ui/open_files.h"
 #include "ui/window_platform.h"
 
 int main(int argc, char** argv) {
+    // An export or snapshot beyond the file size limit fails with a message
+    // instead of ending the program and losing what was loaded.
+    kavrell::LetWritesFailInsteadOfSignalling();
     QApplication app(argc, argv);
     // The names also place the user's settings and data folder.
     QApplication::setOrganizationName(QStringLiteral("Kavrell"));
