@@ -40,8 +40,7 @@ void LoadKissBatch(Workspace& ws, Platform& platform) {
 }
 
 void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
-    ws.KissFileList.clear();
-    for (const std::string& p : paths) ws.KissFileList.insertSorted(p);
+    ws.KissFileList.assignSorted(paths);
     ws.ResetCounts();
     const int count = ws.KissFileList.count();
     for (int i = 0; i < count; ++i) {

@@ -172,6 +172,10 @@ private:
 class SortedTextList {
 public:
     void insertSorted(std::string_view text);
+    // The list becomes `texts` sorted at once, in the order that inserting
+    // them one by one with insertSorted gives: entries equal ignoring case
+    // keep their order.
+    void assignSorted(std::vector<std::string> texts);
     bool insertSortedUnique(std::string_view text);  // exact comparison
     // The same as insertSortedUnique of each entry of `later` in its order,
     // in one pass over both lists.
