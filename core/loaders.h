@@ -40,6 +40,7 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
 // Where the later part of a text log decoded in two parts starts: just after
 // the first LF from the middle on (an LF always ends a line, alone or after
 // a CR). None when the file is smaller than `twoPartSize` or has no LF there.
+std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize);
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // Decodes the whole paste box again, its lines cut at CR LF only.
