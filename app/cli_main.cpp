@@ -31,7 +31,7 @@ class CliPlatform : public Platform {
 public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
         (void)title;  // the texts name what failed on their own
-        std::cerr << Cp1252ToUtf8(text) << '\n';
+        std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
         if (icon == MessageIcon::Error) failed = true;
     }
     bool failed = false;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (screen && screen->availableGeometry().isValid()) window.ShowInside(screen->availableGeometry());
     else window.show();
     // The files load once the window is up, so their message boxes have it as owner.
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
+    const std::vector<std::string> files = kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments());
+    if (!files.empty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return QApplication::exec();
 }

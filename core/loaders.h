@@ -14,7 +14,8 @@
 
 namespace kavrell {
 
-inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xE4hlt!";
+// A message, so UTF-8 (see Platform::ShowMessage).
+inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xC3\xA4hlt!";
 
 // "Open KISS File": the multiple-selection dialog, then the batch. A
 // cancelled dialog changes nothing.

@@ -215,12 +215,14 @@ public:
     TextList SatPositionList;
     std::string OloLog;
     std::array<std::string, 3> BulletinText;
-    SortedTextList KissFileList;
+    SortedTextList KissFileList;  // file names, as the file system gives them
 
     std::string CurrentLine;
     std::string CurrentTime;
     std::string CurrentField;
-    std::string CurrentFile;
+    std::string CurrentFile;  // a file name, as the file system gives it
+    // File names and the words around them: the file system's bytes, not
+    // Windows-1252, and shown as file names are.
     std::string StatusLine;
     std::string TimeSpanText;
     std::string StateLine;

@@ -284,7 +284,7 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
     w.key("state_line");
     w.text(ws.StateLine);
     w.key("status_line");
-    w.text(ws.StatusLine);
+    w.fileName(ws.StatusLine);
     w.key("current_time");
     w.text(ws.CurrentTime);
     w.key("bulletins");
@@ -305,7 +305,7 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
     textList(w, ws.SatPositionList);
     w.key("kiss_files");
     w.beginArray();
-    for (const std::string& e : ws.KissFileList.items()) w.text(e);
+    for (const std::string& e : ws.KissFileList.items()) w.fileName(e);
     w.endArray();
     w.key("counts");
     w.beginObject();

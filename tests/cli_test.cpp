@@ -269,3 +269,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// File names are the file system's bytes: shown as UTF-8 in the JSON and
+// the messages, a byte that is not UTF-8 as U+FFFD; what the files hold is
+// decoded as before.
+TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
+    TempDir dir;
+    const std::string header = std::string(1, '\0') + std::string(23, 'A');
+    dir.write("M\xC3\xBCller.kss", "\xC0" + header + "T#123,745,032,000,170,121,00000000\xC0");
+    dir.write("bad\xFF.kss", "\xC0" + header + "\xB0\xC0");
+    const ProgramRun r = RunProgram(KAVRELL_CLI,
+                                    {"--quiet", "--json", "-", "--kiss", "M\xC3\xBCller.kss", "bad\xFF.kss", "gone\xC3\xA9.kss"},
+                                    {.folder = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["kiss_files"], (Json{"bad\xEF\xBF\xBD.kss", "gone\xC3\xA9.kss", "M\xC3\xBCller.kss"}));
+    EXPECT_EQ(j["status_line"], "M\xC3\xBCller.kss");
+    EXPECT_EQ(j["counts"]["health"], 1);
+    EXPECT_EQ(j["raw_lines"][0], ",PSAT>APRSON,KISS:\xC2\xB0");  // the data stays Windows-1252
+    EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \r\nError # 2\r\nNo such file or directory\n");
+}

@@ -51,7 +51,7 @@ std::string WholeDocument(const Workspace& ws) {
     j["statistics"] = utf8(ws.StatisticsLine());
     j["time_span"] = utf8(ws.TimeSpanText);
     j["state_line"] = utf8(ws.StateLine);
-    j["status_line"] = utf8(ws.StatusLine);
+    j["status_line"] = FileNameToUtf8(ws.StatusLine);  // file names: bytes that are not UTF-8 become U+FFFD
     j["current_time"] = utf8(ws.CurrentTime);
     j["bulletins"] = Json::array({utf8(ws.BulletinText[0]), utf8(ws.BulletinText[1]), utf8(ws.BulletinText[2])});
     j["olo_log"] = utf8(ws.OloLog);
@@ -62,7 +62,7 @@ std::string WholeDocument(const Workspace& ws) {
     j["position_reports"] = TextList(ws.PositionReportList);
     j["sat_positions"] = TextList(ws.SatPositionList);
     Json files = Json::array();
-    for (const std::string& e : ws.KissFileList.items()) files.push_back(utf8(e));
+    for (const std::string& e : ws.KissFileList.items()) files.push_back(FileNameToUtf8(e));
     j["kiss_files"] = files;
     j["counts"] = {{"health", ws.HealthCount()}, {"cpu", ws.CpuCount()}, {"psk", ws.PskCount()}};
     j["health"] = Records(ws.HealthRecords);
@@ -103,6 +103,7 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
     Decode(ws, "20170601080300,PSAT>APRSON,ARISS,qAR,DB0XYZ::BLN1     :\xB0 bulletin \"one\"");
     ws.StatusLine = "/logs/\xE4\\x.kss";
     ws.KissFileList.insertSorted("/logs/b\xB0.kss");
+    ws.KissFileList.insertSorted("/logs/M\xC3\xBCller.kss");
     ws.KissFileList.insertSorted("/logs/a\t.kss");
     ws.SatPositionList.append("2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
     constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -200,16 +200,18 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenFiles(const QStringList& paths) {
-    const OpenedFiles files = SortOpenedFiles(paths);
-    if (files.kiss.isEmpty() && files.text.isEmpty()) return;
+    std::vector<std::string> native;
+    for (const QString& p : paths) native.push_back(NativePath(p));
+    OpenFiles(native);
+}
+
+void Form1::OpenFiles(const std::vector<std::string>& nativePaths) {
+    const OpenedFiles files = SortOpenedFiles(nativePaths);
+    if (files.kiss.empty() && files.text.empty()) return;
     runLoad(
         [this, &files] {
-            if (!files.kiss.isEmpty()) {
-                std::vector<std::string> batch;
-                for (const QString& p : files.kiss) batch.push_back(NativePath(p));
-                kavrell::RunKissBatch(m_ws, m_platform, batch);
-            }
-            for (const QString& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, NativePath(p));
+            if (!files.kiss.empty()) kavrell::RunKissBatch(m_ws, m_platform, files.kiss);
+            for (const std::string& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, p);
         },
         true);
 }

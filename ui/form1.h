@@ -42,6 +42,8 @@ public:
     // Files from the command line or a drop: all KISS logs as one batch,
     // then each other file as a text log.
     void OpenFiles(const QStringList& paths);
+    // The same for paths that are the file system's bytes, as the command line gives them.
+    void OpenFiles(const std::vector<std::string>& nativePaths);
     void OpenTextFile();
     void LoadPastedText();
     void ClearPasteBox();
