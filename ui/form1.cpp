@@ -92,7 +92,7 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
         m_browser->RefreshAfterLoad();
         if (m_showingStartHint) {
             m_showingStartHint = false;
-            m_viewControls.status->setText(ToQString(m_ws.StatusLine));
+            m_viewControls.status->setText(FileNameText(m_ws.StatusLine));
         }
         m_views->sync();
     });
