@@ -64,6 +64,12 @@ public:
     // everything, are copied as they stand.
     void text(std::string_view cp1252) {
         value();
+        appendText(cp1252);
+        pieceDone();
+    }
+
+    // The parts of a value for callers that lay out the lines themselves.
+    void appendText(std::string_view cp1252) {
         m_out.push_back('"');
         const char* p = cp1252.data();
         const char* const end = p + cp1252.size();
@@ -78,7 +84,6 @@ public:
             else escape(b);
         }
         m_out.push_back('"');
-        pieceDone();
     }
 
     // A file name: UTF-8 as the file system holds it, every byte that is
@@ -110,13 +115,15 @@ public:
 
     void integer(long long v) {
         value();
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        m_out.append(buf, r.ptr);
+        appendInteger(v);
     }
 
     void number(double v) {
         value();
+        appendNumber(v);
+    }
+
+    void appendNumber(double v) {
         if (!std::isfinite(v)) {
             m_out.append("null");
             return;
@@ -124,7 +131,7 @@ public:
         // A channel's values come from a few hundred raw numbers: most are
         // found formatted already.
         const auto bits = std::bit_cast<std::uint64_t>(v);
-        NumberText& known = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) % m_numbers.size()];
+        NumberText& known = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kKnownNumbers - 1)];
         if (known.length == 0 || known.bits != bits) {
             char* const end = nlohmann::detail::to_chars(known.text, known.text + sizeof known.text, v);
             known.bits = bits;
@@ -132,6 +139,27 @@ public:
         }
         m_out.append(known.text, known.length);
     }
+
+    void appendInteger(long long v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        m_out.append(buf, r.ptr);
+    }
+
+    void appendRaw(std::string_view text) { m_out.append(text); }
+
+    // Starts the next element of the array at hand: its separator and indent.
+    void element() { value(); }
+
+    // Hands on what is held once it makes a piece.
+    void pieceDone() {
+        if (m_out.size() < kPieceSize) return;
+        m_sink(m_out);
+        m_out.clear();
+    }
+
+    // How many objects and arrays are open.
+    std::size_t depth() const { return m_empty.size(); }
 
     void null() {
         value();
@@ -211,12 +239,6 @@ private:
         m_out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 
-    void pieceDone() {
-        if (m_out.size() < kPieceSize) return;
-        m_sink(m_out);
-        m_out.clear();
-    }
-
     struct NumberText {
         std::uint64_t bits = 0;
         std::uint8_t length = 0;  // 0: empty
@@ -224,7 +246,8 @@ private:
     };
 
     const std::function<void(std::string_view)>& m_sink;
-    std::vector<NumberText> m_numbers = std::vector<NumberText>(4096);
+    static constexpr std::size_t kKnownNumbers = std::size_t{1} << 16;
+    std::vector<NumberText> m_numbers = std::vector<NumberText>(kKnownNumbers);
     std::string m_out;
     std::vector<bool> m_empty;  // per open bracket: nothing in it yet
     bool m_afterKey = false;
@@ -236,38 +259,62 @@ void textList(JsonWriter& w, const TextList& list) {
     w.endArray();
 }
 
+// The fixed text between the values of a record, laid out once per store
+// as the writer would lay it out member by member: a record is an object in
+// the array of its store, its values an object in it.
+struct RecordLayout {
+    RecordLayout(ChannelGroup group, std::size_t arrayDepth) {
+        const std::string member = ",\n" + std::string(2 * (arrayDepth + 1), ' ') + "\"";
+        const std::string value = ",\n" + std::string(2 * (arrayDepth + 2), ' ') + "\"";
+        open = "{\n" + member.substr(2) + "number\": ";
+        time = member + "time\": ";
+        frame = member + "frame\": ";
+        digipeater = member + "digipeater\": ";
+        bits = member + "bits\": ";
+        solar = member + "solar\": ";
+        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+            std::string key = (k == FirstChannel(group) ? member + "values\": {\n" + value.substr(2) : value);
+            values.push_back(key + Channel(k).caption + "\": ");
+        }
+        close = "\n" + std::string(2 * (arrayDepth + 1), ' ') + "}\n" + std::string(2 * arrayDepth, ' ') + "}";
+    }
+    std::string open, time, frame, digipeater, bits, solar, close;
+    std::vector<std::string> values;
+};
+
 void records(JsonWriter& w, const RecordStore& store) {
     const ChannelGroup group = store.group();
     w.beginArray();
+    const RecordLayout layout(group, w.depth());
+    const int first = FirstChannel(group);
     for (int n = 1; n <= store.count(); ++n) {
-        w.beginObject();
-        w.key("number");
-        w.integer(n);
-        w.key("time");
-        w.text(store.timeText(n));
-        w.key("frame");
-        w.text(store.frameText(n));
+        w.element();
+        w.appendRaw(layout.open);
+        w.appendInteger(n);
+        w.appendRaw(layout.time);
+        w.appendText(store.timeText(n));
+        w.appendRaw(layout.frame);
+        w.appendText(store.frameText(n));
         if (group != ChannelGroup::Psk) {
-            w.key("digipeater");
-            w.text(store.digipeaterText(n));
+            w.appendRaw(layout.digipeater);
+            w.appendText(store.digipeaterText(n));
         }
         if (group == ChannelGroup::Health) {
-            w.key("bits");
-            w.text(store.bitsText(n));
+            w.appendRaw(layout.bits);
+            w.appendText(store.bitsText(n));
         }
         if (group == ChannelGroup::Cpu) {
-            w.key("solar");
-            w.text(store.solarLetters(n));
+            w.appendRaw(layout.solar);
+            w.appendText(store.solarLetters(n));
         }
-        w.key("values");
-        w.beginObject();
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            w.key(Channel(k).caption);
-            if (store.isWritten(n, k)) w.number(store.value(n, k));
-            else w.null();
+        for (std::size_t i = 0; i < layout.values.size(); ++i) {
+            const int k = first + static_cast<int>(i);
+            w.appendRaw(layout.values[i]);
+            if (store.isWritten(n, k)) w.appendNumber(store.value(n, k));
+            else w.appendRaw("null");
         }
-        w.endObject();
-        w.endObject();
+        w.appendRaw(layout.close);
+        w.pieceDone();
     }
     w.endArray();
 }
