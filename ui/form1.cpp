@@ -41,6 +41,8 @@ namespace kavrell::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrell");
+// The shortest time between two refreshes within one load.
+constexpr qint64 kRefreshGapMs = 10;
 const QString kStartHint =
     QStringLiteral("Open a text log (Ctrl+O) or KISS files (Ctrl+K), paste packets above, or drop files here");
 
@@ -88,15 +90,17 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_platform.setWindow(this);
     // The empty window says how to begin, until the first load.
     m_viewControls.status->setText(kStartHint);
-    m_platform.setLoadEndedHandler([this] {
-        m_browser->RefreshAfterLoad();
-        if (m_showingStartHint) {
-            m_showingStartHint = false;
-            m_viewControls.status->setText(FileNameText(m_ws.StatusLine));
-        }
+    const auto refreshDue = [this] {
+        return !m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kRefreshGapMs + 4 * m_refreshMs;
+    };
+    m_platform.setLoadEndedHandler([this, refreshDue] {
+        if (refreshDue()) refreshAfterLoad();
+        else m_refreshPending = true;
+    });
+    m_platform.setPumpHandler([this, refreshDue] {
+        if (m_refreshPending && refreshDue()) refreshAfterLoad();
         m_views->sync();
     });
-    m_platform.setPumpHandler([this] { m_views->sync(); });
     m_platform.setBatchProgressHandler([this](int fileNumber, int fileCount) {
         setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
     });
@@ -151,12 +155,28 @@ void Form1::connectEvents() {
     connect(m_snapshot, &QPushButton::clicked, this, &Form1::TakeSnapshot);
 }
 
+void Form1::refreshAfterLoad() {
+    QElapsedTimer took;
+    took.start();
+    m_refreshPending = false;
+    m_browser->RefreshAfterLoad();
+    if (m_showingStartHint) {
+        m_showingStartHint = false;
+        m_viewControls.status->setText(FileNameText(m_ws.StatusLine));
+    }
+    m_views->sync();
+    m_refreshMs = took.elapsed();
+    m_sinceRefresh.start();
+}
+
 template <typename Load>
 void Form1::runLoad(Load load, bool fileLoad) {
     // A KISS batch lets window events run; no second load may start from
     // one of them while the first reads KissFileList.
     if (m_loadRunning) return;
     m_loadRunning = true;
+    m_sinceRefresh.invalidate();  // the first end of a load refreshes at once
+    m_refreshPending = false;
     setLoadCommandsEnabled(false);
     {
         // The paste box loads at every keystroke: no cursor flicker for it.
@@ -169,6 +189,7 @@ void Form1::runLoad(Load load, bool fileLoad) {
         }
     }
     m_loadRunning = false;
+    if (m_refreshPending && !m_platform.exitRequested()) refreshAfterLoad();
     setLoadCommandsEnabled(!m_platform.exitRequested());
     m_views->sync();
     // The paste box stayed open to typing during a file load; what was
