@@ -6,7 +6,11 @@
 //   [--record FILE]. --jsonl FILE|- writes every record as it is stored, one JSON object a line.
 #include <CLI/CLI.hpp>
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 #include <iostream>
 #include <locale>
 #include <optional>
@@ -31,7 +35,7 @@ class CliPlatform : public Platform {
 public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
         (void)title;  // the texts name what failed on their own
-        std::cerr << Cp1252ToUtf8(text) << '\n';
+        std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
         if (icon == MessageIcon::Error) failed = true;
     }
     bool failed = false;
@@ -51,6 +55,38 @@ char localeDecimalMark() {
     }
 }
 
+// A decimal mark that would make numbers unreadable: the field separator
+// of the exports, a line end, a digit, a sign or a blank.
+std::string checkDecimalMark(const std::string& s) {
+    if (s.size() != 1) return "must be one character";
+    const char c = s[0];
+    if (c == ';' || c == '\r' || c == '\n' || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '\t')
+        return "must not be \";\", a line end, a digit, a sign or a blank";
+    return {};
+}
+
+// A standard stream that is closed gets /dev/null, read-only, in its place:
+// files opened later then never take its number, and writing to it fails
+// as it should.
+void holdClosedStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+// Writes `text` to standard output; the reason when that failed.
+std::string writeStandardOutput(const std::function<void(OutputFile&)>& fill) {
+    OutputFile out;
+    out.openStandardOutput();
+    fill(out);
+    return out.finish();
+}
+
 bool readWholeFile(const std::string& path, std::string& content, Platform& platform) {
     BlockFile file;
     if (file.open(path)) {
@@ -65,6 +101,8 @@ bool readWholeFile(const std::string& path, std::string& content, Platform& plat
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardStreams();
+    LetWritesFailInsteadOfSignalling();
     CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
     app.set_version_flag("--version", KAVRELL_VERSION);
 
@@ -80,7 +118,7 @@ int main(int argc, char** argv) {
     app.add_option("--out", outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
     app.add_option("--json", jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
     app.add_option("--decimal-mark", decimalMark, "Decimal mark of numbers (default: the user's locale)")
-        ->check([](const std::string& s) { return s.size() == 1 ? std::string{} : "must be one character"; });
+        ->check(checkDecimalMark);
     app.add_flag("-q,--quiet", quiet, "Do not print the statistics and the time span");
     app.add_option_function<std::vector<std::string>>(
            "--kiss", [&](const std::vector<std::string>& v) { actions.push_back({ActionKind::Kiss, v}); },
@@ -168,17 +206,32 @@ int main(int argc, char** argv) {
         for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, outDir);
     }
     if (!jsonFile.empty()) {
+        const auto json = [&ws](OutputFile& file) {
+            WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
+        };
         if (jsonFile == "-") {
-            WriteWorkspaceJson(ws, std::cout);
+            const std::string failure = writeStandardOutput(json);
+            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
         } else {
-            WriteFileReported(platform, jsonFile, WorkspaceJsonText(ws));
+            WriteReported(platform, jsonFile, json);
         }
     }
+    if (!jsonlFile.empty()) {
+        // Lines were flushed one by one; a failure of any shows in the stream.
+        std::ostream& lines = jsonlFile == "-" ? std::cout : jsonlOut;
+        lines.flush();
+        if (!lines) ReportWriteFailure(platform, jsonlFile == "-" ? "standard output" : jsonlFile, "the JSON lines could not all be written");
+    }
     if (!quiet) {
-        // With JSON on standard output the summary goes to standard
-        // error, so that the output stays one JSON document.
-        std::ostream& summary = jsonFile == "-" || jsonlFile == "-" ? std::cerr : std::cout;
-        summary << Cp1252ToUtf8(ws.StatisticsLine()) << '\n' << Cp1252ToUtf8(ws.TimeSpanText) << '\n';
+        const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
+        if (jsonFile == "-" || jsonlFile == "-") {
+            // With JSON on standard output the summary goes to standard
+            // error, so that the output stays JSON.
+            std::cerr << summary;
+        } else {
+            const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });
+            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+        }
     }
     return platform.failed ? 1 : 0;
 }

@@ -7,11 +7,15 @@
 #include <QTimer>
 
 #include "core/workspace.h"
+#include "files/atomic_file.h"
 #include "ui/form1.h"
 #include "ui/open_files.h"
 #include "ui/window_platform.h"
 
 int main(int argc, char** argv) {
+    // An export or snapshot beyond the file size limit fails with a message
+    // instead of ending the program and losing what was loaded.
+    kavrell::LetWritesFailInsteadOfSignalling();
     QApplication app(argc, argv);
     // The names also place the user's settings and data folder.
     QApplication::setOrganizationName(QStringLiteral("Kavrell"));
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     if (screen && screen->availableGeometry().isValid()) window.ShowInside(screen->availableGeometry());
     else window.show();
     // The files load once the window is up, so their message boxes have it as owner.
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
+    const std::vector<std::string> files = kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments());
+    if (!files.empty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return QApplication::exec();
 }

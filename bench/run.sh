@@ -28,7 +28,7 @@ measure=$build/bench/measure
 # command may wait for memory the system has to fetch; the next ones show
 # the program's own cost), and the rounds take turns so that a slow spell of
 # the machine does not fall on one command alone. Each keeps its best time.
-wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9
+wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
 keep() {  # variable name, "seconds KiB" -> keeps the lower time and its memory
   local s k
   read -r s k <<<"$2"
@@ -45,6 +45,9 @@ for ((round = 0; round < runs; round++)); do
   keep half_kiss_s "$($measure 3 $cli --quiet --kiss $half.kss)"
   keep frames_text_s "$($measure 3 $cli --quiet --text $data/satnogs-1000000.log)"
   keep satnogs_s "$($measure 3 $cli --quiet --satnogs $data/satnogs-1000000.txt)"
+  # The whole workspace as JSON on standard output (measure sends it to
+  # /dev/null): the writer's own cost, without the disk's.
+  keep json_s "$($measure 3 $cli --quiet --text $big.log --json -)"
 done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
@@ -102,6 +105,8 @@ row "5b text memory 2x input: |ratio - 2| / 2" "${text_kib} / ${half_text_kib} K
 row "5c KISS time 2x input: |ratio - 2| / 2" "${kiss_s} s / ${half_kiss_s} s" "$(within "$(ratio $kiss_s $half_kiss_s)")" 0.1
 row "5d KISS memory 2x input: |ratio - 2| / 2" "${kiss_kib} / ${half_kiss_kib} KiB" "$(within "$(ratio $kiss_kib $half_kiss_kib)")" 0.1
 row "6 SatNOGS export, 1M frames / text log of the same" "${satnogs_s} s / ${frames_text_s} s" "$(ratio $satnogs_s $frames_text_s)" 2
+row "8a text decode and --json - / text decode" "${json_s} s / ${text_s} s" "$(ratio $json_s $text_s)" 2
+row "8b peak memory, decode and --json - / decode" "$((json_kib / 1024)) MiB / $((text_kib / 1024)) MiB" "$(ratio $json_kib $text_kib)" 1.2
 tnc_fps=$(awk -v n="$tnc_frames" -v s="$tnc_s" 'BEGIN { printf "%.0f", n / s }')
 at_least "7a kavrell-cli --tnc over loopback, frames/s" "$tnc_frames frames / ${tnc_s} s" "$tnc_fps" 50000
 row "7b window follow at 1000 frames/s: longest step, ms" "$(live_v live_frames) frames, $(live_v live_seconds) s" "$(live_v live_longest_step_ms)" 50

@@ -1,7 +1,10 @@
 // Block reading of input files and the line cutter of text files.
 #include "file_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,23 +13,50 @@
 
 namespace kavrell {
 
+std::function<void(const std::string& path)> AfterFileOpened;
+
 BlockFile::BlockFile(std::size_t blockSize) : m_buffer(blockSize) {}
 
 BlockFile::~BlockFile() {
-    if (m_file) std::fclose(m_file);
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void BlockFile::fail(int e) {
+    e = e ? e : EIO;
+    m_error = {e, std::strerror(e)};
 }
 
 bool BlockFile::open(const std::string& path, std::uint64_t offset) {
-    errno = 0;
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file) {
-        const int e = errno ? errno : EIO;
-        m_error = {e, std::strerror(e)};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        fail(errno);
         return false;
     }
-    if (offset != 0 && fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-        const int e = errno ? errno : EIO;
-        m_error = {e, std::strerror(e)};
+    if (AfterFileOpened) AfterFileOpened(path);
+    return start(fd, offset);
+}
+
+bool BlockFile::openSame(const BlockFile& other, std::uint64_t offset) {
+    const int fd = other.m_fd < 0 ? -1 : ::fcntl(other.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        fail(other.m_fd < 0 ? EBADF : errno);
+        return false;
+    }
+    return start(fd, offset);
+}
+
+bool BlockFile::start(int fd, std::uint64_t offset) {
+    m_fd = fd;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        fail(errno);
+        return false;
+    }
+    m_regular = S_ISREG(st.st_mode);
+    m_sizeWhenOpened = m_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // Other files (a FIFO, a terminal) are read as they come.
+    if (!m_regular && offset != 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        fail(errno);
         return false;
     }
     m_blockStart = offset;
@@ -42,17 +72,27 @@ void BlockFile::limit(std::uint64_t end) {
 }
 
 bool BlockFile::fill() {
-    if (!m_file) return false;
+    if (m_fd < 0) return false;
     m_blockStart += m_size;
     m_size = 0;
     if (m_blockStart >= m_end) return false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_end - m_blockStart));
-    errno = 0;
-    m_size = std::fread(m_buffer.data(), 1, want, m_file);
-    if (m_size == 0 && std::ferror(m_file)) {
-        const int e = errno ? errno : EIO;
-        m_error = {e, std::strerror(e)};
-        return false;
+    // A whole block, unless the file ends first: short reads are read on.
+    while (m_size < want) {
+        const ssize_t n = m_regular ? ::pread(m_fd, m_buffer.data() + m_size, want - m_size,
+                                              static_cast<off_t>(m_blockStart + m_size))
+                                    : ::read(m_fd, m_buffer.data() + m_size, want - m_size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (m_size == 0) {
+                fail(errno);
+                return false;
+            }
+            break;  // the error comes again with the next block
+        }
+        if (n == 0) break;
+        m_size += static_cast<std::size_t>(n);
+        if (!m_regular) break;  // a pipe hands on what it has
     }
     return m_size > 0;
 }

@@ -21,7 +21,10 @@ struct FileError {
 
 // Reads a file block by block. open() already reads the first block, so a
 // file that opens but cannot be read (a folder, say) fails before the
-// caller has changed anything.
+// caller has changed anything. Regular files are read by position, so that
+// a second reader of the same open file (openSame) can read another part of
+// it at the same time: a load reads one version of a file even when the
+// path is given to another file while it runs.
 class BlockFile {
 public:
     explicit BlockFile(std::size_t blockSize = 1 << 20);
@@ -31,6 +34,9 @@ public:
 
     // Opens at byte `offset` of the file.
     bool open(const std::string& path, std::uint64_t offset = 0);
+    // Opens the file that `other` has open (not the path, which may name
+    // another file by now) at byte `offset`.
+    bool openSame(const BlockFile& other, std::uint64_t offset);
     // Ends the file at byte `end` for this reader, the current block included.
     void limit(std::uint64_t end);
     // The current block; empty at the end of the file or after an error.
@@ -39,16 +45,27 @@ public:
     bool next();
     const FileError& error() const { return m_error; }
     bool failed() const { return m_error.number != 0; }
+    // Whether the open file is a regular file, and its size when opened.
+    bool isRegular() const { return m_regular; }
+    std::uint64_t sizeWhenOpened() const { return m_sizeWhenOpened; }
 
 private:
+    bool start(int fd, std::uint64_t offset);
     bool fill();
-    std::FILE* m_file = nullptr;
+    void fail(int e);
+    int m_fd = -1;
+    bool m_regular = false;
+    std::uint64_t m_sizeWhenOpened = 0;
     std::vector<char> m_buffer;
     std::size_t m_size = 0;
     std::uint64_t m_blockStart = 0;  // file offset of the current block
     std::uint64_t m_end = UINT64_MAX;
     FileError m_error;
 };
+
+// Test seam: when set, called with the path right after a file was opened
+// for reading, before anything is read from it.
+extern std::function<void(const std::string& path)> AfterFileOpened;
 
 // Cuts text that arrives in pieces into lines. A line ends at LF, CR or
 // CR LF; a line end at the very end adds no empty line.

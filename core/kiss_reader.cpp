@@ -150,14 +150,20 @@ bool opensFullMetadataFrame(std::string_view rest) {
 
 }  // namespace
 
-std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    return FindCut(path, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
+std::optional<std::uint64_t> KissLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
+    return FindCut(file, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
         for (std::size_t at = block.find(static_cast<char>(kiss::kFend)); at != std::string_view::npos;
              at = block.find(static_cast<char>(kiss::kFend), at + 1)) {
             if (opensFullMetadataFrame(block.substr(at + 1))) return at;
         }
         return std::nullopt;
     });
+}
+
+std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
+    BlockFile file;
+    if (!file.open(path)) return std::nullopt;
+    return KissLogCut(file, twoPartSize);
 }
 
 std::string PadZeros(std::string_view text, std::size_t width) {
@@ -175,14 +181,14 @@ void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize) {
         BlockFile file;
         std::optional<std::uint64_t> cut;
         if (!file.open(path)) failure = Failure{file.error().number, file.error().description};
-        else cut = KissLogCut(path, twoPartSize);
+        else cut = KissLogCut(file, twoPartSize);  // the file opened here, never the path again
         if (cut) {
             file.limit(*cut);
             std::optional<Failure> laterFailure;
-            LaterPart later([&path, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
+            LaterPart later([&file, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
                 PartPlatform quiet(std::move(stop));
                 BlockFile rest;
-                if (!rest.open(path, from)) laterFailure = Failure{rest.error().number, rest.error().description};
+                if (!rest.openSame(file, from)) laterFailure = Failure{rest.error().number, rest.error().description};
                 else laterFailure = KissFileReader(lw, quiet).read(rest);
             });
             failure = KissFileReader(ws, platform).read(file);

@@ -32,6 +32,7 @@ void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize = 
 // and all six fields, closed within 511 bytes), which sets everything later
 // frames depend on. None when the file is smaller than `twoPartSize` or has
 // no such frame within 1 MiB of the middle.
+std::optional<std::uint64_t> KissLogCut(const BlockFile& file, std::uint64_t twoPartSize);
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // `text` preceded by as many "0" as `width` exceeds its length.

@@ -2,7 +2,6 @@
 #include "loaders.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <stop_token>
 
@@ -40,8 +39,7 @@ void LoadKissBatch(Workspace& ws, Platform& platform) {
 }
 
 void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
-    ws.KissFileList.clear();
-    for (const std::string& p : paths) ws.KissFileList.insertSorted(p);
+    ws.KissFileList.assignSorted(paths);
     ws.ResetCounts();
     const int count = ws.KissFileList.count();
     for (int i = 0; i < count; ++i) {
@@ -59,12 +57,18 @@ void OpenTextFile(Workspace& ws, Platform& platform) {
     LoadTextLog(ws, platform, path);
 }
 
-std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    return FindCut(path, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
+std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
+    return FindCut(file, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
         const std::size_t lf = block.find('\n');
         if (lf == std::string_view::npos) return std::nullopt;
         return lf + 1;
     });
+}
+
+std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
+    BlockFile file;
+    if (!file.open(path)) return std::nullopt;
+    return TextLogCut(file, twoPartSize);
 }
 
 namespace {
@@ -124,20 +128,19 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
     ws.CurrentFile = path;
     ws.StatusLine = path;
     ws.ResetCounts();
-    const std::optional<std::uint64_t> cut = TextLogCut(path, twoPartSize);
-    std::error_code sizeError;
-    const std::uint64_t size = std::filesystem::file_size(path, sizeError);
+    // The later part reads the file opened here, never the path again.
+    const std::optional<std::uint64_t> cut = TextLogCut(file, twoPartSize);
     // With two parts, the later one is read at the same pace on its own thread.
-    TextLoadProgress progress(platform, path, cut ? *cut : sizeError ? 0 : size);
+    TextLoadProgress progress(platform, path, cut ? *cut : file.sizeWhenOpened());
     FileError error;
     if (!cut) {
         if (!decodeLines(ws, file, progress)) error = file.error();
     } else {
         file.limit(*cut);
         FileError laterError;
-        LaterPart later([&path, &laterError, from = *cut](Workspace& lw, std::stop_token stop) {
+        LaterPart later([&file, &laterError, from = *cut](Workspace& lw, std::stop_token stop) {
             BlockFile rest;
-            if (!rest.open(path, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
+            if (!rest.openSame(file, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
         });
         if (!decodeLines(ws, file, progress)) {
             // A read error stops the load where it happened, as in one pass:

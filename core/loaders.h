@@ -14,7 +14,8 @@
 
 namespace kavrell {
 
-inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xE4hlt!";
+// A message, so UTF-8 (see Platform::ShowMessage).
+inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateien ausgew\xC3\xA4hlt!";
 
 // "Open KISS File": the multiple-selection dialog, then the batch. A
 // cancelled dialog changes nothing.
@@ -40,6 +41,7 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
 // Where the later part of a text log decoded in two parts starts: just after
 // the first LF from the middle on (an LF always ends a line, alone or after
 // a CR). None when the file is smaller than `twoPartSize` or has no LF there.
+std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize);
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize);
 
 // Decodes the whole paste box again, its lines cut at CR LF only.

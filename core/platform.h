@@ -29,7 +29,11 @@ public:
     virtual std::string ChooseTextFile() { return {}; }
     // SatNOGS archives, in the order chosen; none when cancelled.
     virtual std::vector<std::string> ChooseSatnogsFiles() { return {}; }
-    // An empty title means the program's own name.
+    // An empty title means the program's own name. Unlike the Workspace's
+    // texts, a message is UTF-8: it names files, whose names are the file
+    // system's bytes (UTF-8 by the system's convention), and the system's
+    // reasons come in the locale's encoding; the program's own words in it
+    // are written in UTF-8 as well.
     virtual void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
         (void)text, (void)title, (void)icon;
     }

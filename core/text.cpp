@@ -216,7 +216,8 @@ std::string FixedText(double value, int decimals, char decimalMark) {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     const char* first = buf;
-    if (*first == '-' && showsOnlyZeros(first + 1, r.ptr)) ++first;
+    // A negative number that rounds to zero loses its sign; "-inf" keeps it.
+    if (*first == '-' && first[1] >= '0' && first[1] <= '9' && showsOnlyZeros(first + 1, r.ptr)) ++first;
     return withDecimalMark(first, r.ptr, decimalMark);
 }
 
@@ -279,6 +280,47 @@ std::string Cp1252ToUtf8(std::string_view text) {
             out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
             out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const auto b = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = b(0);
+    if (lead < 0x80) return 1;
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;        // no overlong forms
+        else if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        else if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (bytes.size() < n || b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return n;
+}
+
+std::string FileNameToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+        if (n == 0) {
+            out.append("\xEF\xBF\xBD");  // U+FFFD
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
         }
     }
     return out;

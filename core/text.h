@@ -53,4 +53,12 @@ char16_t Cp1252Char(unsigned char byte);
 // Windows-1252 to UTF-8, character by character as Cp1252Char.
 std::string Cp1252ToUtf8(std::string_view text);
 
+// File names are not Windows-1252 texts but the file system's bytes, UTF-8
+// by the convention of the system. The length of the valid UTF-8 sequence
+// at the start of `bytes` (1 to 4); 0 when it starts with no valid sequence.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+// A file name (or a text holding one) as UTF-8 to show: every byte that is
+// not part of a valid sequence becomes U+FFFD.
+std::string FileNameToUtf8(std::string_view bytes);
+
 }  // namespace kavrell

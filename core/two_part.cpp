@@ -2,9 +2,7 @@
 #include "two_part.h"
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "file_reader.h"
 
@@ -26,15 +24,14 @@ void takeIfSet(std::string& to, std::string& from) {
 
 }  // namespace
 
-std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPartSize,
                                      const std::function<std::optional<std::size_t>(std::string_view block)>& find) {
-    std::error_code e;
-    if (!std::filesystem::is_regular_file(std::filesystem::status(path, e)) || e) return std::nullopt;
-    const std::uint64_t size = std::filesystem::file_size(path, e);
-    if (e || size < twoPartSize || size < 2) return std::nullopt;
-    BlockFile file;
-    if (!file.open(path, size / 2)) return std::nullopt;
-    const std::optional<std::size_t> at = find(file.block());
+    const std::uint64_t size = file.sizeWhenOpened();
+    if (!file.isRegular() || size < twoPartSize || size < 2) return std::nullopt;
+    BlockFile middle;
+    if (!middle.openSame(file, size / 2)) return std::nullopt;
+    middle.limit(size);
+    const std::optional<std::size_t> at = find(middle.block());
     if (!at || size / 2 + *at >= size) return std::nullopt;
     return size / 2 + *at;
 }

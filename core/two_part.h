@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "file_reader.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -24,12 +25,14 @@ namespace kavrell {
 // Files of at least this many bytes are decoded in two parts.
 inline constexpr std::uint64_t kTwoPartSize = std::uint64_t{8} << 20;
 
-// Where the later part of the file at `path` starts: `find` looks at the
-// first block of the file from its middle on (1 MiB at most) and gives the
-// place of the cut in it. None when the file is not a regular file of at
-// least `twoPartSize` bytes, when `find` gives none, or when the cut would
-// be the end of the file.
-std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+// Where the later part of the open `file` starts: `find` looks at the first
+// block of the file from its middle on (1 MiB at most) and gives the place
+// of the cut in it. The size is that of the open file when it was opened,
+// and the block is read from that same file, whatever its path names by
+// now. None when the file is not a regular file of at least `twoPartSize`
+// bytes, when `find` gives none, or when the cut would be the end of the
+// file.
+std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPartSize,
                                      const std::function<std::optional<std::size_t>(std::string_view block)>& find);
 
 // Thrown inside a part that was asked to stop.

@@ -237,6 +237,14 @@ void SortedTextList::insertSorted(std::string_view text) {
     m_exact.emplace(text);
 }
 
+void SortedTextList::assignSorted(std::vector<std::string> texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+    m_items = std::move(texts);
+    m_exact.clear();
+    m_exact.insert(m_items.begin(), m_items.end());
+}
+
 bool SortedTextList::insertSortedUnique(std::string_view text) {
     if (m_exact.find(text) != m_exact.end()) return false;
     m_exact.emplace(text);

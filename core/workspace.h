@@ -173,6 +173,10 @@ private:
 class SortedTextList {
 public:
     void insertSorted(std::string_view text);
+    // The list becomes `texts` sorted at once, in the order that inserting
+    // them one by one with insertSorted gives: entries equal ignoring case
+    // keep their order.
+    void assignSorted(std::vector<std::string> texts);
     bool insertSortedUnique(std::string_view text);  // exact comparison
     // The same as insertSortedUnique of each entry of `later` in its order,
     // in one pass over both lists.
@@ -212,12 +216,14 @@ public:
     TextList SatPositionList;
     std::string OloLog;
     std::array<std::string, 3> BulletinText;
-    SortedTextList KissFileList;
+    SortedTextList KissFileList;  // file names, as the file system gives them
 
     std::string CurrentLine;
     std::string CurrentTime;
     std::string CurrentField;
-    std::string CurrentFile;
+    std::string CurrentFile;  // a file name, as the file system gives it
+    // File names and the words around them: the file system's bytes, not
+    // Windows-1252, and shown as file names are.
     std::string StatusLine;
     std::string TimeSpanText;
     std::string StateLine;

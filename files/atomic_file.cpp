@@ -1,28 +1,35 @@
-// Atomic replace of a file through a temporary file beside it.
+// Output files: atomic replace of regular files through a temporary file
+// beside them, direct writes to everything else.
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <ctime>
 
 namespace kavrell {
 
 namespace {
 
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kDirectSize = std::size_t{64} << 10;
+constexpr std::size_t kTemporaryLetters = 6;  // the XXXXXX of mkstemp
+constexpr std::time_t kStaleSeconds = 3600;
+
 std::string reason(int e) { return std::strerror(e ? e : EIO); }
 
-bool writeAll(int fd, std::string_view content) {
-    const char* p = content.data();
-    std::size_t left = content.size();
+bool writeAll(int fd, const char* p, std::size_t left, int& error) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            error = errno ? errno : EIO;
             return false;
         }
         p += n;
@@ -37,28 +44,143 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The folder part of a path, "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.starts_with(kTemporaryPrefix)) return false;
+    for (const char c : name.substr(kTemporaryPrefix.size())) {
+        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::string WriteFileAtomically(const std::string& path, std::string_view content) {
-    std::vector<char> tmpl(path.begin(), path.end());
-    const char suffix[] = ".XXXXXX";
-    tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);  // includes the NUL
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return reason(errno);
-    const std::string tmp(tmpl.data());
+OutputFile::OutputFile() = default;
 
-    // Keep the permissions an ordinary new file would get.
-    ::fchmod(fd, 0666 & ~currentUmask());
-    int error = 0;
-    if (!writeAll(fd, content)) error = errno;
-    if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(tmp.c_str());
-        return reason(error);
+OutputFile::~OutputFile() { drop(); }
+
+std::string OutputFile::open(const std::string& path) {
+    drop();
+    m_error = 0;
+    m_used = 0;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            // A FIFO, a terminal, a device: what is written goes to it as it
+            // is; a regular file put in its place would reach nobody.
+            m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (m_fd < 0) return reason(errno);
+            m_ownsFd = true;
+            return {};
+        }
+        // A symbolic link stays; the file it names is replaced.
+        m_target = path;
+        struct stat link{};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char* real = ::realpath(path.c_str(), nullptr);
+            if (!real) return reason(errno);
+            m_target = real;
+            std::free(real);
+        }
+    } else {
+        // Missing, or a symbolic link to nothing (an error: the file it
+        // would name is not ours to create).
+        if (errno != ENOENT) return reason(errno);
+        struct stat link{};
+        if (::lstat(path.c_str(), &link) == 0) return reason(ENOENT);
+        m_target = path;
     }
+
+    std::string tmpl = folderOf(m_target);
+    tmpl.append("/").append(kTemporaryPrefix).append(kTemporaryLetters, 'X');
+    m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        const int e = errno;
+        m_target.clear();
+        return reason(e);
+    }
+    m_ownsFd = true;
+    m_temporary = tmpl;
+    // Keep the permissions an ordinary new file would get.
+    ::fchmod(m_fd, 0666 & ~currentUmask());
     return {};
+}
+
+void OutputFile::openStandardOutput() {
+    drop();
+    m_error = 0;
+    m_used = 0;
+    m_fd = STDOUT_FILENO;
+    m_ownsFd = false;
+}
+
+void OutputFile::write(std::string_view bytes) {
+    if (m_error || m_fd < 0) return;
+    if (m_used == 0 && bytes.size() >= kDirectSize) {
+        // Large pieces go out without a copy.
+        writeAll(m_fd, bytes.data(), bytes.size(), m_error);
+        return;
+    }
+    if (m_buffer.empty()) m_buffer.resize(kBufferSize);
+    if (bytes.size() > m_buffer.size() - m_used) {
+        if (!flushBuffer()) return;
+        if (bytes.size() >= m_buffer.size()) {
+            writeAll(m_fd, bytes.data(), bytes.size(), m_error);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+}
+
+bool OutputFile::flushBuffer() {
+    if (m_error) return false;
+    const bool ok = writeAll(m_fd, m_buffer.data(), m_used, m_error);
+    m_used = 0;
+    return ok;
+}
+
+std::string OutputFile::finish() {
+    if (m_fd < 0 && !m_error) m_error = EBADF;
+    if (m_fd >= 0) flushBuffer();
+    if (!m_temporary.empty()) {
+        if (!m_error && ::fsync(m_fd) != 0 && errno != EINVAL) m_error = errno;
+    }
+    if (m_ownsFd && ::close(m_fd) != 0 && !m_error) m_error = errno;
+    m_fd = -1;
+    m_ownsFd = false;
+    if (!m_temporary.empty()) {
+        if (!m_error && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) m_error = errno;
+        if (m_error) ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+    m_target.clear();
+    return m_error ? reason(m_error) : std::string();
+}
+
+void OutputFile::drop() {
+    if (m_ownsFd && m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_ownsFd = false;
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    m_target.clear();
+}
+
+std::string WriteFileAtomically(const std::string& path, std::string_view content) {
+    OutputFile file;
+    if (std::string failure = file.open(path); !failure.empty()) return failure;
+    file.write(content);
+    return file.finish();
 }
 
 void ReportWriteFailure(Platform& platform, const std::string& path, std::string_view reason,
@@ -69,12 +191,40 @@ void ReportWriteFailure(Platform& platform, const std::string& path, std::string
     if (statusLine) *statusLine = path + " could not be written";
 }
 
-bool WriteFileReported(Platform& platform, const std::string& path, std::string_view content,
-                       std::string* statusLine) {
-    const std::string failure = WriteFileAtomically(path, content);
+bool WriteReported(Platform& platform, const std::string& path, const std::function<void(OutputFile&)>& fill,
+                   std::string* statusLine) {
+    OutputFile file;
+    std::string failure = file.open(path);
+    if (failure.empty()) {
+        fill(file);
+        failure = file.finish();
+    }
     if (failure.empty()) return true;
     ReportWriteFailure(platform, path, failure, statusLine);
     return false;
+}
+
+bool WriteFileReported(Platform& platform, const std::string& path, std::string_view content,
+                       std::string* statusLine) {
+    return WriteReported(platform, path, [content](OutputFile& file) { file.write(content); }, statusLine);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t before = std::time(nullptr) - kStaleSeconds;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTemporaryName(e->d_name)) continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_mtime < before) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void LetWritesFailInsteadOfSignalling() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace kavrell

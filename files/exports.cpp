@@ -97,6 +97,7 @@ std::string ExportText(const Workspace& ws, ExportKind kind) {
 
 bool RunExport(Workspace& ws, Platform& platform, ExportKind kind, const std::string& folder) {
     const std::string path = folder + "/" + ExportFileName(kind);
+    RemoveStaleTemporaryFiles(folder);
     if (!WriteFileReported(platform, path, ExportText(ws, kind), &ws.StatusLine)) return false;
     switch (kind) {
     case ExportKind::Telemetry:

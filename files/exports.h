@@ -22,7 +22,8 @@ std::string ExportText(const Workspace& ws, ExportKind kind);
 // Writes the export into `folder` (joined with "/") and sets StatusLine as
 // the command does. A file that cannot be written is reported in a message
 // box naming the path and the reason; StatusLine then reads
-// path + " could not be written". Returns whether the file was written.
+// path + " could not be written". Temporary files that a killed run left in
+// the folder are removed first. Returns whether the file was written.
 bool RunExport(Workspace& ws, Platform& platform, ExportKind kind, const std::string& folder);
 
 // The six export commands, as their menu items and buttons call them.

@@ -1,7 +1,18 @@
 // JSON form of the Workspace, for batch work and for comparing results.
+// The layout is that of nlohmann::json's dump(2): two blanks of indent, one
+// member or element a line, "[]" and "{}" for empty ones, numbers in the
+// library's shortest round-trip form, NaN and infinities as null.
 #include "json_export.h"
 
 #include <nlohmann/json.hpp>
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "core/text.h"
 
@@ -9,66 +20,367 @@ namespace kavrell {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+constexpr std::size_t kPieceSize = std::size_t{64} << 10;
 
-std::string utf8(std::string_view text) { return Cp1252ToUtf8(text); }
+// Bytes that stand in a JSON string as they are: ASCII but the control
+// characters, the quote and the backslash.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+    return plain;
+}();
 
-Json textList(const TextList& list) {
-    Json a = Json::array();
-    for (int i = 0; i < list.count(); ++i) a.push_back(utf8(list.at(i)));
-    return a;
+// Whether the 8 bytes at `p` are all plain, tested at once: none has its
+// high bit set, is below 0x20, or equals the quote or the backslash.
+inline bool allPlain(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    const std::uint64_t special = (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZero(x ^ ('"' * kOnes)) |
+                                  hasZero(x ^ ('\\' * kOnes));
+    return special == 0;
 }
 
-Json sortedList(const SortedTextList& list) {
-    Json a = Json::array();
-    for (const std::string& e : list.items()) a.push_back(utf8(e));
-    return a;
-}
+class JsonWriter {
+public:
+    explicit JsonWriter(const std::function<void(std::string_view)>& out) : m_sink(out) { m_out.reserve(2 * kPieceSize); }
 
-Json records(const RecordStore& store) {
-    const ChannelGroup group = store.group();
-    Json a = Json::array();
-    for (int n = 1; n <= store.count(); ++n) {
-        Json r;
-        r["number"] = n;
-        r["time"] = utf8(store.timeText(n));
-        r["frame"] = utf8(store.frameText(n));
-        if (group != ChannelGroup::Psk) r["digipeater"] = std::string(store.digipeaterText(n));
-        if (group == ChannelGroup::Health) r["bits"] = utf8(store.bitsText(n));
-        if (group == ChannelGroup::Cpu) r["solar"] = utf8(store.solarLetters(n));
-        Json values = Json::object();
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            values[Channel(k).caption] = store.isWritten(n, k) ? Json(store.value(n, k)) : Json(nullptr);
-        }
-        r["values"] = std::move(values);
-        a.push_back(std::move(r));
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // Keys are the program's own ASCII names.
+    void key(std::string_view name) {
+        nextElement();
+        m_out.push_back('"');
+        m_out.append(name);
+        m_out.append("\": ");
+        m_afterKey = true;
     }
-    return a;
+
+    // A Windows-1252 text of the Workspace. Runs of plain ASCII, nearly
+    // everything, are copied as they stand.
+    void text(std::string_view cp1252) {
+        value();
+        appendText(cp1252);
+        pieceDone();
+    }
+
+    // The parts of a value for callers that lay out the lines themselves.
+    void appendText(std::string_view cp1252) {
+        m_out.push_back('"');
+        const char* p = cp1252.data();
+        const char* const end = p + cp1252.size();
+        while (p < end) {
+            const char* run = p;
+            while (end - p >= 8 && allPlain(p)) p += 8;
+            while (p < end && kPlain[static_cast<unsigned char>(*p)]) ++p;
+            m_out.append(run, p);
+            if (p == end) break;
+            const auto b = static_cast<unsigned char>(*p++);
+            if (b >= 0x80) appendUtf8(Cp1252Char(b));
+            else escape(b);
+        }
+        m_out.push_back('"');
+    }
+
+    // A file name: UTF-8 as the file system holds it, every byte that is
+    // not part of a valid UTF-8 sequence shown as U+FFFD.
+    void fileName(std::string_view bytes) {
+        value();
+        m_out.push_back('"');
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                if (b < 0x20 || b == '"' || b == '\\') escape(b);
+                else m_out.push_back(static_cast<char>(b));
+                ++i;
+                continue;
+            }
+            const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+            if (n == 0) {
+                appendUtf8(0xFFFD);
+                ++i;
+            } else {
+                m_out.append(bytes.substr(i, n));
+                i += n;
+            }
+        }
+        m_out.push_back('"');
+        pieceDone();
+    }
+
+    void integer(long long v) {
+        value();
+        appendInteger(v);
+    }
+
+    void number(double v) {
+        value();
+        appendNumber(v);
+    }
+
+    void appendNumber(double v) {
+        if (!std::isfinite(v)) {
+            m_out.append("null");
+            return;
+        }
+        // A channel's values come from a few hundred raw numbers: most are
+        // found formatted already.
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        NumberText& known = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kKnownNumbers - 1)];
+        if (known.length == 0 || known.bits != bits) {
+            char* const end = nlohmann::detail::to_chars(known.text, known.text + sizeof known.text, v);
+            known.bits = bits;
+            known.length = static_cast<std::uint8_t>(end - known.text);
+        }
+        m_out.append(known.text, known.length);
+    }
+
+    void appendInteger(long long v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        m_out.append(buf, r.ptr);
+    }
+
+    void appendRaw(std::string_view text) { m_out.append(text); }
+
+    // Starts the next element of the array at hand: its separator and indent.
+    void element() { value(); }
+
+    // Hands on what is held once it makes a piece.
+    void pieceDone() {
+        if (m_out.size() < kPieceSize) return;
+        m_sink(m_out);
+        m_out.clear();
+    }
+
+    // How many objects and arrays are open.
+    std::size_t depth() const { return m_empty.size(); }
+
+    void null() {
+        value();
+        m_out.append("null");
+    }
+
+    // The line end after the document, and everything still held.
+    void finish() {
+        m_out.push_back('\n');
+        m_sink(m_out);
+        m_out.clear();
+    }
+
+private:
+    void open(char bracket) {
+        value();
+        m_out.push_back(bracket);
+        m_empty.push_back(true);
+    }
+
+    void close(char bracket) {
+        const bool empty = m_empty.back();
+        m_empty.pop_back();
+        if (!empty) newLine();
+        m_out.push_back(bracket);
+        pieceDone();
+    }
+
+    // Before a value: after its key nothing, in an array the separator of
+    // the elements.
+    void value() {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (!m_empty.empty()) nextElement();
+    }
+
+    void nextElement() {
+        if (m_empty.back()) m_empty.back() = false;
+        else m_out.push_back(',');
+        newLine();
+    }
+
+    // A line end and the indent of the current depth.
+    void newLine() {
+        static const std::string kIndents = '\n' + std::string(64, ' ');
+        const std::size_t blanks = 2 * m_empty.size();
+        if (blanks < kIndents.size()) m_out.append(kIndents, 0, blanks + 1);
+        else m_out.append(1, '\n').append(blanks, ' ');
+    }
+
+    void escape(unsigned char b) {
+        switch (b) {
+        case '"': m_out.append("\\\""); break;
+        case '\\': m_out.append("\\\\"); break;
+        case '\b': m_out.append("\\b"); break;
+        case '\t': m_out.append("\\t"); break;
+        case '\n': m_out.append("\\n"); break;
+        case '\f': m_out.append("\\f"); break;
+        case '\r': m_out.append("\\r"); break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+            m_out.append(u, sizeof u);
+        }
+        }
+    }
+
+    void appendUtf8(unsigned cp) {
+        if (cp < 0x800) {
+            m_out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        } else {
+            m_out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            m_out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        }
+        m_out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+
+    struct NumberText {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;  // 0: empty
+        char text[39];
+    };
+
+    const std::function<void(std::string_view)>& m_sink;
+    static constexpr std::size_t kKnownNumbers = std::size_t{1} << 16;
+    std::vector<NumberText> m_numbers = std::vector<NumberText>(kKnownNumbers);
+    std::string m_out;
+    std::vector<bool> m_empty;  // per open bracket: nothing in it yet
+    bool m_afterKey = false;
+};
+
+void textList(JsonWriter& w, const TextList& list) {
+    w.beginArray();
+    for (int i = 0; i < list.count(); ++i) w.text(list.at(i));
+    w.endArray();
+}
+
+// The fixed text between the values of a record, laid out once per store
+// as the writer would lay it out member by member: a record is an object in
+// the array of its store, its values an object in it.
+struct RecordLayout {
+    RecordLayout(ChannelGroup group, std::size_t arrayDepth) {
+        const std::string member = ",\n" + std::string(2 * (arrayDepth + 1), ' ') + "\"";
+        const std::string value = ",\n" + std::string(2 * (arrayDepth + 2), ' ') + "\"";
+        open = "{\n" + member.substr(2) + "number\": ";
+        time = member + "time\": ";
+        frame = member + "frame\": ";
+        digipeater = member + "digipeater\": ";
+        bits = member + "bits\": ";
+        solar = member + "solar\": ";
+        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+            std::string key = (k == FirstChannel(group) ? member + "values\": {\n" + value.substr(2) : value);
+            values.push_back(key + Channel(k).caption + "\": ");
+        }
+        close = "\n" + std::string(2 * (arrayDepth + 1), ' ') + "}\n" + std::string(2 * arrayDepth, ' ') + "}";
+    }
+    std::string open, time, frame, digipeater, bits, solar, close;
+    std::vector<std::string> values;
+};
+
+void records(JsonWriter& w, const RecordStore& store) {
+    const ChannelGroup group = store.group();
+    w.beginArray();
+    const RecordLayout layout(group, w.depth());
+    const int first = FirstChannel(group);
+    for (int n = 1; n <= store.count(); ++n) {
+        w.element();
+        w.appendRaw(layout.open);
+        w.appendInteger(n);
+        w.appendRaw(layout.time);
+        w.appendText(store.timeText(n));
+        w.appendRaw(layout.frame);
+        w.appendText(store.frameText(n));
+        if (group != ChannelGroup::Psk) {
+            w.appendRaw(layout.digipeater);
+            w.appendText(store.digipeaterText(n));
+        }
+        if (group == ChannelGroup::Health) {
+            w.appendRaw(layout.bits);
+            w.appendText(store.bitsText(n));
+        }
+        if (group == ChannelGroup::Cpu) {
+            w.appendRaw(layout.solar);
+            w.appendText(store.solarLetters(n));
+        }
+        for (std::size_t i = 0; i < layout.values.size(); ++i) {
+            const int k = first + static_cast<int>(i);
+            w.appendRaw(layout.values[i]);
+            if (store.isWritten(n, k)) w.appendNumber(store.value(n, k));
+            else w.appendRaw("null");
+        }
+        w.appendRaw(layout.close);
+        w.pieceDone();
+    }
+    w.endArray();
 }
 
 }  // namespace
 
-std::string WorkspaceJsonText(const Workspace& ws) {
-    Json j;
-    j["statistics"] = utf8(ws.StatisticsLine());
-    j["time_span"] = utf8(ws.TimeSpanText);
-    j["state_line"] = utf8(ws.StateLine);
-    j["status_line"] = utf8(ws.StatusLine);
-    j["current_time"] = utf8(ws.CurrentTime);
-    j["bulletins"] = Json::array({utf8(ws.BulletinText[0]), utf8(ws.BulletinText[1]), utf8(ws.BulletinText[2])});
-    j["olo_log"] = utf8(ws.OloLog);
-    j["raw_lines"] = textList(ws.RawLineList);
-    j["igates"] = sortedList(ws.IGateList);
-    j["position_reports"] = textList(ws.PositionReportList);
-    j["sat_positions"] = textList(ws.SatPositionList);
-    j["kiss_files"] = sortedList(ws.KissFileList);
-    j["counts"] = {{"health", ws.HealthCount()}, {"cpu", ws.CpuCount()}, {"psk", ws.PskCount()}};
-    j["health"] = records(ws.HealthRecords);
-    j["cpu"] = records(ws.CpuRecords);
-    j["psk"] = records(ws.PskRecords);
-    return j.dump(2) + '\n';
+void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::string_view piece)>& out) {
+    JsonWriter w(out);
+    w.beginObject();
+    w.key("statistics");
+    w.text(ws.StatisticsLine());
+    w.key("time_span");
+    w.text(ws.TimeSpanText);
+    w.key("state_line");
+    w.text(ws.StateLine);
+    w.key("status_line");
+    w.fileName(ws.StatusLine);
+    w.key("current_time");
+    w.text(ws.CurrentTime);
+    w.key("bulletins");
+    w.beginArray();
+    for (const std::string& b : ws.BulletinText) w.text(b);
+    w.endArray();
+    w.key("olo_log");
+    w.text(ws.OloLog);
+    w.key("raw_lines");
+    textList(w, ws.RawLineList);
+    w.key("igates");
+    w.beginArray();
+    for (const std::string& e : ws.IGateList.items()) w.text(e);
+    w.endArray();
+    w.key("position_reports");
+    textList(w, ws.PositionReportList);
+    w.key("sat_positions");
+    textList(w, ws.SatPositionList);
+    w.key("kiss_files");
+    w.beginArray();
+    for (const std::string& e : ws.KissFileList.items()) w.fileName(e);
+    w.endArray();
+    w.key("counts");
+    w.beginObject();
+    w.key("health");
+    w.integer(ws.HealthCount());
+    w.key("cpu");
+    w.integer(ws.CpuCount());
+    w.key("psk");
+    w.integer(ws.PskCount());
+    w.endObject();
+    w.key("health");
+    records(w, ws.HealthRecords);
+    w.key("cpu");
+    records(w, ws.CpuRecords);
+    w.key("psk");
+    records(w, ws.PskRecords);
+    w.endObject();
+    w.finish();
 }
 
-void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) { out << WorkspaceJsonText(ws); }
+void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
+    WriteWorkspaceJson(ws, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+}
+
+std::string WorkspaceJsonText(const Workspace& ws) {
+    std::string text;
+    WriteWorkspaceJson(ws, [&text](std::string_view piece) { text.append(piece); });
+    return text;
+}
 
 }  // namespace kavrell

@@ -1,16 +1,25 @@
 // The Workspace as JSON (UTF-8): lists, texts, counts and every record with
 // its values keyed by channel caption, null where the frame wrote none.
+// The document is written piece by piece as it is composed, never held
+// whole: the JSON of a large log is many times the size of its records.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "core/workspace.h"
 
 namespace kavrell {
 
-// The document as one text, ending with a line end.
-std::string WorkspaceJsonText(const Workspace& ws);
+// Hands the document to `out` in consecutive pieces of about 64 KiB; it
+// ends with a line end. Texts of the Workspace are Windows-1252 and become
+// UTF-8; file names are the file system's bytes, shown as UTF-8 with bytes
+// that are not UTF-8 replaced.
+void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::string_view piece)>& out);
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out);
+// The whole document as one text, for small workspaces.
+std::string WorkspaceJsonText(const Workspace& ws);
 
 }  // namespace kavrell

@@ -5,6 +5,14 @@
 // this platform are case-sensitive. A later line for the same key wins.
 #include "settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ostream>
+
 #include "core/file_reader.h"
 #include "core/text.h"
 
@@ -28,23 +36,49 @@ void applyLine(Settings& s, std::string_view line) {
     else if (key == "SCREENSHOT") s.SnapshotButtonVisible = UpperText(value) == "YES";
 }
 
-}  // namespace
-
-Settings ParseSettings(std::string_view text, const std::string& programFolder) {
-    Settings s = defaults(programFolder);
+void applyText(Settings& s, std::string_view text) {
     const auto apply = [&s](std::string_view line) { applyLine(s, line); };
     LineCutter cutter;
     cutter.feed(text, apply);
     cutter.finish(apply);
+}
+
+}  // namespace
+
+Settings ParseSettings(std::string_view text, const std::string& programFolder) {
+    Settings s = defaults(programFolder);
+    applyText(s, text);
     return s;
 }
 
-Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath) {
+Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath, std::ostream* warnings) {
     Settings s = defaults(programFolder);
     if (!defaultImagePath.empty()) s.ImagePath = defaultImagePath;
-    BlockFile file;
-    if (!file.open(programFolder + "/" + kSettingsFileName)) return s;
-    ForEachLine(file, [&s](std::string_view line) { applyLine(s, line); });  // a read error keeps what was read
+    const std::string path = programFolder + "/" + kSettingsFileName;
+    // Without waiting: a FIFO in its place must not hold up the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return s;
+    const auto ignore = [&](const char* why) {
+        ::close(fd);
+        if (warnings) *warnings << path << " " << why << "; the settings keep their defaults\n";
+        return s;
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ignore("is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes) return ignore("is larger than 1 MiB");
+    // The file may grow while it is read: one byte more than allowed tells.
+    std::string text(kMaxSettingsBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a read error keeps what was read
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > kMaxSettingsBytes) return ignore("is larger than 1 MiB");
+    ::close(fd);
+    text.resize(got);
+    applyText(s, text);
     return s;
 }
 

@@ -6,6 +6,8 @@
 //   SCREENSHOT = yes
 #pragma once
 
+#include <cstddef>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,16 @@ inline constexpr const char* kSettingsFileName = "conf.ini";
 // default image folder.
 Settings ParseSettings(std::string_view text, const std::string& programFolder);
 
+// Settings files are a few lines; anything larger is not one.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
 // Reads programFolder + "/conf.ini". A missing or unreadable file leaves the
-// defaults; nothing is reported. The image folder defaults to
-// `defaultImagePath`, or to the program's folder + "/" when that is empty.
-Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath = {});
+// defaults silently. So does one that is not a regular file (a FIFO would
+// hold up the start, a link to /dev/zero never ends) or is larger than
+// kMaxSettingsBytes, with one line about it on `warnings`. The image folder
+// defaults to `defaultImagePath`, or to the program's folder + "/" when that
+// is empty.
+Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath = {},
+                      std::ostream* warnings = &std::cerr);
 
 }  // namespace kavrell

@@ -5,13 +5,18 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 
+using kavrell::test::ProgramOptions;
+using kavrell::test::ProgramRun;
 using kavrell::test::ReadAll;
+using kavrell::test::RunProgram;
+using kavrell::test::StandardOutput;
 using kavrell::test::TempDir;
 using Json = nlohmann::json;
 
@@ -193,4 +198,94 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ExportNotWritten", "--text log.txt --out out", "out/igates.txt could not be written: ", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A decimal mark that would make the CSV unreadable is a usage error: ";"
+// would split every number into two fields.
+class RefusedDecimalMarkTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedDecimalMarkTest, IsAUsageError) {
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    std::filesystem::create_directory(dir.file("out"));
+    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--decimal-mark", GetParam(), "--out", "out", "--text", "log.txt"},
+                                    {.folder = dir.path()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--decimal-mark"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/psat_telemetry.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest, testing::Values(";", "\r", "\n", "0", "7", "-", "+", " ", "\t"));
+
+// Under a file size limit the export that grows beyond it fails with the
+// system's reason instead of killing the program; its temporary file is
+// removed and the other exports are still written.
+TEST(CliProcess, FileSizeLimitFailsTheLargeExportAndTheOthersAreWritten) {
+    TempDir dir;
+    std::string log;
+    for (int i = 0; i < 3000; ++i) log.append(kHealth).append("\r\n");
+    dir.write("big.log", log);
+    std::filesystem::create_directory(dir.file("out"));
+    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--out", "out", "--text", "big.log"},
+                                    {.folder = dir.path(), .fileSizeLimit = 100000});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "out/psat_telemetry.csv could not be written: File too large\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"igates.txt", "psat_pos.txt", "psat_pos_vs_tlm.txt",
+                                               "psat_psk_telemetry.csv", "psat_solar.csv"}));
+    EXPECT_EQ(ReadAll(dir.file("out/igates.txt")), "DB0XYZ\r\n");
+}
+
+struct StandardOutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    StandardOutput standardOutput;
+    const char* message;
+};
+
+class StandardOutputFailureTest : public testing::TestWithParam<StandardOutputCase> {};
+
+// Standard output that cannot take the JSON or the summary is an error.
+TEST_P(StandardOutputFailureTest, ExitsWithStatus1AndSaysWhy) {
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    const ProgramRun r = RunProgram(KAVRELL_CLI, GetParam().args, {.folder = dir.path(), .standardOutput = GetParam().standardOutput});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("standard output could not be written: ") + GetParam().message), std::string::npos)
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputFailureTest,
+    testing::Values(
+        StandardOutputCase{"JsonToFullDevice", {"--quiet", "--json", "-", "--text", "log.txt"}, StandardOutput::Full,
+                           "No space left on device"},
+        StandardOutputCase{"JsonToClosedOutput", {"--quiet", "--json", "-", "--text", "log.txt"},
+                           StandardOutput::Closed, "Bad file descriptor"},
+        StandardOutputCase{"SummaryToFullDevice", {"--text", "log.txt"}, StandardOutput::Full, "No space left on device"},
+        StandardOutputCase{"SummaryToClosedOutput", {"--text", "log.txt"}, StandardOutput::Closed, "Bad file descriptor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
+
+// File names are the file system's bytes: shown as UTF-8 in the JSON and
+// the messages, a byte that is not UTF-8 as U+FFFD; what the files hold is
+// decoded as before.
+TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
+    TempDir dir;
+    const std::string header = std::string(1, '\0') + std::string(23, 'A');
+    dir.write("M\xC3\xBCller.kss", "\xC0" + header + "T#123,745,032,000,170,121,00000000\xC0");
+    dir.write("bad\xFF.kss", "\xC0" + header + "\xB0\xC0");
+    const ProgramRun r = RunProgram(KAVRELL_CLI,
+                                    {"--quiet", "--json", "-", "--kiss", "M\xC3\xBCller.kss", "bad\xFF.kss", "gone\xC3\xA9.kss"},
+                                    {.folder = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["kiss_files"], (Json{"bad\xEF\xBF\xBD.kss", "gone\xC3\xA9.kss", "M\xC3\xBCller.kss"}));
+    EXPECT_EQ(j["status_line"], "M\xC3\xBCller.kss");
+    EXPECT_EQ(j["counts"]["health"], 1);
+    EXPECT_EQ(j["raw_lines"][0], ",PSAT>APRSON,KISS:\xC2\xB0");  // the data stays Windows-1252
+    EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \r\nError # 2\r\nNo such file or directory\n");
+}

@@ -113,7 +113,7 @@ TEST(KissBatch, TooManyFilesChangesNothing) {
     l.platform.kissResult.tooManyFiles = true;
     LoadKissBatch(l.ws, l.platform);
     ASSERT_EQ(l.platform.messages.size(), 1u);
-    EXPECT_EQ(l.platform.messages[0].text, "Es wurden zu viele Dateien ausgew\xE4hlt!");
+    EXPECT_EQ(l.platform.messages[0].text, "Es wurden zu viele Dateien ausgew\xC3\xA4hlt!");
     EXPECT_EQ(l.platform.messages[0].title, "");
     EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{"/logs/old.kss"});
     EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");

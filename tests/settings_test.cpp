@@ -1,8 +1,16 @@
 // Settings file reader and snapshot names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
 
 #include "files/settings.h"
 #include "files/snapshot.h"
@@ -67,6 +75,61 @@ TEST(Settings, ReadsConfIniBesideTheProgramOrKeepsDefaults) {
     EXPECT_EQ(ReadSettings(dir.string(), "/elsewhere/").ImagePath, "/srv/Img/");
     std::filesystem::remove_all(dir);
 }
+
+struct SettingsFileCase {
+    const char* name;
+    // Puts something in the place of conf.ini in the folder.
+    std::function<void(const std::filesystem::path& dir)> place;
+    const char* warning;  // "" for none
+    bool screenshot;      // SCREENSHOT as read
+};
+
+class SettingsFileTest : public ::testing::TestWithParam<SettingsFileCase> {};
+
+// What is not a small regular file gives the defaults at once, as a missing
+// file does, and one line on standard error; it never holds up the start.
+TEST_P(SettingsFileTest, OnlyASmallRegularFileIsRead) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavrell_settings_file_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    GetParam().place(dir);
+    std::ostringstream warnings;
+    auto reading = std::async(std::launch::async, [&] { return ReadSettings(dir.string(), {}, &warnings); });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading the settings does not end";
+        std::_Exit(1);  // the reader cannot be stopped
+    }
+    const Settings s = reading.get();
+    EXPECT_EQ(s.ImagePath, dir.string() + "/");
+    EXPECT_EQ(s.SnapshotButtonVisible, GetParam().screenshot);
+    const std::string expected =
+        *GetParam().warning ? (dir / "conf.ini").string() + " " + GetParam().warning + "; the settings keep their defaults\n" : "";
+    EXPECT_EQ(warnings.str(), expected);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{"Fifo", [](const auto& d) { ::mkfifo((d / "conf.ini").c_str(), 0644); }, "is not a regular file",
+                         true},
+        SettingsFileCase{"LinkToDevZero",
+                         [](const auto& d) { std::filesystem::create_symlink("/dev/zero", d / "conf.ini"); },
+                         "is not a regular file", true},
+        SettingsFileCase{"LargerThan1MiB",
+                         [](const auto& d) {
+                             std::ofstream(d / "conf.ini") << "SCREENSHOT = NO\n" << std::string(kMaxSettingsBytes, '#');
+                         },
+                         "is larger than 1 MiB", true},
+        SettingsFileCase{"Of1MiB",
+                         [](const auto& d) {
+                             const std::string line = "SCREENSHOT = NO\n";
+                             std::ofstream(d / "conf.ini") << line << std::string(kMaxSettingsBytes - line.size(), '#');
+                         },
+                         "", false},
+        SettingsFileCase{"Folder", [](const auto& d) { std::filesystem::create_directory(d / "conf.ini"); },
+                         "is not a regular file", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Snapshot, PathCarriesTheDateAsDayMonthYear) {
     EXPECT_EQ(SnapshotPath("/img/", 17, 3, 2026), "/img/psat_17032026.bmp");

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "core/platform.h"
 #include "core/workspace.h"
@@ -128,6 +133,63 @@ inline std::string Ax25FrameBytes(const std::vector<std::string>& calls, std::st
     std::string out;
     for (std::size_t i = 0; i < calls.size(); ++i) out += Ax25AddressBytes(calls[i], i + 1 == calls.size());
     return out.append("\x03\xF0").append(info);
+}
+
+// One run of a program as a child process, with the signal handling a shell
+// gives it (SIGXFSZ and SIGPIPE kill), whatever the test process set.
+struct ProgramRun {
+    int status = -1;  // exit status; -1 when killed by a signal
+    int signal = 0;   // the signal that killed it
+    std::string out;
+    std::string err;
+};
+
+enum class StandardOutput { File, Full, Closed };
+
+struct ProgramOptions {
+    std::string folder;               // the working folder; stdout and stderr are kept there
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    StandardOutput standardOutput = StandardOutput::File;
+};
+
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const ProgramOptions& options) {
+    const std::string out = options.folder + "/.stdout", err = options.folder + "/.stderr";
+    // Everything the child needs is made before the fork: it only makes system calls.
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string locale = "LC_ALL=C";
+    std::vector<char*> env{locale.data()};
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 7) != "LC_ALL=") env.push_back(*e);
+    env.push_back(nullptr);
+    const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL);
+        if (::chdir(options.folder.c_str()) != 0) ::_exit(126);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        switch (options.standardOutput) {
+        case StandardOutput::File: ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
+        case StandardOutput::Full: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+        case StandardOutput::Closed: ::close(1); break;
+        }
+        if (options.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::execve(program.c_str(), argv.data(), env.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ProgramRun run;
+    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
 }
 
 }  // namespace kavrell::test

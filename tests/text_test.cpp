@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{-92.732, 2, '.', "-92.73"}, FormatCase{2.675, 2, '.', "2.67"},
                     FormatCase{-0.001, 2, '.', "0.00"}, FormatCase{-0.4, 0, '.', "0"}, FormatCase{-0.0, 1, '.', "0.0"},
                     FormatCase{0.5, 0, '.', "0"}, FormatCase{1.5, 0, '.', "2"}, FormatCase{-1.5, 0, '.', "-2"},
-                    FormatCase{1234567.891, 2, '.', "1234567.89"}, FormatCase{0.05, 1, ',', "0,1"}));
+                    FormatCase{1234567.891, 2, '.', "1234567.89"}, FormatCase{0.05, 1, ',', "0,1"},
+                    FormatCase{-std::numeric_limits<double>::infinity(), 2, '.', "-inf"},
+                    FormatCase{std::numeric_limits<double>::infinity(), 2, '.', "inf"}));
 
 TEST(CompareIgnoringCase, ComparesBytesAfterCapitalizing) {
     EXPECT_EQ(CompareIgnoringCase("db0abc", "DB0ABC"), 0);

@@ -3,6 +3,8 @@
 // failures before and after the cut.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -184,3 +186,64 @@ TEST(TwoPartLoad, ExceptionFromThePumpStopsTheLaterPart) {
     EXPECT_THROW(ReadKissLog(ws, platform, kAlwaysTwo), Abandon);
     EXPECT_LT(ws.RawLineList.count(), 20);  // nothing of the later part was appended
 }
+
+// A file replaced under its path while it loads (log rotation, an editor's
+// atomic save, a receiver rewriting its log): the load reads the file it
+// opened, in both parts, and gives what one pass over that file gives.
+struct ReplacedCase {
+    const char* name;
+    bool kiss;
+    // The bytes put in the path's place right after the load opened it;
+    // none: the path is deleted.
+    std::function<std::optional<std::string>(const std::string& opened)> replacement;
+};
+
+class ReplacedWhileLoadingTest : public testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(ReplacedWhileLoadingTest, LoadReadsTheFileItOpened) {
+    const ReplacedCase& c = GetParam();
+    TempDir dir;
+    const std::string kiss = ReadAll(kSamples + "sample.kss"), text = ReadAll(kSamples + "sample.log");
+    const std::string opened = c.kiss ? kiss + kiss + kiss : text + text + kTextTail;
+    const std::string path = dir.write(c.kiss ? "log.kss" : "log.txt", opened);
+    ASSERT_TRUE(c.kiss ? KissLogCut(path, kAlwaysTwo) : TextLogCut(path, kAlwaysTwo));
+    const Outcome onePass = Load(path, c.kiss, kOnePass);
+
+    bool replaced = false;
+    AfterFileOpened = [&](const std::string& p) {
+        if (replaced || p != path) return;
+        replaced = true;
+        if (const std::optional<std::string> bytes = c.replacement(opened)) {
+            dir.write("new", *bytes);
+            std::filesystem::rename(dir.file("new"), path);
+        } else {
+            std::filesystem::remove(path);
+        }
+    };
+    const Outcome twoParts = Load(path, c.kiss, kAlwaysTwo);
+    AfterFileOpened = nullptr;
+    ASSERT_TRUE(replaced);
+    ExpectSame(onePass, twoParts);
+}
+
+const auto kAnotherLog = [](const std::string& opened) -> std::optional<std::string> {
+    std::string other = ReadAll(KAVRELL_TEST_DATA "/japan-17052017_1329.kss");
+    while (other.size() < opened.size()) other += other;
+    return other;
+};
+const auto kAnotherTextLog = [](const std::string& opened) -> std::optional<std::string> {
+    std::string other;
+    while (other.size() < opened.size()) other += kTextTail;
+    return other;
+};
+const auto kEmpty = [](const std::string&) -> std::optional<std::string> { return std::string(); };
+const auto kShorter = [](const std::string& opened) -> std::optional<std::string> { return opened.substr(0, opened.size() / 3); };
+const auto kDeleted = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacedWhileLoadingTest,
+    testing::Values(ReplacedCase{"TextByAnotherLog", false, kAnotherTextLog}, ReplacedCase{"TextByEmptyFile", false, kEmpty},
+                    ReplacedCase{"TextByShorterFile", false, kShorter}, ReplacedCase{"TextDeleted", false, kDeleted},
+                    ReplacedCase{"KissByAnotherLog", true, kAnotherLog}, ReplacedCase{"KissByEmptyFile", true, kEmpty},
+                    ReplacedCase{"KissByShorterFile", true, kShorter}, ReplacedCase{"KissDeleted", true, kDeleted}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -229,6 +229,26 @@ TEST(SortedTextList, NewEntryGoesAfterEntriesEqualIgnoringCase) {
     EXPECT_EQ(files.count(), 0);
 }
 
+// A batch sorts its names at once; the order is that of inserting them one
+// by one, names equal ignoring case in the order given.
+TEST(SortedTextList, AssignSortedEqualsInsertingOneByOne) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string((i * 7919) % 101);
+        names.push_back("dir/" + n + (i % 3 == 0 ? "A" : "a") + ".kss");
+    }
+    names.push_back("dir/Z.kss");
+    names.push_back("dir/z.kss");
+    names.push_back("dir/Z.kss");
+    SortedTextList oneByOne;
+    for (const std::string& n : names) oneByOne.insertSorted(n);
+    SortedTextList atOnce;
+    atOnce.insertSorted("stale.kss");
+    atOnce.assignSorted(names);
+    EXPECT_EQ(Items(atOnce), Items(oneByOne));
+    EXPECT_FALSE(atOnce.insertSortedUnique("dir/Z.kss"));  // the exact names are known
+}
+
 TEST(TextList, KeepsArrivalOrderAndReadsEmptyOutside) {
     TextList list;
     list.append("first");

@@ -3,6 +3,7 @@
 // common (times, numbers, frames), read the same in Latin-1.
 #include "cp1252.h"
 
+#include <QFile>
 #include <QStringEncoder>
 
 #include "core/text.h"
@@ -39,6 +40,10 @@ std::string ToCp1252(const QString& text) {
     QStringEncoder encode("windows-1252");
     const QByteArray bytes = encode(text);
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QString FileNameText(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace kavrell::ui

@@ -11,5 +11,9 @@ namespace kavrell::ui {
 QString ToQString(std::string_view cp1252);
 // Characters outside Windows-1252 become the substitute character, code 26.
 std::string ToCp1252(const QString& text);
+// File names, and the messages and status texts that hold them, are not
+// Windows-1252 but the file system's bytes: shown through the locale's
+// file-name decoding.
+QString FileNameText(std::string_view bytes);
 
 }  // namespace kavrell::ui

@@ -43,6 +43,8 @@ namespace kavrell::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrell");
+// The shortest time between two refreshes within one load.
+constexpr qint64 kRefreshGapMs = 10;
 const QString kStartHint =
     QStringLiteral("Open a text log (Ctrl+O) or KISS files (Ctrl+K), paste packets above, or drop files here");
 
@@ -91,15 +93,17 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_platform.setWindow(this);
     // The empty window says how to begin, until the first load.
     m_viewControls.status->setText(kStartHint);
-    m_platform.setLoadEndedHandler([this] {
-        m_browser->RefreshAfterLoad();
-        if (m_showingStartHint) {
-            m_showingStartHint = false;
-            m_viewControls.status->setText(ToQString(m_ws.StatusLine));
-        }
+    const auto refreshDue = [this] {
+        return !m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kRefreshGapMs + 4 * m_refreshMs;
+    };
+    m_platform.setLoadEndedHandler([this, refreshDue] {
+        if (refreshDue()) refreshAfterLoad();
+        else m_refreshPending = true;
+    });
+    m_platform.setPumpHandler([this, refreshDue] {
+        if (m_refreshPending && refreshDue()) refreshAfterLoad();
         m_views->sync();
     });
-    m_platform.setPumpHandler([this] { m_views->sync(); });
     m_platform.setBatchProgressHandler([this](int fileNumber, int fileCount) {
         setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
     });
@@ -157,12 +161,28 @@ void Form1::connectEvents() {
     connect(m_snapshot, &QPushButton::clicked, this, &Form1::TakeSnapshot);
 }
 
+void Form1::refreshAfterLoad() {
+    QElapsedTimer took;
+    took.start();
+    m_refreshPending = false;
+    m_browser->RefreshAfterLoad();
+    if (m_showingStartHint) {
+        m_showingStartHint = false;
+        m_viewControls.status->setText(FileNameText(m_ws.StatusLine));
+    }
+    m_views->sync();
+    m_refreshMs = took.elapsed();
+    m_sinceRefresh.start();
+}
+
 template <typename Load>
 void Form1::runLoad(Load load, bool fileLoad) {
     // A KISS batch lets window events run; no second load may start from
     // one of them while the first reads KissFileList.
     if (m_loadRunning) return;
     m_loadRunning = true;
+    m_sinceRefresh.invalidate();  // the first end of a load refreshes at once
+    m_refreshPending = false;
     setLoadCommandsEnabled(false);
     m_live->setHeld(true);
     {
@@ -176,6 +196,7 @@ void Form1::runLoad(Load load, bool fileLoad) {
         }
     }
     m_loadRunning = false;
+    if (m_refreshPending && !m_platform.exitRequested()) refreshAfterLoad();
     setLoadCommandsEnabled(!m_platform.exitRequested());
     m_views->sync();
     // The paste box stayed open to typing during a file load; what was
@@ -208,16 +229,18 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenFiles(const QStringList& paths) {
-    const OpenedFiles files = SortOpenedFiles(paths);
-    if (files.kiss.isEmpty() && files.text.isEmpty()) return;
+    std::vector<std::string> native;
+    for (const QString& p : paths) native.push_back(NativePath(p));
+    OpenFiles(native);
+}
+
+void Form1::OpenFiles(const std::vector<std::string>& nativePaths) {
+    const OpenedFiles files = SortOpenedFiles(nativePaths);
+    if (files.kiss.empty() && files.text.empty()) return;
     runLoad(
         [this, &files] {
-            if (!files.kiss.isEmpty()) {
-                std::vector<std::string> batch;
-                for (const QString& p : files.kiss) batch.push_back(NativePath(p));
-                kavrell::RunKissBatch(m_ws, m_platform, batch);
-            }
-            for (const QString& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, NativePath(p));
+            if (!files.kiss.empty()) kavrell::RunKissBatch(m_ws, m_platform, files.kiss);
+            for (const std::string& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, p);
         },
         true);
 }

@@ -3,6 +3,7 @@
 // record browser, the chart files, the loaders and the exports.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     // Files from the command line or a drop: all KISS logs as one batch,
     // then each other file as a text log.
     void OpenFiles(const QStringList& paths);
+    // The same for paths that are the file system's bytes, as the command line gives them.
+    void OpenFiles(const std::vector<std::string>& nativePaths);
     void OpenTextFile();
     void LoadPastedText();
     void ClearPasteBox();
@@ -94,6 +97,8 @@ private:
     template <typename Load>
     void runLoad(Load load, bool fileLoad);
     void setLoadCommandsEnabled(bool enabled);
+    // The display's answer to the end of a load.
+    void refreshAfterLoad();
 
     Workspace& m_ws;
     WindowPlatform& m_platform;
@@ -101,6 +106,13 @@ private:
     bool m_loadRunning = false;
     bool m_pasteChangedDuringLoad = false;
     bool m_showingStartHint = true;
+    // A refresh draws every record so far: in a batch of many small files,
+    // one per file would make the batch quadratic. Within a load, the next
+    // waits until four times as long as the last one took has passed, and a
+    // refresh held back runs at the next pump or at the end of the load.
+    QElapsedTimer m_sinceRefresh;
+    qint64 m_refreshMs = 0;
+    bool m_refreshPending = false;
 
     QWidget* m_clientArea = nullptr;     // the window's design, in a scroll area
     QSize m_designSize;

@@ -2,19 +2,37 @@
 #include "open_files.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
+#include <system_error>
+
+#include "core/text.h"
 
 namespace kavrell::ui {
 
-OpenedFiles SortOpenedFiles(const QStringList& paths) {
+OpenedFiles SortOpenedFiles(const std::vector<std::string>& paths) {
     OpenedFiles files;
-    for (const QString& p : paths) {
-        const QString path = QFileInfo(p).absoluteFilePath();
-        (path.endsWith(QLatin1String(".kss"), Qt::CaseInsensitive) ? files.kiss : files.text) << path;
+    for (const std::string& p : paths) {
+        std::error_code e;
+        std::filesystem::path absolute = std::filesystem::absolute(p, e);
+        const std::string path = e ? p : absolute.lexically_normal().string();
+        const bool kiss = path.size() >= 4 && CompareIgnoringCase(std::string_view(path).substr(path.size() - 4), ".kss") == 0;
+        (kiss ? files.kiss : files.text).push_back(path);
     }
     return files;
+}
+
+std::vector<std::string> NativeArguments(int argc, char** argv, const QStringList& positional) {
+    std::vector<std::string> native;
+    int next = 1;
+    for (const QString& p : positional) {
+        while (next < argc && QFile::decodeName(argv[next]) != p) ++next;
+        if (next == argc) break;
+        native.emplace_back(argv[next++]);
+    }
+    return native;
 }
 
 QStringList LocalFilesOf(const QMimeData* data) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QStringList>
+#include <string>
+#include <vector>
 
 class QCommandLineParser;
 class QMimeData;
@@ -12,12 +14,18 @@ namespace kavrell::ui {
 
 // The files split the way the menus would load them: the KISS logs (".kss"
 // in any letter case) as one batch, every other file as a text log, each
-// list in the order given. Paths become absolute, as a dialog gives them.
+// list in the order given. Paths are the file system's bytes and become
+// absolute, as a dialog gives them.
 struct OpenedFiles {
-    QStringList kiss;
-    QStringList text;
+    std::vector<std::string> kiss;
+    std::vector<std::string> text;
 };
-OpenedFiles SortOpenedFiles(const QStringList& paths);
+OpenedFiles SortOpenedFiles(const std::vector<std::string>& paths);
+
+// The files named on the command line as the system gave them. Qt decodes
+// its arguments as UTF-8 and loses the bytes of a name that are not, so the
+// positional arguments are found again among the program's raw arguments.
+std::vector<std::string> NativeArguments(int argc, char** argv, const QStringList& positional);
 
 // The local files among dropped data; none when the drop holds no files.
 QStringList LocalFilesOf(const QMimeData* data);

@@ -127,7 +127,7 @@ void WindowPlatform::ShowMessage(std::string_view text, std::string_view title, 
     const OrdinaryCursor cursor;
     QMessageBox box(m_window);
     box.setWindowTitle(title.empty() ? QStringLiteral("Kavrell") : ToQString(title));
-    box.setText(ToQString(text));
+    box.setText(FileNameText(text));  // a message names files: see Platform::ShowMessage
     box.setIcon(icon == MessageIcon::Error         ? QMessageBox::Critical
                 : icon == MessageIcon::Information ? QMessageBox::Information
                                                    : QMessageBox::NoIcon);

@@ -12,10 +12,10 @@ namespace kavrell::ui {
 namespace {
 
 template <typename Control>
-void Follow(const std::string& current, std::string& shown, Control* control) {
+void Follow(const std::string& current, std::string& shown, Control* control, QString (*toText)(std::string_view) = ToQString) {
     if (current == shown) return;
     shown = current;
-    control->setText(ToQString(current));
+    control->setText(toText(current));
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ WorkspaceViews::WorkspaceViews(const Workspace& ws, const WorkspaceViewControls&
     : m_ws(ws), m_c(controls) {}
 
 void WorkspaceViews::sync() {
-    Follow(m_ws.StatusLine, m_shown.status, m_c.status);
+    Follow(m_ws.StatusLine, m_shown.status, m_c.status, FileNameText);  // names files
     Follow(m_ws.TimeSpanText, m_shown.timeSpan, m_c.timeSpan);
     Follow(m_ws.StateLine, m_shown.state, m_c.state);
     Follow(m_ws.StatisticsLine(), m_shown.statistics, m_c.statistics);

@@ -39,7 +39,7 @@ public:
     int loadsEnded = 0;
 
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        messages.push_back({ToQString(text), ToQString(title), icon});
+        messages.push_back({FileNameText(text), ToQString(title), icon});
     }
     void LoadEnded() override {
         ++loadsEnded;

@@ -1,0 +1,255 @@
+// Output files and what stands at the target: a FIFO or a device is written
+// directly, a symbolic link stays and the file it names is replaced, a link
+// to a folder or to nothing is an error. The same for the JSON file, the
+// exports and the snapshot. Also the temporary files: short names, and the
+// ones a killed run left are removed by the next export.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "files/atomic_file.h"
+#include "files/exports.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using kavrell::test::ProgramRun;
+using kavrell::test::ReadAll;
+using kavrell::test::RecordingPlatform;
+using kavrell::test::RunProgram;
+using kavrell::test::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHealth = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000";
+
+// A write of one file to `target` (a path relative to the folder): whether
+// it succeeded, its message, and what the written file holds.
+struct WriteResult {
+    bool written;
+    std::string message;
+    std::string expected;
+};
+
+enum class Writer { Json, Out, Snapshot };
+
+const char* WriterName(Writer w) { return w == Writer::Json ? "Json" : w == Writer::Out ? "Out" : "Snapshot"; }
+
+// The exports write "out/igates.txt"; the JSON file and the snapshot are
+// written to the target given.
+WriteResult Write(Writer writer, const TempDir& dir, const std::string& target) {
+    switch (writer) {
+    case Writer::Json: {
+        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--json", target, "--text", "log.txt"}, {.folder = dir.path()});
+        const ProgramRun expected = RunProgram(KAVRELL_CLI, {"--quiet", "--json", "-", "--text", "log.txt"}, {.folder = dir.path()});
+        return {r.status == 0, r.err, expected.out};
+    }
+    case Writer::Out: {
+        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--out", "out", "--text", "log.txt"}, {.folder = dir.path()});
+        return {r.status == 0, r.err, "DB0XYZ\r\n"};
+    }
+    case Writer::Snapshot: {
+        RecordingPlatform platform;
+        const std::string bmp = "BM picture bytes";
+        const bool written = WriteFileReported(platform, target[0] == '/' ? target : dir.file(target), bmp);
+        return {written, platform.messages.empty() ? "" : platform.messages[0].text + "\n", bmp};
+    }
+    }
+    return {};
+}
+
+bool IsLink(const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }
+
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with(kTemporaryPrefix)) names.push_back(e.path().filename());
+    return names;
+}
+
+// The null device to write to. Root could replace /dev/null itself if the
+// writer went wrong, so root gets a device node of its own in the folder.
+std::string NullDevice(const TempDir& d) {
+    if (::geteuid() != 0) return "/dev/null";
+    const std::string node = d.file("elsewhere/null");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return "";
+    return node;
+}
+
+struct TargetCase {
+    const char* name;
+    // Prepares what stands at the target; returns the target to name.
+    std::function<std::string(const TempDir&)> prepare;
+    // Checks the outcome; `r` is the writer's result.
+    std::function<void(const TempDir&, const std::string& target, const WriteResult& r)> check;
+    bool needsDevNull = false;
+};
+
+class TargetTest : public testing::TestWithParam<std::tuple<TargetCase, Writer>> {};
+
+TEST_P(TargetTest, IsWrittenAsWhatItIs) {
+    const auto& [c, writer] = GetParam();
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    fs::create_directory(dir.file("out"));
+    fs::create_directory(dir.file("elsewhere"));
+    const std::string target = c.prepare(dir);
+    if (c.needsDevNull && (target.empty() || ::access(target.c_str(), W_OK) != 0))
+        GTEST_SKIP() << "no null device that can be written here";
+    // A reader of a FIFO at the target, while the writer runs. It opens
+    // without waiting and reads until the writer is done and the FIFO is
+    // empty, so that a writer that never opens the FIFO fails the test
+    // instead of leaving the reader waiting.
+    std::string fromFifo;
+    std::atomic<bool> writerDone{false};
+    std::thread reader;
+    int fifo = -1;
+    if (fs::is_fifo(dir.file("out/igates.txt"))) {
+        fifo = ::open(dir.file("out/igates.txt").c_str(), O_RDONLY | O_NONBLOCK);
+        reader = std::thread([&fromFifo, &writerDone, fifo] {
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::read(fifo, buf, sizeof buf);
+                if (n > 0) fromFifo.append(buf, static_cast<std::size_t>(n));
+                else if (writerDone) break;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    WriteResult r = Write(writer, dir, writer == Writer::Out ? "out/igates.txt" : target);
+    writerDone = true;
+    if (reader.joinable()) {
+        reader.join();
+        ::close(fifo);
+        r.message += fromFifo;  // checked by the case as what the reader got
+    }
+    c.check(dir, target, r);
+    EXPECT_TRUE(TemporaryFiles(dir.file("out")).empty());
+    EXPECT_TRUE(TemporaryFiles(dir.file("elsewhere")).empty());
+}
+
+void ExpectFailure(const TempDir&, const std::string& target, const WriteResult& r, const char* reason) {
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.message.find(target + " could not be written: " + reason), std::string::npos) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetTest,
+    testing::Combine(
+        testing::Values(
+            TargetCase{"FifoWithAReader",
+                       [](const TempDir& d) {
+                           ::mkfifo(d.file("out/igates.txt").c_str(), 0644);
+                           return std::string("out/igates.txt");
+                       },
+                       [](const TempDir& d, const std::string&, const WriteResult& r) {
+                           EXPECT_TRUE(r.written) << r.message;
+                           EXPECT_EQ(r.message, r.expected);  // the reader got it all
+                           EXPECT_TRUE(fs::is_fifo(d.file("out/igates.txt")));
+                       }},
+            TargetCase{"LinkToAFile",
+                       [](const TempDir& d) {
+                           d.write("elsewhere/file.txt", "earlier");
+                           fs::create_symlink("../elsewhere/file.txt", d.file("out/igates.txt"));
+                           return std::string("out/igates.txt");
+                       },
+                       [](const TempDir& d, const std::string&, const WriteResult& r) {
+                           EXPECT_TRUE(r.written) << r.message;
+                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                           EXPECT_EQ(fs::read_symlink(d.file("out/igates.txt")), "../elsewhere/file.txt");
+                           EXPECT_EQ(ReadAll(d.file("elsewhere/file.txt")), r.expected);
+                       }},
+            TargetCase{"LinkToAFolder",
+                       [](const TempDir& d) {
+                           fs::create_symlink("../elsewhere", d.file("out/igates.txt"));
+                           return std::string("out/igates.txt");
+                       },
+                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                           ExpectFailure(d, target, r, "Is a directory");
+                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                           EXPECT_TRUE(fs::is_empty(d.file("elsewhere")));
+                       }},
+            TargetCase{"DanglingLink",
+                       [](const TempDir& d) {
+                           fs::create_symlink("../elsewhere/missing.txt", d.file("out/igates.txt"));
+                           return std::string("out/igates.txt");
+                       },
+                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                           ExpectFailure(d, target, r, "No such file or directory");
+                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                           EXPECT_FALSE(fs::exists(d.file("elsewhere/missing.txt")));
+                       }},
+            // The exports reach the device through a link in their folder.
+            TargetCase{"DevNull",
+                       [](const TempDir& d) {
+                           const std::string device = NullDevice(d);
+                           fs::create_symlink(device, d.file("out/igates.txt"));
+                           return device;
+                       },
+                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                           EXPECT_TRUE(r.written) << r.message;
+                           EXPECT_TRUE(fs::is_character_file(target));
+                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                       },
+                       true}),
+        testing::Values(Writer::Json, Writer::Out, Writer::Snapshot)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + WriterName(std::get<1>(info.param));
+    });
+
+// The temporary name is short: a target whose name has the longest length a
+// folder allows is still replaced.
+TEST(OutputFile, TargetOfTheLongestNameIsReplaced) {
+    TempDir dir;
+    const std::string name(255, 'n');
+    dir.write(name, "earlier");
+    EXPECT_EQ(WriteFileAtomically(dir.file(name), "new"), "");
+    EXPECT_EQ(ReadAll(dir.file(name)), "new");
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+void SetAge(const std::string& path, int seconds) {
+    timeval times[2]{};
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ::lutimes(path.c_str(), times);
+}
+
+// A run killed while it wrote leaves its temporary file: the next export in
+// that folder removes it once it is an hour old. Younger ones may belong to
+// a run that is still writing, and other names are not ours.
+TEST(OutputFile, ExportRemovesTemporaryFilesOfKilledRuns) {
+    TempDir dir;
+    const std::pair<std::string, bool> files[] = {
+        {".kavrell-Ab3xYz", true},    // ours, two hours old
+        {".kavrell-young1", false},   // ours, a minute old
+        {".kavrell-short", false},    // not six letters
+        {"x.kavrell-Ab3xYz", false},  // another name
+    };
+    for (const auto& [name, _] : files) {
+        dir.write(name, "left");
+        SetAge(dir.file(name), name == ".kavrell-young1" ? 60 : 7200);
+    }
+    fs::create_directory(dir.file(".kavrell-Folder"));
+    SetAge(dir.file(".kavrell-Folder"), 7200);
+    Workspace ws;
+    RecordingPlatform platform;
+    ASSERT_TRUE(RunExport(ws, platform, ExportKind::IGate, dir.path()));
+    for (const auto& [name, removed] : files) EXPECT_EQ(fs::exists(dir.file(name)), !removed) << name;
+    EXPECT_TRUE(fs::is_directory(dir.file(".kavrell-Folder")));
+}
+
+}  // namespace
