@@ -261,63 +261,110 @@ void textList(JsonWriter& w, const TextList& list) {
 
 // The fixed text between the values of a record, laid out once per store
 // as the writer would lay it out member by member: a record is an object in
-// the array of its store, its values an object in it.
+// the array of its store, its values an object in it. The compact form (no
+// blanks, no line ends, as nlohmann's dump() without indent) is that of a
+// record on a line of its own, where "group" follows the values.
 struct RecordLayout {
     RecordLayout(ChannelGroup group, std::size_t arrayDepth) {
         const std::string member = ",\n" + std::string(2 * (arrayDepth + 1), ' ') + "\"";
         const std::string value = ",\n" + std::string(2 * (arrayDepth + 2), ' ') + "\"";
         open = "{\n" + member.substr(2) + "number\": ";
-        time = member + "time\": ";
-        frame = member + "frame\": ";
-        digipeater = member + "digipeater\": ";
-        bits = member + "bits\": ";
-        solar = member + "solar\": ";
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            std::string key = (k == FirstChannel(group) ? member + "values\": {\n" + value.substr(2) : value);
-            values.push_back(key + Channel(k).caption + "\": ");
-        }
+        lay(group, member, value, "\": ", "\": {\n" + value.substr(2));
         close = "\n" + std::string(2 * (arrayDepth + 1), ' ') + "}\n" + std::string(2 * arrayDepth, ' ') + "}";
     }
+
+    static RecordLayout Line(ChannelGroup group) {
+        RecordLayout l;
+        l.open = "{\"number\":";
+        l.lay(group, ",\"", ",\"", "\":", "\":{\"");
+        l.close = std::string("},\"group\":\"") + GroupName(group) + "\"}";
+        return l;
+    }
+
     std::string open, time, frame, digipeater, bits, solar, close;
     std::vector<std::string> values;
+
+private:
+    RecordLayout() = default;
+    // `member` and `value` open a key of the record and of its values,
+    // `colon` ends a key, `openValues` ends the key "values" and opens them.
+    void lay(ChannelGroup group, const std::string& member, const std::string& value, const std::string& colon,
+             const std::string& openValues) {
+        time = member + "time" + colon;
+        frame = member + "frame" + colon;
+        digipeater = member + "digipeater" + colon;
+        bits = member + "bits" + colon;
+        solar = member + "solar" + colon;
+        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+            const std::string key = k == FirstChannel(group) ? member + "values" + openValues : value;
+            values.push_back(key + Channel(k).caption + colon);
+        }
+    }
 };
 
-void records(JsonWriter& w, const RecordStore& store) {
+// Record n of `store`, laid out by `layout`.
+void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout) {
     const ChannelGroup group = store.group();
-    w.beginArray();
-    const RecordLayout layout(group, w.depth());
     const int first = FirstChannel(group);
+    w.appendRaw(layout.open);
+    w.appendInteger(n);
+    w.appendRaw(layout.time);
+    w.appendText(store.timeText(n));
+    w.appendRaw(layout.frame);
+    w.appendText(store.frameText(n));
+    if (group != ChannelGroup::Psk) {
+        w.appendRaw(layout.digipeater);
+        w.appendText(store.digipeaterText(n));
+    }
+    if (group == ChannelGroup::Health) {
+        w.appendRaw(layout.bits);
+        w.appendText(store.bitsText(n));
+    }
+    if (group == ChannelGroup::Cpu) {
+        w.appendRaw(layout.solar);
+        w.appendText(store.solarLetters(n));
+    }
+    for (std::size_t i = 0; i < layout.values.size(); ++i) {
+        const int k = first + static_cast<int>(i);
+        w.appendRaw(layout.values[i]);
+        if (store.isWritten(n, k)) w.appendNumber(store.value(n, k));
+        else w.appendRaw("null");
+    }
+    w.appendRaw(layout.close);
+}
+
+void records(JsonWriter& w, const RecordStore& store) {
+    w.beginArray();
+    const RecordLayout layout(store.group(), w.depth());
     for (int n = 1; n <= store.count(); ++n) {
         w.element();
-        w.appendRaw(layout.open);
-        w.appendInteger(n);
-        w.appendRaw(layout.time);
-        w.appendText(store.timeText(n));
-        w.appendRaw(layout.frame);
-        w.appendText(store.frameText(n));
-        if (group != ChannelGroup::Psk) {
-            w.appendRaw(layout.digipeater);
-            w.appendText(store.digipeaterText(n));
-        }
-        if (group == ChannelGroup::Health) {
-            w.appendRaw(layout.bits);
-            w.appendText(store.bitsText(n));
-        }
-        if (group == ChannelGroup::Cpu) {
-            w.appendRaw(layout.solar);
-            w.appendText(store.solarLetters(n));
-        }
-        for (std::size_t i = 0; i < layout.values.size(); ++i) {
-            const int k = first + static_cast<int>(i);
-            w.appendRaw(layout.values[i]);
-            if (store.isWritten(n, k)) w.appendNumber(store.value(n, k));
-            else w.appendRaw("null");
-        }
-        w.appendRaw(layout.close);
+        record(w, store, n, layout);
         w.pieceDone();
     }
     w.endArray();
 }
+
+// Writes records one a line, with a writer (and its table of numbers) kept
+// from line to line.
+class LineWriter {
+public:
+    std::string line(const RecordStore& store, int n) {
+        m_line.clear();
+        const std::size_t group = static_cast<std::size_t>(store.group());
+        if (group >= m_layouts.size()) return m_line;
+        record(m_writer, store, n, m_layouts[group]);
+        m_writer.finish();
+        return m_line;
+    }
+
+private:
+    std::string m_line;
+    const std::function<void(std::string_view)> m_sink = [this](std::string_view piece) { m_line.append(piece); };
+    JsonWriter m_writer{m_sink};
+    const std::array<RecordLayout, 3> m_layouts = {RecordLayout::Line(ChannelGroup::Health),
+                                                  RecordLayout::Line(ChannelGroup::Cpu),
+                                                  RecordLayout::Line(ChannelGroup::Psk)};
+};
 
 }  // namespace
 
@@ -375,6 +422,21 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
 
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
     WriteWorkspaceJson(ws, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+}
+
+const char* GroupName(ChannelGroup group) {
+    switch (group) {
+    case ChannelGroup::Health: return "health";
+    case ChannelGroup::Cpu: return "cpu";
+    case ChannelGroup::Psk: return "psk";
+    case ChannelGroup::Spare: break;
+    }
+    return "";
+}
+
+std::string RecordJsonLine(const RecordStore& store, int n) {
+    thread_local LineWriter writer;
+    return writer.line(store, n);
 }
 
 std::string WorkspaceJsonText(const Workspace& ws) {

@@ -19,6 +19,13 @@ namespace kavrell {
 // that are not UTF-8 replaced.
 void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::string_view piece)>& out);
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out);
+// Record n of `store` as one line (JSON Lines): the record's object of the
+// document (same members, same order, same numbers) without blanks, plus
+// "group": "health" | "cpu" | "psk", then a line end.
+std::string RecordJsonLine(const RecordStore& store, int n);
+// "health", "cpu" or "psk".
+const char* GroupName(ChannelGroup group);
+
 // The whole document as one text, for small workspaces.
 std::string WorkspaceJsonText(const Workspace& ws);
 

@@ -6,13 +6,9 @@
 #include <string>
 
 #include "core/workspace.h"
+#include "json_export.h"
 
 namespace kavrell {
-
-// Record n of `store` as one line: the record's object of the workspace
-// JSON (same members, same order, same numbers) plus
-// "group": "health" | "cpu" | "psk", then a line end.
-std::string RecordJsonLine(const RecordStore& store, int n);
 
 // Sets ws.RecordStored so that every record stored from now on is written
 // to `out` at once and flushed. `out` must outlive the handler.
