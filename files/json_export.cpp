@@ -247,7 +247,14 @@ private:
 
     const std::function<void(std::string_view)>& m_sink;
     static constexpr std::size_t kKnownNumbers = std::size_t{1} << 16;
-    std::vector<NumberText> m_numbers = std::vector<NumberText>(kKnownNumbers);
+    // Formatted numbers depend on the number alone: one table a thread,
+    // kept from document to document, instead of megabytes set up for
+    // every small document.
+    static std::vector<NumberText>& knownNumbers() {
+        thread_local std::vector<NumberText> table(kKnownNumbers);
+        return table;
+    }
+    std::vector<NumberText>& m_numbers = knownNumbers();
     std::string m_out;
     std::vector<bool> m_empty;  // per open bracket: nothing in it yet
     bool m_afterKey = false;
