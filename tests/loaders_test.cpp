@@ -215,7 +215,7 @@ TEST(LoadTextLog, ReportsProgressWhileReading) {
         EXPECT_EQ(platform.percents.front(), 0);
         EXPECT_TRUE(std::is_sorted(platform.percents.begin(), platform.percents.end()));
         EXPECT_LE(platform.percents.back(), 100);
-        EXPECT_GE(platform.percents.back(), twoPartSize == 1000 ? 90 : 75);
+        EXPECT_GE(platform.percents.back(), 75);  // 16384 of 20000 lines, or 8192 of the first part's ~10000
         EXPECT_EQ(platform.paths, std::vector<std::string>(platform.paths.size(), path));
     }
 }
