@@ -9,6 +9,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "core/loaders.h"
 #include "tnc/tnc_connection.h"
 
 namespace kavrell {
@@ -92,6 +93,7 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
     tnc.open(*target);
     if (tnc.isActive()) loop.exec();
     if (tnc.isActive()) tnc.close();
+    UpdateTimeSpan(ws);
     if (refused && options.quiet) std::cerr << tnc.status().toLocal8Bit().constData() << '\n';
     return !refused;
 }

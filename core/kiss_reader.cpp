@@ -27,18 +27,20 @@ struct Failure {
 };
 
 // The 8-byte time frame of gr-satellites: milliseconds since 1970-01-01
-// 00:00:00 UTC, big-endian. Taken as a time from 1990 to 2099 only; anything
-// else stays a metadata text without "UTC".
-bool readMillisecondTime(std::string_view bytes, std::string& time) {
-    if (bytes.size() != 8) return false;
+// 00:00:00 UTC, big-endian. A metadata frame of exactly 8 bytes is always
+// one, whatever its bytes spell: 2017-04-10 00:47:17.312 is
+// 00 00 01 5b 55 54 43 40, which holds "UTC". Only times from 2000 to 2099
+// are kept; any other empties the time, as a metadata text without "UTC" does.
+std::string millisecondTime(std::string_view bytes) {
     std::uint64_t ms = 0;
     for (const char c : bytes) ms = ms << 8 | static_cast<unsigned char>(c);
-    constexpr std::uint64_t kFrom = 631152000000;   // 1990-01-01
+    constexpr std::uint64_t kFrom = 946684800000;   // 2000-01-01
     constexpr std::uint64_t kTo = 4102444800000;    // 2100-01-01
-    if (ms < kFrom || ms >= kTo) return false;
-    time = UtcTimeText(static_cast<std::int64_t>(ms));
-    return true;
+    if (ms < kFrom || ms >= kTo) return {};
+    return UtcTimeText(static_cast<std::int64_t>(ms));
 }
+
+constexpr std::size_t kMillisecondTimeSize = 8;
 
 Failure tooLong() { return {kErrorFrameTooLong, "A frame holds more than 511 bytes"}; }
 
@@ -70,8 +72,8 @@ private:
             m_failure = metadataFrame(content.substr(1));
             if (m_failure) return false;
         } else {
-            const PredictedPosition predicted{m_satLat, m_satLong};
-            DecodeFrame(m_ws, m_ws.CurrentTime, content.substr(1), FrameHeader::KissLog, &predicted);
+            DecodeFrame(m_ws, m_ws.CurrentTime, content.substr(1), UnreadableFrame::KissLogLine,
+                        PredictedPosition{m_satLat, m_satLong});
         }
         m_platform.PumpEvents();
         return true;
@@ -83,13 +85,14 @@ private:
     // 1970, big-endian.
     std::optional<Failure> metadataFrame(std::string_view text) {
         std::string& time = m_ws.CurrentTime;
+        if (text.size() == kMillisecondTimeSize) {
+            time = millisecondTime(text);
+            if (!time.empty()) m_ws.StateLine = time;
+            return std::nullopt;
+        }
         time.assign(text);
         if (FindText(time, "UTC") == 0) {
-            if (!readMillisecondTime(text, time)) {
-                time.clear();
-                return std::nullopt;
-            }
-            m_ws.StateLine = time;
+            time.clear();
             return std::nullopt;
         }
         std::array<std::string_view, 6> pieces;
@@ -142,7 +145,8 @@ bool opensFullMetadataFrame(std::string_view rest) {
     deframer.feed(std::string_view(&fend, 1), [](std::string_view) { return true; });
     deframer.feed(rest, [&full](std::string_view content) {
         const std::string_view text = content.substr(1);
-        full = FindText(text, "UTC") != 0 && std::count(text.begin(), text.end(), ';') >= 5;
+        full = text.size() != kMillisecondTimeSize && FindText(text, "UTC") != 0 &&
+               std::count(text.begin(), text.end(), ';') >= 5;
         return false;  // the first frame is the one
     });
     return full;  // also false when too long or not closed within the bytes at hand

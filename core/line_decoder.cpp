@@ -5,6 +5,7 @@
 // an optional 14-digit stamp YYYYMMDDhhmmss, then the packet in APRS-IS text
 // form: source>destination,path:information field.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "decoder.h"
@@ -41,18 +42,34 @@ void decodeTime(Workspace& ws, std::string_view line) {
     t.assign(buf, n);
 }
 
-// APRSON and APOFF lines: keep the raw line and collect the IGate, the fourth
-// piece of the path in APRS-IS form (destination, one digipeater, the q
-// construct, then the IGate's call sign), e.g. "APRSON,ARISS,qAR,DB0XYZ".
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The IGate of an APRS-IS path: the call sign right after the q construct
+// ("qA" and one letter: qAR, qAO, qAC, ...), e.g. DB0XYZ in
+// "APRSON,ARISS,qAR,DB0XYZ". A path without one (a frame as heard on the
+// air, "APRSON,WIDE1-1,WIDE2-1*") names no IGate.
+std::optional<std::string_view> igateOf(std::string_view path) {
+    bool afterQ = false;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = path.find(',', from);
+        const std::string_view piece = path.substr(from, comma == std::string_view::npos ? path.npos : comma - from);
+        if (afterQ) return piece;
+        afterQ = piece.size() == 3 && piece[0] == 'q' && piece[1] == 'A' && isAsciiLetter(piece[2]);
+        if (comma == std::string_view::npos) return std::nullopt;
+        from = comma + 1;
+    }
+}
+
+// APRSON and APOFF lines: keep the raw line and collect the IGate.
 void decodeRawLine(Workspace& ws, std::string_view line, std::size_t p, std::size_t firstColon) {
     if (p == 0) return;
     ws.RawLineList.append(line);
     // Without a ":" after the marker there is no path to cut, so no IGate.
     if (firstColon <= p) return;
     ws.CurrentField.assign(line.substr(p - 1, firstColon - p));
-    const auto candidate = SplitPiece(ws.CurrentField, ',', 3);
+    const auto candidate = igateOf(ws.CurrentField);
     if (!candidate || candidate->empty()) return;
-    ws.IGateList.insertSortedUnique(*candidate);
+    ws.AddIGate(*candidate);
 }
 
 void decodeOlo(Workspace& ws, std::string_view line, std::size_t p) {

@@ -93,7 +93,8 @@ bool LiveRecording::write(std::int64_t ms, std::string_view content) {
 // ---------------------------------------------------------------------------
 // LiveSession
 
-LiveSession::LiveSession(Workspace& ws, Clock clock) : m_ws(ws), m_clock(std::move(clock)) {}
+LiveSession::LiveSession(Workspace& ws, Clock clock)
+    : m_ws(ws), m_clock(std::move(clock)), m_generation(ws.ResetGeneration()) {}
 
 void LiveSession::setRecording(LiveRecording* recording, std::function<void(const std::string&)> onError) {
     m_recording = recording;
@@ -134,29 +135,46 @@ bool LiveSession::frame(std::string_view content) {
         m_queue.push_back({m_nowMs, std::string(content)});
         return true;
     }
-    if (m_timeTextMs != m_nowMs) {
-        m_timeText = UtcTimeText(m_nowMs);
-        m_timeTextMs = m_nowMs;
-    }
-    decode(m_timeText, content);
+    m_decodedNow += catchUp();
+    decode(m_nowMs, content);
     return true;
 }
 
-void LiveSession::decode(std::string_view time, std::string_view content) {
-    if (DecodeFrame(m_ws, time, content.substr(1), FrameHeader::Received) == Ax25Error::None) {
+void LiveSession::decode(std::int64_t ms, std::string_view content) {
+    if (m_timeTextMs != ms) {
+        m_timeText = UtcTimeText(ms);
+        m_timeTextMs = ms;
+    }
+    if (DecodeFrame(m_ws, m_timeText, content.substr(1), UnreadableFrame::Skip) == Ax25Error::None) {
         ++m_decodedNow;
+        m_decoded.push_back({ms, m_decodedBytes.size(), content.size()});
+        m_decodedBytes.append(content);
     } else {
         ++m_counts.unreadable;
     }
 }
 
+std::size_t LiveSession::catchUp() {
+    if (m_ws.ResetGeneration() == m_generation) return 0;
+    m_generation = m_ws.ResetGeneration();
+    // Only the records: the lists kept what the frames gave them the first
+    // time, and a load never empties them.
+    Workspace again;
+    for (const Decoded& d : m_decoded) {
+        DecodeFrame(again, UtcTimeText(d.ms), std::string_view(m_decodedBytes).substr(d.offset + 1, d.size - 1),
+                    UnreadableFrame::Skip);
+    }
+    m_ws.AppendRecords(std::move(again));
+    return m_decoded.size();
+}
+
 std::size_t LiveSession::release() {
     m_held = false;
-    m_decodedNow = 0;
+    m_decodedNow = catchUp();
     while (!m_queue.empty()) {
         const Queued q = std::move(m_queue.front());
         m_queue.pop_front();
-        decode(UtcTimeText(q.ms), q.content);
+        decode(q.ms, q.content);
     }
     return m_decodedNow;
 }

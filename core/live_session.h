@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiss_deframer.h"
 #include "workspace.h"
@@ -78,6 +79,12 @@ public:
     // of arrival; releasing decodes them in order. Returns the frames decoded.
     void hold() { m_held = true; }
     std::size_t release();
+    // A load starts the records afresh (Workspace::ResetGeneration); the
+    // session's records stay all the same: after a load its frames received
+    // so far are decoded again, in order and with their times of arrival,
+    // into records (the lists already hold them). Done by release() and by
+    // the next frame; returns the frames decoded again.
+    std::size_t catchUp();
     bool held() const { return m_held; }
     std::size_t queued() const { return m_queue.size(); }
 
@@ -96,7 +103,7 @@ public:
 
 private:
     bool frame(std::string_view content);
-    void decode(std::string_view time, std::string_view content);
+    void decode(std::int64_t ms, std::string_view content);
 
     Workspace& m_ws;
     Clock m_clock;
@@ -110,6 +117,15 @@ private:
         std::string content;
     };
     std::deque<Queued> m_queue;
+    // Every frame decoded, for catchUp: its content in one text.
+    struct Decoded {
+        std::int64_t ms;
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::vector<Decoded> m_decoded;
+    std::string m_decodedBytes;
+    std::uint64_t m_generation;
     // The time of the bytes being fed, and its text made when first needed.
     std::int64_t m_nowMs = 0;
     std::int64_t m_timeTextMs = -1;

@@ -48,6 +48,7 @@ void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::stri
         platform.BatchProgress(i + 1, count);
         platform.PumpEvents();
         ReadKissLog(ws, platform);
+        UpdateTimeSpan(ws);
     }
 }
 
@@ -162,22 +163,26 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
 
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {
     ws.ResetCounts();
+    ws.BeginPastedText();
     for (const std::string_view line : SplitText(text, "\r\n")) {
         ws.CurrentLine.assign(line);
         DecodeLine(ws);
     }
+    ws.EndPastedText();
     platform.LoadEnded();
     UpdateTimeSpan(ws);
 }
 
 void UpdateTimeSpan(Workspace& ws) {
-    const std::string_view f = ws.RawLineList.first();
-    const std::string_view l = ws.RawLineList.last();
+    const Workspace::StampRange& stamps = ws.ScanRawLineStamps();
     std::string& t = ws.TimeSpanText;
     t.clear();
-    t.append(*SubText(f, 1, 4)).append("/").append(*SubText(f, 5, 2)).append("/").append(*SubText(f, 7, 2));
+    const auto date = [&t](std::string_view stamp) {
+        t.append(*SubText(stamp, 1, 4)).append("/").append(*SubText(stamp, 5, 2)).append("/").append(*SubText(stamp, 7, 2));
+    };
+    date(stamps.earliest);
     t.append(" -> ");
-    t.append(*SubText(l, 1, 4)).append("/").append(*SubText(l, 5, 2)).append("/").append(*SubText(l, 7, 2));
+    date(stamps.latest);
 }
 
 }  // namespace kavrell

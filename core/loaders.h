@@ -44,10 +44,13 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
 std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize);
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize);
 
-// Decodes the whole paste box again, its lines cut at CR LF only.
+// Decodes the whole paste box again, its lines cut at CR LF only: the
+// records start afresh, and the lists hold the box's current text once.
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text);
 
-// "YYYY/MM/DD -> YYYY/MM/DD" from the first and last raw line.
+// "YYYY/MM/DD -> YYYY/MM/DD" from the earliest and latest 14-digit stamp
+// ("20" and 12 digits) of the raw lines, whatever their order; lines without
+// one are passed over, and without any the text is "// -> //".
 void UpdateTimeSpan(Workspace& ws);
 
 }  // namespace kavrell

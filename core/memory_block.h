@@ -99,6 +99,30 @@ public:
         later.clear();
     }
 
+    // Drops the values from `newSize` on; the blocks that then hold none
+    // are given back.
+    void truncate(std::size_t newSize) {
+        if (newSize >= m_size) return;
+        if (newSize == 0) {
+            clear();
+            return;
+        }
+        std::size_t r = m_runs.size() - 1;
+        while (m_runs[r].first >= newSize) --r;
+        m_runs.resize(r + 1);
+        Run& run = m_runs.back();
+        const auto [block, offset] = locate(newSize - run.first);
+        if (run.blocks.size() > block + 1) run.blocks.resize(block + 1);
+        if (block < run.blocks.size()) {
+            m_next = reinterpret_cast<T*>(run.blocks[block].data()) + offset;
+            m_free = (m_base << block) - offset;
+        } else {
+            m_next = nullptr;
+            m_free = 0;
+        }
+        m_size = newSize;
+    }
+
     void clear() {
         m_runs.clear();
         m_size = 0;

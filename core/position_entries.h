@@ -33,10 +33,10 @@ inline constexpr TextColumns kReportedLongitudeHemisphere{73, 1};
 inline constexpr std::size_t kPredictedWidth = 7;
 }  // namespace sat_position
 
-// Appends the SatPositionList entry of a KISS position report line
-// "YYYYMMDDhhmmss,PSAT>APRSON,KISS:!ddmm.mmN/dddmm.mmE…", made at
-// ws.CurrentTime with the predicted position texts (already padded).
-void AppendSatPosition(Workspace& ws, std::string_view line, std::string_view predictedLatitude,
+// Appends the SatPositionList entry of a position report whose information
+// field is "!ddmm.mmN/dddmm.mmE…", received at `time`, with the predicted
+// position texts (already padded).
+void AppendSatPosition(Workspace& ws, std::string_view time, std::string_view info, std::string_view predictedLatitude,
                        std::string_view predictedLongitude);
 
 // PositionReportList: "<time>  |  <position text> | <orbit> | <minute>",

@@ -20,23 +20,12 @@ namespace {
 // receivers' logs.
 constexpr std::size_t kKissLogInfoOffset = 3 * kAx25AddressSize + 2;
 
-// Whether "KISS:!" stands anywhere in the line: every ":" is checked, and
-// there are few.
-bool holdsKissBang(std::string_view line) {
-    for (std::size_t at = FindByte(line, ':', 0); at != std::string_view::npos; at = FindByte(line, ':', at + 1)) {
-        if (at >= 4 && at + 1 < line.size() && line[at + 1] == '!' && line.compare(at - 4, 4, "KISS") == 0)
-            return true;
-    }
-    return false;
-}
-
-std::string_view kissLogInfo(std::string_view frame) {
-    const Ax25AddressEnd at = FindAx25AddressEnd(frame);
-    const std::size_t from = at.error == Ax25Error::None ? at.end + 2 : kKissLogInfoOffset;
-    return from < frame.size() ? frame.substr(from) : std::string_view{};
-}
-
 }  // namespace
+
+PredictedPosition PredictedPosition::None() {
+    static const std::string zeros(sat_position::kPredictedWidth, '0');
+    return {zeros, zeros};
+}
 
 void AppendStamp(std::string& out, std::string_view t) {
     if (t.size() >= 19) {
@@ -63,23 +52,25 @@ std::string UtcTimeText(std::int64_t ms) {
     return text;
 }
 
-Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, FrameHeader header,
-                      const PredictedPosition* predicted) {
+Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, UnreadableFrame unreadable,
+                      const PredictedPosition& predicted) {
+    Ax25Frame parsed;
+    const Ax25Error error = ParseAx25(frame, parsed);
+    if (error != Ax25Error::None && unreadable == UnreadableFrame::Skip) return error;
     std::string& line = ws.CurrentLine;
-    if (header == FrameHeader::KissLog) {
-        line.clear();
-        AppendStamp(line, time);
-        line.append(",PSAT>APRSON,KISS:").append(kissLogInfo(frame));
-    } else {
-        Ax25Frame parsed;
-        if (const Ax25Error e = ParseAx25(frame, parsed); e != Ax25Error::None) return e;
-        line.clear();
-        AppendStamp(line, time);
-        line.push_back(',');
+    line.clear();
+    AppendStamp(line, time);
+    line.push_back(',');
+    std::string_view info;
+    if (error == Ax25Error::None) {
         AppendAx25Header(line, parsed);
-        line.append(parsed.info);
+        info = parsed.info;
+    } else {
+        line.append("PSAT>APRSON,KISS:");
+        if (kKissLogInfoOffset < frame.size()) info = frame.substr(kKissLogInfoOffset);
     }
-    if (predicted && holdsKissBang(line)) AppendSatPosition(ws, line, predicted->latitude, predicted->longitude);
+    line.append(info);
+    if (!info.empty() && info[0] == '!') AppendSatPosition(ws, time, info, predicted.latitude, predicted.longitude);
     DecodeLine(ws);
     return Ax25Error::None;
 }

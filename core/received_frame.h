@@ -13,20 +13,25 @@
 
 namespace kavrell {
 
-// How the line names the frame's sender and path.
-enum class FrameHeader {
-    // ",PSAT>APRSON,KISS:" whatever the addresses, as KISS logs of our
-    // receivers have always been read.
-    KissLog,
-    // The frame's own header, e.g. ",PSAT>APRSON,ARISS:".
-    Received,
+// What becomes of a frame whose address field cannot be read.
+enum class UnreadableFrame {
+    // Decoded as KISS logs of our receivers have always been read:
+    // ",PSAT>APRSON,KISS:" and the information field from byte 24 on (the
+    // place it has with one digipeater).
+    KissLogLine,
+    // Not decoded; the reason is returned.
+    Skip,
 };
 
 // The satellite's predicted position that a KISS log's metadata frame gave,
-// set beside a position report (texts padded to their 7 columns).
+// set beside a position report (texts padded to their 7 columns). Sources
+// without metadata have none: its texts are then zeros, as in a KISS log
+// before its first metadata frame.
 struct PredictedPosition {
     std::string_view latitude;
     std::string_view longitude;
+
+    static PredictedPosition None();
 };
 
 // The 14-digit stamp YYYYMMDDhhmmss from a time text laid out as
@@ -39,16 +44,12 @@ void AppendStamp(std::string& out, std::string_view time);
 std::string UtcTimeText(std::int64_t msSince1970);
 
 // Decodes `frame` (AX.25, without KISS command byte, flags or FCS) received
-// at `time`: ws.CurrentLine = stamp + "," + header + information field, then
-// DecodeLine. With `predicted`, a line that holds "KISS:!" first adds its
-// SatPositionList entry.
-//
-// The information field starts two bytes after the end of the address
-// field. A KissLog frame whose address field cannot be read takes it from
-// byte 24 of the frame on (the place it has with one digipeater); a
-// Received frame whose address field cannot be read is not decoded, and
-// the reason is returned.
-Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, FrameHeader header,
-                      const PredictedPosition* predicted = nullptr);
+// at `time`: ws.CurrentLine = stamp + "," + the frame's own header
+// ("SRC>DEST,DIGI*:") + information field, then DecodeLine. A frame whose
+// information field begins with "!" (an APRS position report) first adds
+// its SatPositionList entry beside `predicted`. Every source decodes a frame
+// alike, so the same frame gives the same records by every road.
+Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, UnreadableFrame unreadable,
+                      const PredictedPosition& predicted = PredictedPosition::None());
 
 }  // namespace kavrell

@@ -118,6 +118,13 @@ TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t c
 
 void TextArena::clear() { m_chunks.clear(); }
 
+void TextArena::rewind(Handle h) {
+    const std::size_t chunk = h >> 32;
+    if (chunk >= m_chunks.size()) return;
+    m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, m_chunks.end());
+    m_chunks.back().used = h & 0xFFFFFFFFu;
+}
+
 TextArena::Handle TextArena::takeChunks(TextArena&& later) {
     const Handle shift = static_cast<Handle>(m_chunks.size()) << 32;
     for (Chunk& c : later.m_chunks) m_chunks.push_back(std::move(c));
@@ -222,6 +229,31 @@ void TextList::append(TextList&& later) {
     m_entries.append(std::move(later.m_entries));
 }
 
+void TextList::truncate(int n) {
+    if (n < 0 || n >= count()) return;
+    const TextArena::Handle firstDropped = m_entries[static_cast<std::size_t>(n)].text;
+    m_entries.truncate(static_cast<std::size_t>(n));
+    m_texts.rewind(firstDropped);
+}
+
+void TextList::erase(int from, int n) {
+    if (from < 0 || n <= 0 || from >= count()) return;
+    n = std::min(n, count() - from);
+    const std::uint64_t erasures = m_erasures + 1;
+    if (from + n == count()) {
+        m_erasures = erasures;
+        truncate(from);
+        return;
+    }
+    // Entries in the middle: the list is written anew without them.
+    TextList kept;
+    for (int i = 0; i < count(); ++i) {
+        if (i < from || i >= from + n) kept.append(at(i));
+    }
+    *this = std::move(kept);
+    m_erasures = erasures;
+}
+
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& e = m_entries[static_cast<std::size_t>(index)];
@@ -253,6 +285,14 @@ bool SortedTextList::insertSortedUnique(std::string_view text) {
     while (it != m_items.end() && CompareIgnoringCase(*it, text) == 0) ++it;
     m_items.insert(it, std::string(text));
     return true;
+}
+
+void SortedTextList::erase(std::string_view text) {
+    const auto exact = m_exact.find(text);
+    if (exact == m_exact.end()) return;
+    m_exact.erase(exact);
+    const auto it = std::find(m_items.begin(), m_items.end(), text);
+    if (it != m_items.end()) m_items.erase(it);
 }
 
 void SortedTextList::mergeUnique(const SortedTextList& later) {
@@ -289,6 +329,9 @@ void Workspace::ResetCounts() {
     HealthRecords.clear();
     CpuRecords.clear();
     PskRecords.clear();
+    m_statisticsCounts = {0, 0, 0};
+    m_statisticsComposed = true;
+    ++m_resetGeneration;
 }
 
 int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
@@ -301,6 +344,20 @@ int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
 }
 
 void Workspace::AppendDecoded(Workspace&& later) {
+    // An IGate that the paste box gave and `later` gives too is no longer
+    // the box's alone.
+    if (!m_pasted.igates.empty()) {
+        for (const std::string& call : later.IGateList.items()) m_pasted.igates.erase(call);
+    }
+    RawLineList.append(std::move(later.RawLineList));
+    PositionReportList.append(std::move(later.PositionReportList));
+    SatPositionList.append(std::move(later.SatPositionList));
+    IGateList.mergeUnique(later.IGateList);
+    OloLog.append(later.OloLog);
+    AppendRecords(std::move(later));
+}
+
+void Workspace::AppendRecords(Workspace&& later) {
     const std::array<int, 3> before = {HealthCount(), CpuCount(), PskCount()};
     HealthRecords.append(std::move(later.HealthRecords));
     CpuRecords.append(std::move(later.CpuRecords));
@@ -311,16 +368,63 @@ void Workspace::AppendDecoded(Workspace&& later) {
             for (int n = before[g] + 1; n <= store(groups[g]).count(); ++n) RecordStored(groups[g], n);
         }
     }
-    RawLineList.append(std::move(later.RawLineList));
-    PositionReportList.append(std::move(later.PositionReportList));
-    SatPositionList.append(std::move(later.SatPositionList));
-    IGateList.mergeUnique(later.IGateList);
-    OloLog.append(later.OloLog);
     if (later.m_statisticsComposed) {
         // The last frame counted was one of `later`'s, counted on top of ours.
         m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};
         m_statisticsComposed = true;
     }
+}
+
+void Workspace::AddIGate(std::string_view call) {
+    if (!IGateList.insertSortedUnique(call) && !m_pasted.igates.empty()) {
+        // Given by a load or a live frame too: it stays when the box changes.
+        if (const auto it = m_pasted.igates.find(std::string(call)); it != m_pasted.igates.end())
+            m_pasted.igates.erase(it);
+    }
+}
+
+void Workspace::BeginPastedText() {
+    PastedShare& p = m_pasted;
+    if (p.rawLines > 0) m_stamps = {};  // the time span is looked for anew
+    RawLineList.erase(p.rawLinesFrom, p.rawLines);
+    PositionReportList.erase(p.positionReportsFrom, p.positionReports);
+    if (p.oloFrom < OloLog.size()) OloLog.erase(p.oloFrom, p.oloSize);
+    for (const std::string& call : p.igates) IGateList.erase(call);
+    p.igates.clear();
+    p.rawLinesFrom = RawLineList.count();
+    p.positionReportsFrom = PositionReportList.count();
+    p.oloFrom = OloLog.size();
+    p.igatesBefore = IGateList.items();
+}
+
+void Workspace::EndPastedText() {
+    PastedShare& p = m_pasted;
+    p.rawLines = RawLineList.count() - p.rawLinesFrom;
+    p.positionReports = PositionReportList.count() - p.positionReportsFrom;
+    p.oloSize = OloLog.size() - p.oloFrom;
+    if (IGateList.count() != static_cast<int>(p.igatesBefore.size())) {
+        const std::unordered_set<std::string_view> before(p.igatesBefore.begin(), p.igatesBefore.end());
+        for (const std::string& call : IGateList.items()) {
+            if (!before.contains(call)) p.igates.insert(call);
+        }
+    }
+    p.igatesBefore = {};
+}
+
+const Workspace::StampRange& Workspace::ScanRawLineStamps() {
+    StampRange& r = m_stamps;
+    if (r.scanned > RawLineList.count()) r = {};
+    for (; r.scanned < RawLineList.count(); ++r.scanned) {
+        const std::string_view line = RawLineList.at(r.scanned);
+        if (line.size() < 14 || line[0] != '2' || line[1] != '0') continue;
+        bool digits = true;
+        for (std::size_t i = 2; i < 14 && digits; ++i) digits = line[i] >= '0' && line[i] <= '9';
+        if (!digits) continue;
+        const std::string_view stamp = line.substr(0, 14);
+        if (r.earliest.empty() || stamp < r.earliest) r.earliest = stamp;
+        if (r.latest.empty() || stamp > r.latest) r.latest = stamp;
+    }
+    return r;
 }
 
 std::string Workspace::StatisticsLine() const {

@@ -88,6 +88,8 @@ public:
         return std::string_view(m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu), length);
     }
     void clear();
+    // Drops the texts from handle `h` on (texts stored after it included).
+    void rewind(Handle h);
     // Takes over the chunks of `later`; gives what to add to its handles
     // (see moved()).
     Handle takeChunks(TextArena&& later);
@@ -158,14 +160,22 @@ public:
     std::string_view last() const { return at(count() - 1); }
     // Appends the entries of `later`.
     void append(TextList&& later);
+    // Removes `n` entries from index `from` on; the later ones move up.
+    void erase(int from, int n);
+    // How often entries were removed: a view that shows the list rebuilds
+    // itself when this changes, and otherwise only adds the new entries.
+    std::uint64_t erasures() const { return m_erasures; }
 
 private:
+    void truncate(int n);
+
     struct Entry {
         TextArena::Handle text;
         std::uint64_t length;
     };
     TextArena m_texts;
     SegmentedArray<Entry> m_entries;
+    std::uint64_t m_erasures = 0;
 };
 
 // A list kept in alphabetical order ignoring case; a new entry goes after the
@@ -178,6 +188,8 @@ public:
     // keep their order.
     void assignSorted(std::vector<std::string> texts);
     bool insertSortedUnique(std::string_view text);  // exact comparison
+    bool contains(std::string_view text) const { return m_exact.find(text) != m_exact.end(); }
+    void erase(std::string_view text);  // the entry equal to `text`, if any
     // The same as insertSortedUnique of each entry of `later` in its order,
     // in one pass over both lists.
     void mergeUnique(const SortedTextList& later);
@@ -245,8 +257,11 @@ public:
     RecordStore& store(ChannelGroup group);
     const RecordStore& store(ChannelGroup group) const;
 
-    // Sets all three counts to 0; StatisticsLine keeps the earlier counts.
+    // Sets all three counts to 0 and recomposes StatisticsLine.
     void ResetCounts();
+    // Grows by one at every ResetCounts: whoever appends records on top of a
+    // load (a live session) sees that the load started afresh.
+    std::uint64_t ResetGeneration() const { return m_resetGeneration; }
     // Stores the next record of the group, recomposes StatisticsLine and
     // gives the new record number.
     int CountFrame(ChannelGroup group, const RecordView& record);
@@ -260,8 +275,44 @@ public:
     // messages, IGates and the statistics line. The texts of the line at
     // hand (CurrentLine, CurrentTime, ...) are left to the caller.
     void AppendDecoded(Workspace&& later);
+    // Appends only the records of `later`, counted as if decoded here.
+    void AppendRecords(Workspace&& later);
+
+    // Adds a call sign to IGateList, once.
+    void AddIGate(std::string_view call);
+
+    // The paste box is decoded again at every change, but adds its text to
+    // the lists once: what its earlier text added (raw lines, position
+    // reports, OLO messages, IGates no load or live frame also gave) is taken
+    // out before its new text is decoded between these two calls.
+    void BeginPastedText();
+    void EndPastedText();
+
+    // The 14-digit stamps of the raw lines, earliest and latest, for the
+    // time span; kept up to date by ScanRawLineStamps.
+    struct StampRange {
+        int scanned = 0;  // raw lines looked at so far
+        std::string earliest;
+        std::string latest;
+    };
+    const StampRange& ScanRawLineStamps();
 
 private:
+    // The share of the lists that the paste box's text gave.
+    struct PastedShare {
+        int rawLinesFrom = 0;
+        int rawLines = 0;
+        int positionReportsFrom = 0;
+        int positionReports = 0;
+        std::size_t oloFrom = 0;
+        std::size_t oloSize = 0;
+        std::unordered_set<std::string> igates;  // given by the box alone
+        std::vector<std::string> igatesBefore;   // while decoding: the list before
+    };
+    PastedShare m_pasted;
+    StampRange m_stamps;
+    std::uint64_t m_resetGeneration = 0;
+
     std::array<int, 3> m_statisticsCounts{};
     bool m_statisticsComposed = false;
 };

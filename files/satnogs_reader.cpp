@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "core/file_reader.h"
 #include "core/loaders.h"
@@ -14,6 +16,8 @@
 namespace kavrell {
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -64,6 +68,35 @@ int hexValue(char c) {
     return -1;
 }
 
+// The input without the UTF-8 byte-order mark that editors on Windows write
+// at its start; the mark may arrive split over blocks.
+class BomSkipper {
+public:
+    explicit BomSkipper(const NextBlock& next) : m_next(next) {}
+
+    std::string_view operator()() {
+        if (m_started) return m_rest.empty() ? m_next() : std::exchange(m_rest, {});
+        m_started = true;
+        for (std::string_view block = m_next(); !block.empty(); block = m_next()) {
+            const std::size_t take = std::min(block.size(), kUtf8ByteOrderMark.size() - m_head.size());
+            m_head.append(block.substr(0, take));
+            block.remove_prefix(take);
+            if (!kUtf8ByteOrderMark.starts_with(m_head)) {
+                m_rest = block;  // no mark: the bytes read so far, then the rest
+                return m_head;
+            }
+            if (m_head.size() == kUtf8ByteOrderMark.size()) return block.empty() ? m_next() : block;
+        }
+        return m_head;  // the input ended within the mark's first bytes
+    }
+
+private:
+    const NextBlock& m_next;
+    bool m_started = false;
+    std::string m_head;
+    std::string_view m_rest;
+};
+
 // Reads entries and decodes them; counts and remembers the first skip.
 class EntryDecoder {
 public:
@@ -74,6 +107,9 @@ public:
         time = trim(time);
         hex = trim(hex);
         if (!validTime(time)) return skip(line, "the time is not of the form YYYY-MM-DD hh:mm:ss");
+        // Stations without a clock upload 1970; the decoder's stamps are
+        // those of 2000 to 2099.
+        if (time[0] != '2' || time[1] != '0') return skip(line, "the time is outside 2000\xE2\x80\x93" "2099");
         if (hex.empty()) return skip(line, "the frame is empty");
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
@@ -83,7 +119,7 @@ public:
             if (high < 0 || low < 0) return skip(line, "the frame holds a character that is not a hex digit");
             m_frame[i] = static_cast<char>(high << 4 | low);
         }
-        const Ax25Error error = DecodeFrame(m_ws, time, m_frame, FrameHeader::Received);
+        const Ax25Error error = DecodeFrame(m_ws, timeText(time), m_frame, UnreadableFrame::Skip);
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
     }
@@ -94,9 +130,23 @@ public:
     }
 
 private:
+    // "YYYY/MM/DD hh:mm:ss.mmm UTC", the time text KISS logs and live frames
+    // have, from a valid time.
+    std::string_view timeText(std::string_view t) {
+        char ms[3] = {'0', '0', '0'};
+        if (t.size() > 20 && t[19] == '.') {
+            for (std::size_t i = 0; i < 3 && 20 + i < t.size() && t[20 + i] >= '0' && t[20 + i] <= '9'; ++i)
+                ms[i] = t[20 + i];
+        }
+        m_time.assign(t.substr(0, 4)).append("/").append(t.substr(5, 2)).append("/").append(t.substr(8, 2));
+        m_time.append(" ").append(t.substr(11, 8)).append(".").append(ms, 3).append(" UTC");
+        return m_time;
+    }
+
     Workspace& m_ws;
     SatnogsResult& m_result;
     std::string m_frame;
+    std::string m_time;
 };
 
 // The export form: "timestamp|HEX" a line; blank lines are skipped.
@@ -254,10 +304,12 @@ private:
 
 }  // namespace
 
-SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::function<void()>& pump) {
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<void()>& pump) {
     SatnogsResult result;
     EntryDecoder decoder(ws, result);
     // The form is told by the first non-blank byte.
+    BomSkipper skipper(input);
+    const NextBlock next = std::ref(skipper);
     std::string_view block = next();
     std::string leading;  // blank blocks before it, kept for the line count
     std::size_t at = 0;
@@ -267,6 +319,16 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::fun
         leading.append(block);
         block = next();
         at = 0;
+    }
+    if (!block.empty() && block[at] == '{') {
+        // A JSON object where the API's array belongs, such as the answer
+        // {"detail": "Invalid token."} saved in its place.
+        std::uint64_t line = 1;
+        for (const char c : leading) line += c == '\n';
+        for (std::size_t i = 0; i < at; ++i) line += block[i] == '\n';
+        ++result.entries;
+        decoder.skip(line, "not a JSON array");
+        return result;
     }
     if (block.empty() || block[at] != '[') {
         if (leading.empty()) {

@@ -38,14 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
 
     Workspace received;
-    FUZZ_CHECK(DecodeFrame(received, kTime, frame, FrameHeader::Received) == error);
+    FUZZ_CHECK(DecodeFrame(received, kTime, frame, UnreadableFrame::Skip) == error);
+    // A KISS log decodes every frame: one whose address field cannot be read
+    // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
+    // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, FrameHeader::KissLog) == Ax25Error::None);
-    const std::size_t infoAt = end != 0 ? end + 2 : 23;
+    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, UnreadableFrame::KissLogLine) == Ax25Error::None);
+    if (error != Ax25Error::None) {
+        const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
+        const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
+        FUZZ_CHECK(kiss.CurrentLine == kissLine);
+        fuzz::CheckLines(kiss, {kissLine});
+    }
+    const std::size_t infoAt = end + 2;
     const std::string_view info = infoAt < frame.size() ? frame.substr(infoAt) : std::string_view{};
-    const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
-    FUZZ_CHECK(kiss.CurrentLine == kissLine);
-    fuzz::CheckLines(kiss, {kissLine});
 
     if (error != Ax25Error::None) {
         FUZZ_CHECK(received.RawLineList.count() == 0 && received.CurrentLine.empty());
@@ -69,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string line = std::string(kStamp) + "," + header + std::string(info);
     FUZZ_CHECK(received.CurrentLine == line);
+    FUZZ_CHECK(kiss.CurrentLine == line);
     fuzz::CheckLines(received, {line});
     fuzz::CheckStatistics(received);
     return 0;

@@ -195,8 +195,9 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     EXPECT_EQ(static_cast<int>(platform.refreshedFiles.size()), c.refreshes);
     // What was decoded before the fault: the earlier lines stay, and the
     // health record of the good part (or of the earlier load) is there.
+    // A new text of the paste box takes the place of its earlier text.
     const std::vector<std::string> raw = RawLines(ws);
-    ASSERT_EQ(static_cast<int>(raw.size()), rawBefore + rawOfGoodPart + c.newRawLines);
+    ASSERT_EQ(static_cast<int>(raw.size()), (c.via == Via::Paste ? 0 : rawBefore) + rawOfGoodPart + c.newRawLines);
     EXPECT_EQ(raw[0], kHealth);
     EXPECT_EQ(ws.HealthRecords.value(1, 0), 123);
     if (c.newRawLines > 0) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/received_frame.h"
+#include "core/kiss_deframer.h"
 #include "core/kiss_reader.h"
 #include "test_support.h"
 
@@ -123,11 +125,12 @@ TEST(KissReader, StampFromAShortTimeTakesTheCharactersThereAre) {
     EXPECT_EQ(kavrell::test::RawLines(r.ws), std::vector<std::string>{"2017051721,PSAT>APRSON,KISS:hello"});
 }
 
-// A satellite position goes with every line holding "KISS:!", wherever it stands.
-TEST(KissReader, SatellitePositionGoesWithEveryLineHoldingKissBang) {
+// A satellite position goes with every frame whose information field is a
+// position report ("!" first), and with no other.
+TEST(KissReader, SatellitePositionGoesWithEveryPositionReport) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"!4540.12N/01230.45E-x", true}, {"x KISS:!y", true}, {"x:!y KISS:!", true}, {"x:!y", false},
-        {"KISS:", false},                {"KISS!", false},     {":", false},           {"", false},
+        {"!4540.12N/01230.45E-x", true}, {"!", true},     {"x KISS:!y", false}, {"x:!y KISS:!", false},
+        {"x:!y", false},                 {"KISS:", false}, {":", false},         {"", false},
     };
     for (const auto& [info, expected] : cases) {
         Reader r;
@@ -292,16 +295,30 @@ struct CaptureCase {
 
 class RealCaptureTest : public testing::TestWithParam<CaptureCase> {};
 
-// Real captures (QB50 traffic) read to their end; every data frame becomes
-// one raw line.
+// Real captures (QB50 traffic) read to their end: every frame is read, and
+// the last one's line stands in CurrentLine.
 TEST_P(RealCaptureTest, ReadsToTheEndWithEveryFrame) {
+    const std::string path = std::string(KAVRELL_TEST_DATA) + "/" + GetParam().file;
+    const std::string bytes = kavrell::test::ReadAll(path);
+    std::vector<std::string> frames;
+    KissDeframer deframer;
+    const auto collect = [&frames](std::string_view content) {
+        frames.emplace_back(content);
+        return true;
+    };
+    deframer.feed(bytes, collect);
+    deframer.finish(collect);
+    ASSERT_EQ(static_cast<int>(frames.size()), GetParam().frames);
+    Workspace alone;
+    DecodeFrame(alone, "", std::string_view(frames.back()).substr(1), UnreadableFrame::KissLogLine);
+
     Workspace ws;
     RecordingPlatform platform(&ws);
-    ws.CurrentFile = std::string(KAVRELL_TEST_DATA) + "/" + GetParam().file;
+    ws.CurrentFile = path;
     ReadKissLog(ws, platform);
     EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
     EXPECT_EQ(platform.refreshedFiles.size(), 1u);
-    EXPECT_EQ(ws.RawLineList.count(), GetParam().frames);
+    EXPECT_EQ(ws.CurrentLine, alone.CurrentLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealCaptureTest,
@@ -310,23 +327,23 @@ INSTANTIATE_TEST_SUITE_P(Files, RealCaptureTest,
                                          CaptureCase{"tartu-ES5TO_0_1495572045_595.kss", 1}));
 
 // The information field follows the address field, however many digipeaters
-// it names; the line keeps the receiver's form.
+// it names; the line carries the frame's own header.
 TEST(DataFrame, InformationFieldIsWholeWithAnyNumberOfDigipeaters) {
-    const std::vector<std::vector<std::string>> paths = {
-        {"APRSON", "PSAT"},
-        {"APRSON", "PSAT", "ARISS"},
-        {"APRSON", "PSAT", "ARISS", "WIDE2-1*"},
-        {"APRSON", "PSAT", "A", "B", "C", "D", "E", "F", "G", "H"},
+    const std::vector<std::pair<std::vector<std::string>, std::string>> paths = {
+        {{"APRSON", "PSAT"}, "PSAT>APRSON"},
+        {{"APRSON", "PSAT", "ARISS"}, "PSAT>APRSON,ARISS"},
+        {{"APRSON", "PSAT", "ARISS", "WIDE2-1*"}, "PSAT>APRSON,ARISS,WIDE2-1*"},
+        {{"APRSON", "PSAT", "A", "B", "C", "D", "E", "F", "G", "H"}, "PSAT>APRSON,A,B,C,D,E,F,G,H"},
     };
-    for (const auto& path : paths) {
+    for (const auto& [path, header] : paths) {
         Reader r;
         r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
         r.read(F + std::string(1, '\0') + kavrell::test::Ax25FrameBytes(path, "T#123,745,032,156,170,121,00000000") +
                F);
         EXPECT_EQ(kavrell::test::RawLines(r.ws),
-                  std::vector<std::string>{"20170517212301,PSAT>APRSON,KISS:T#123,745,032,156,170,121,00000000"})
-            << path.size();
+                  std::vector<std::string>{"20170517212301," + header + ":T#123,745,032,156,170,121,00000000"});
         EXPECT_EQ(r.ws.HealthCount(), 1);
+        EXPECT_EQ(r.ws.IGateList.count(), 0);
     }
 }
 
@@ -368,10 +385,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 2017-04-01 04:17:58.123 UTC = 1491020278123 ms = 0x0000015B27BBE96B
         TimeFrameCase{"ReceptionTime", std::string("\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 8), "2017/04/01 04:17:58.123 UTC"},
-        // 1990-01-01 00:00:00.000 = 631152000000 ms = 0x00000092F3973C00
-        TimeFrameCase{"FirstDayOf1990", std::string("\x00\x00\x00\x92\xF3\x97\x3C\x00", 8), "1990/01/01 00:00:00.000 UTC"},
-        // one millisecond before: not a time
-        TimeFrameCase{"Before1990", std::string("\x00\x00\x00\x92\xF3\x97\x3B\xFF", 8), "before"},
+        // 2000-01-01 00:00:00.000 = 946684800000 ms = 0x000000DC6ACFAC00
+        TimeFrameCase{"FirstDayOf2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAC\x00", 8), "2000/01/01 00:00:00.000 UTC"},
+        // one millisecond before: outside 2000-2099, the time is emptied
+        TimeFrameCase{"Before2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAB\xFF", 8), "before"},
+        // 1970, a station without a clock
+        TimeFrameCase{"Zero", std::string(8, '\0'), "before"},
         // 2100-01-01 00:00:00.000 = 4102444800000 ms = 0x000003BB2CC3D800
         TimeFrameCase{"Year2100", std::string("\x00\x00\x03\xBB\x2C\xC3\xD8\x00", 8), "before"},
         TimeFrameCase{"SevenBytes", std::string("\x00\x01\x5B\x27\xBB\xE9\x6B", 7), "before"},
@@ -388,12 +407,16 @@ TEST(TimeFrame, SetsStateLineAndKeepsThePredictedPosition) {
               "2017/04/01 04:17:58.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
 }
 
-// Eight bytes that hold "UTC" are a metadata text, read as one.
-TEST(TimeFrame, EightBytesHoldingUtcAreAShortMetadataText) {
+// Eight bytes are a time whatever they spell: 2017-04-10 00:47:17.312 holds
+// "UTC", and the frames after it are read.
+TEST(TimeFrame, EightBytesHoldingUtcAreATime) {
     Reader r;
-    r.read(F + M("12345UTC") + F);
-    ASSERT_EQ(r.platform.messages.size(), 1u);
-    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1002, "A metadata frame holds fewer than six fields"));
+    r.read(F + M(std::string("\x00\x00\x01\x5B\x55\x54\x43\x40", 8)) + F + F +
+           D("T#123,745,032,156,170,121,00000000") + F);
+    EXPECT_TRUE(r.platform.messages.empty());
+    EXPECT_EQ(r.ws.StateLine, "2017/04/10 00:47:17.312 UTC");
+    ASSERT_EQ(r.ws.HealthCount(), 1);
+    EXPECT_EQ(r.ws.HealthRecords.timeText(1), "2017/04/10 00:47:17 UTC");
 }
 
 }  // namespace

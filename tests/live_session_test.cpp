@@ -142,7 +142,10 @@ TEST(LiveSession, RecordsAreAppendedAfterEarlierRecords) {
     EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(9), T(1)}));
 }
 
-TEST(LiveSession, FramesHeldDuringALoadAreDecodedAfterItInOrder) {
+// A load starts the records afresh; the session's frames received so far
+// are decoded again after it, then the frames held during it, in order and
+// with their times of arrival. The lists keep the session's entries once.
+TEST(LiveSession, ALoadKeepsTheSessionsRecordsAndHeldFramesFollowInOrder) {
     Live live;
     live.session.feed(KissData(PsatHealth(1)));
     live.session.hold();
@@ -153,12 +156,28 @@ TEST(LiveSession, FramesHeldDuringALoadAreDecodedAfterItInOrder) {
     EXPECT_EQ(live.session.queued(), 3u);
     live.ws.ResetCounts();  // the load
     live.now += 5000;
-    EXPECT_EQ(live.session.release(), 3u);
-    EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(2), T(3), T(4)}));
-    EXPECT_EQ(live.ws.HealthRecords.timeText(1), "2017/05/17 21:23:01 UTC");
-    EXPECT_EQ(live.ws.HealthRecords.timeText(3), "2017/05/17 21:23:02 UTC");
+    EXPECT_EQ(live.session.release(), 4u);
+    EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(1), T(2), T(3), T(4)}));
+    EXPECT_EQ(live.ws.HealthRecords.timeText(1), "2017/05/17 21:23:00 UTC");
+    EXPECT_EQ(live.ws.HealthRecords.timeText(2), "2017/05/17 21:23:01 UTC");
+    EXPECT_EQ(live.ws.HealthRecords.timeText(4), "2017/05/17 21:23:02 UTC");
+    EXPECT_EQ(live.ws.RawLineList.count(), 4);
+    EXPECT_EQ(live.ws.StatisticsLine(), "T: 4 | S: 0 | PSK: 0");
     live.session.feed(KissData(PsatHealth(5)));
-    EXPECT_EQ(live.ws.HealthCount(), 4);
+    EXPECT_EQ(live.ws.HealthCount(), 5);
+}
+
+// A load that is not held (the paste box, a command-line action) is noticed
+// at the next frame.
+TEST(LiveSession, NextFrameAfterALoadBringsTheSessionsRecordsBack) {
+    Live live;
+    live.session.feed(KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
+    live.ws.ResetCounts();
+    live.ws.CurrentLine = "20170101000000,PSAT>APRSON:" + T(9);
+    DecodeLine(live.ws);
+    live.session.feed(KissData(PsatHealth(3)));
+    EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(9), T(1), T(2), T(3)}));
+    EXPECT_EQ(live.ws.RawLineList.count(), 4);
 }
 
 TEST(LiveRecording, FileNameIsTheUtcDay) {

@@ -148,7 +148,8 @@ TEST(OpenTextFile, ChosenFileResetsAllCountsAndComposesTimeSpan) {
     EXPECT_EQ(l.ws.CurrentFile, l.platform.textResult);
     EXPECT_EQ(l.ws.StatusLine, l.platform.textResult);
     EXPECT_EQ(l.platform.refreshedFiles, std::vector<std::string>{l.platform.textResult});
-    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/17");  // first raw line of the run, then the latest
+    // Earliest and latest stamp of all raw lines: the earlier load's too.
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/06/01");
 }
 
 TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
@@ -268,7 +269,7 @@ TEST(LoadPastedText, CutsAtCrLfOnlyAndDecodesEmptyLastPiece) {
     EXPECT_EQ(raw.back(), "x APRSON\ny APRSON\rz");
     EXPECT_EQ(l.ws.CurrentTime, "");  // the empty last piece was decoded
     EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
-    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> x AP/RS/ON");
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/17");  // the line without a stamp passed over
 }
 
 TEST(LoadPastedText, EveryChangeDecodesTheWholeBoxAgain) {
@@ -276,25 +277,83 @@ TEST(LoadPastedText, EveryChangeDecodesTheWholeBoxAgain) {
     LoadPastedText(l.ws, l.platform, kHealth);
     LoadPastedText(l.ws, l.platform, kHealth);
     EXPECT_EQ(l.ws.HealthCount(), 1);
-    EXPECT_EQ(l.ws.RawLineList.count(), 2);
+    EXPECT_EQ(l.ws.RawLineList.count(), 1);  // the box's text once
     LoadPastedText(l.ws, l.platform, "");  // the double click empties the box
     EXPECT_EQ(l.ws.HealthCount(), 0);
-    EXPECT_EQ(l.ws.RawLineList.count(), 2);
-    EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 0 | PSK: 0");
+    EXPECT_EQ(l.ws.RawLineList.count(), 0);
+    EXPECT_EQ(l.ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 0");
     EXPECT_EQ(l.platform.refreshedFiles.size(), 3u);
-    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/17");
+    EXPECT_EQ(l.ws.TimeSpanText, "// -> //");
+}
+
+// What loads give stays in the lists; what the box gives is there once, for
+// its current text, wherever loads put their entries meanwhile.
+TEST(LoadPastedText, ListsHoldTheLoadsAndTheBoxsCurrentTextOnce) {
+    Loader l;
+    const std::string fileLine = "20170517210000,PSAT>APRSON,ARISS,qAR,FILE1:!4035.58N/01426.87E- s#471104";
+    const std::string boxLine = "20170518210000,PSAT>APRSON,ARISS,qAR,BOX1::new OLO 12:34 up";
+    const std::string bothLine = "20170519210000,PSAT>APRSON,ARISS,qAR,BOTH:!4035.58N/01426.87E- s#471105";
+    // Typed key by key: every prefix of the box line is a change.
+    for (std::size_t n = 1; n <= boxLine.size(); ++n) LoadPastedText(l.ws, l.platform, boxLine.substr(0, n));
+    l.platform.textResult = l.dir.write("a.log", fileLine + "\n" + bothLine + "\n");
+    OpenTextFile(l.ws, l.platform);
+    LoadPastedText(l.ws, l.platform, boxLine + "\r\n" + bothLine);
+
+    EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{fileLine, bothLine, boxLine, bothLine}));
+    EXPECT_EQ(l.ws.PositionReportList.count(), 3);
+    EXPECT_EQ(l.ws.OloLog, "2017/05/18 21:00:00 UTC  |  new OLO 12:34 up\r\n");
+    EXPECT_EQ(l.ws.IGateList.items(), (std::vector<std::string>{"BOTH", "BOX1", "FILE1"}));
+    EXPECT_EQ(l.ws.HealthCount(), 0);
+
+    LoadPastedText(l.ws, l.platform, "");
+    EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{fileLine, bothLine}));
+    EXPECT_EQ(l.ws.PositionReportList.count(), 2);
+    EXPECT_EQ(l.ws.OloLog, "");
+    // BOTH came from the file too: it stays.
+    EXPECT_EQ(l.ws.IGateList.items(), (std::vector<std::string>{"BOTH", "FILE1"}));
+    EXPECT_EQ(l.ws.TimeSpanText, "2017/05/17 -> 2017/05/19");
 }
 
 // ---- Time span ----
 
-TEST(UpdateTimeSpan, UsesFirstAndLastRawLine) {
+struct SpanCase {
+    const char* name;
+    std::vector<std::string> rawLines;
+    const char* span;
+};
+
+class TimeSpanTest : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(TimeSpanTest, RunsFromTheEarliestToTheLatestStamp) {
     Workspace ws;
+    for (const std::string& line : GetParam().rawLines) ws.RawLineList.append(line);
     UpdateTimeSpan(ws);
-    EXPECT_EQ(ws.TimeSpanText, "// -> //");
+    EXPECT_EQ(ws.TimeSpanText, GetParam().span);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeSpanTest,
+    testing::Values(SpanCase{"None", {}, "// -> //"},
+                    SpanCase{"InOrder", {"20170517212301,PSAT>APRSON:a", "20170601080000,PSAT>APRSON:b"},
+                             "2017/05/17 -> 2017/06/01"},
+                    SpanCase{"EarlierArchiveLoadedSecond",
+                             {"20170517212301,PSAT>APRSON:a", "20170401080000,PSAT>APRSON:b"},
+                             "2017/04/01 -> 2017/05/17"},
+                    SpanCase{"LinesWithoutAStampPassedOver",
+                             {"PSAT>APRSON:a", "2017051721230,PSAT>APRSON:short", "2017O517212301,x APRSON",
+                              "20170517212301,PSAT>APRSON:b", "19990101000000 APRSON"},
+                             "2017/05/17 -> 2017/05/17"},
+                    SpanCase{"NoLineWithAStamp", {"PSAT>APRSON:a"}, "// -> //"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Raw lines added after a time span was composed are looked at too.
+TEST(UpdateTimeSpan, FollowsLinesAddedLater) {
+    Workspace ws;
     ws.RawLineList.append("20170517212301,PSAT>APRSON:a");
-    ws.RawLineList.append("20170601080000,PSAT>APRSON:b");
     UpdateTimeSpan(ws);
-    EXPECT_EQ(ws.TimeSpanText, "2017/05/17 -> 2017/06/01");
+    ws.RawLineList.append("20160101000000,PSAT>APRSON:b");
+    UpdateTimeSpan(ws);
+    EXPECT_EQ(ws.TimeSpanText, "2016/01/01 -> 2017/05/17");
 }
 
 }  // namespace

@@ -122,14 +122,17 @@ TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
     }
 }
 
-TEST(Workspace, ResetKeepsStatisticsAndNewRecordStartsEmpty) {
+// The statistics line always tells the counts: a load that finds nothing
+// shows zeros, not the counts of the load before.
+TEST(Workspace, ResetRecomposesStatisticsAndNewRecordStartsEmpty) {
     Workspace ws;
+    EXPECT_EQ(ws.StatisticsLine(), "");
     ws.CountFrame(G::Health, HealthRecord("old", 7.45));
     ws.CountFrame(G::Cpu, FrameRecord{});
     ws.ResetCounts();
     EXPECT_EQ(ws.HealthCount(), 0);
     EXPECT_EQ(ws.CpuCount(), 0);
-    EXPECT_EQ(ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 0");
+    EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 0");
 
     FrameRecord onlyCurrent;
     onlyCurrent.setValue(2, 32);

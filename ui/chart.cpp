@@ -119,6 +119,11 @@ void Chart::setAxisManual(int divisionsPerLabel, int divisionsPerTick) {
     changed();
 }
 
+void Chart::setAxisAutomatic() {
+    m_axisManual = false;
+    changed();
+}
+
 void Chart::keepCornerFree(QSize size) {
     m_freeCorner = size;
     changed();

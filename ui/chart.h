@@ -48,6 +48,8 @@ public:
     void setLegendText(int series, const QString& text);
     void setPenWidth(int series, int width);
     void setAxisManual(int divisionsPerLabel, int divisionsPerTick);
+    // Back to the automatic axis a new chart has: every row labelled.
+    void setAxisAutomatic();
     // Another control sits over the chart's bottom right corner: the chart
     // draws no axis labels under it (size in pixels).
     void keepCornerFree(QSize size);

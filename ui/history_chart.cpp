@@ -50,7 +50,11 @@ QString HistoryTitle(int k) {
 }
 
 void SetHistoryAxis(Chart& chart, int rows) {
-    if (rows < 31) return;
+    // Up to 30 rows each has its label, whatever an earlier drawing set.
+    if (rows < 31) {
+        chart.setAxisAutomatic();
+        return;
+    }
     const int divisions = RoundHalfEven(rows / 30.0);
     chart.setAxisManual(divisions, divisions);
 }

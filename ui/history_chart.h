@@ -22,7 +22,7 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
 bool AppendChannelRows(Chart& chart, const Workspace& ws, int k);
 
 // The axis PlotChannel gives a chart of `rows` rows: from 31 rows on, a
-// label and a tick every rows / 30 rows; below that the axis stays as it was.
+// label and a tick every rows / 30 rows; below that every row.
 void SetHistoryAxis(Chart& chart, int rows);
 
 // The title of channel k's history chart.

@@ -1,6 +1,7 @@
 // LiveInput: connection, session, recording and the display that follows.
 #include "live_input.h"
 
+#include "core/loaders.h"
 #include "cp1252.h"
 #include "record_browser.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 // The history chart grows at most this often, whatever the frame rate.
 constexpr int kHistoryIntervalMs = 100;
+// The time span looks at every raw line that is new: once a second is enough.
+constexpr int kTimeSpanIntervalMs = 1000;
 
 }  // namespace
 
@@ -19,6 +22,12 @@ LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()
     m_historyTimer.setSingleShot(true);
     m_historyTimer.setInterval(kHistoryIntervalMs);
     connect(&m_historyTimer, &QTimer::timeout, this, [this] { m_browser.AppendHistory(); });
+    m_timeSpanTimer.setSingleShot(true);
+    m_timeSpanTimer.setInterval(kTimeSpanIntervalMs);
+    connect(&m_timeSpanTimer, &QTimer::timeout, this, [this] {
+        UpdateTimeSpan(m_ws);
+        if (m_changed) m_changed();
+    });
     connect(&m_tnc, &TncConnection::connected, this, [this] { m_session.restart(); });
     connect(&m_tnc, &TncConnection::received, this, &LiveInput::received);
     connect(&m_tnc, &TncConnection::statusChanged, this,
@@ -59,6 +68,7 @@ void LiveInput::received(const QByteArray& bytes) {
 void LiveInput::showAppended() {
     m_browser.FollowAppended();
     if (!m_historyTimer.isActive()) m_historyTimer.start();
+    if (!m_timeSpanTimer.isActive()) m_timeSpanTimer.start();
     if (m_changed) m_changed();
     emit recordsAppended();
 }

@@ -1,7 +1,7 @@
 // The window's live input: a TNC connection whose frames are decoded as they
 // arrive, recorded into the export folder, and shown without fighting the
 // user (the browser follows only from the last record, the history chart
-// grows at most about 10 times a second).
+// grows at most about 10 times a second, the time span once a second).
 #pragma once
 
 #include <QObject>
@@ -55,6 +55,7 @@ private:
     std::optional<LiveRecording> m_recording;
     TncConnection m_tnc;
     QTimer m_historyTimer;
+    QTimer m_timeSpanTimer;
 };
 
 }  // namespace kavrell::ui

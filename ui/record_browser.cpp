@@ -105,7 +105,12 @@ void RecordBrowser::ShowRecord() {
     if (group == ChannelGroup::Spare) return;
     const RecordStore& store = m_ws.store(group);
     const int p = m_c.position->value();
-    if (p < 1 || p > store.count()) return;
+    if (p < 1 || p > store.count()) {
+        // No record of this group here: nothing of an earlier load stays shown.
+        for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
+            m_c.panels.values[static_cast<std::size_t>(j)]->clear();
+        return;
+    }
 
     m_c.counter->setText(QStringLiteral("%1/%2").arg(p).arg(store.count()));
     if (group != ChannelGroup::Psk) {
@@ -129,13 +134,11 @@ void RecordBrowser::ShowRecord() {
 }
 
 void RecordBrowser::RefreshAfterLoad() {
-    // Channels 15 and 6 are chosen and shown on the way to channel 1. Their
-    // history charts would give way to channel 1's at once; of them only the
-    // axis they set stays (channel 1's keeps it with fewer than 31 rows), so
-    // only that is done.
+    // Channels 15 and 6 are chosen and shown on the way to channel 1, which
+    // fills the PSK31 and CPU panels; their history charts would give way to
+    // channel 1's at once, so they are not drawn.
     for (const int k : {15, 6}) {
         choose(k);
-        SetHistoryAxis(*m_c.history, m_ws.store(Channel(k).group).count());
         ShowRecord();
     }
     SelectChannel(1);

@@ -18,6 +18,14 @@ QVariant TextListModel::data(const QModelIndex& index, int role) const {
 
 void TextListModel::sync() {
     const int count = m_list.count();
+    if (m_list.erasures() != m_erasures) {
+        // Entries were taken out (the paste box's earlier text): rebuilt.
+        beginResetModel();
+        m_erasures = m_list.erasures();
+        m_rows = count;
+        endResetModel();
+        return;
+    }
     if (count <= m_rows) return;
     beginInsertRows({}, m_rows, count - 1);
     m_rows = count;

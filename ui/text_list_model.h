@@ -1,6 +1,7 @@
-// A list model over an arrival-ordered list of the Workspace. The Workspace
-// only ever appends, so sync() announces the new rows and the view adds
-// them without rebuilding itself.
+// A list model over an arrival-ordered list of the Workspace. Loads and live
+// frames only append, so sync() announces the new rows and the view adds
+// them without rebuilding itself; only when entries were taken out (a new
+// text of the paste box) is the view rebuilt.
 #pragma once
 
 #include <QAbstractListModel>
@@ -17,12 +18,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Catches up with entries appended since the last call.
+    // Catches up with the entries appended or taken out since the last call.
     void sync();
 
 private:
     const TextList& m_list;
     int m_rows = 0;
+    std::uint64_t m_erasures = 0;
 };
 
 }  // namespace kavrell::ui

@@ -50,16 +50,17 @@ private slots:
         QCOMPARE(history->divisionsPerLabel(), RoundHalfEven(health / 30.0));
     }
 
-    // The refresh passes through channels 15 and 6: with 90 Psk records and
-    // only 10 Health records, channel 1's chart keeps the Psk chart's axis.
-    void refreshLeavesThePskAxisOnAShortHealthChart() {
+    // The refresh passes through channels 15 and 6 on its way to channel 1:
+    // with 90 Psk records and only 10 Health records, channel 1's chart still
+    // labels each of its rows.
+    void refreshLabelsEveryRowOfAShortHealthChart() {
         Window w;
         w.paste(Lines(10, HealthLine) + Lines(90, PskLine, 101));
         Chart* history = w.chart("MSChart1");
         QCOMPARE(w.ws.SelectedChannel, 1);
         QCOMPARE(history->rowCount(), 10);
-        QVERIFY(history->axisManual());
-        QCOMPARE(history->divisionsPerLabel(), 3);
+        QVERIFY(!history->axisManual());
+        QCOMPARE(history->labelledRows().size(), std::size_t{10});
     }
 
     // 12 Health, 3 Cpu and 5 Psk records with the browser at 8: the Psk step
@@ -98,8 +99,8 @@ private slots:
         QCOMPARE(w.value(0), QStringLiteral("4"));
     }
 
-    // A group without records: the browser stays at 1 and cannot move, the
-    // panel keeps what it showed, and no record of an earlier load appears.
+    // A group without records: the browser stays at 1 and cannot move, and
+    // its panel shows empty boxes, not the values of an earlier load.
     void groupWithoutRecordsShowsNothing() {
         Window w;
         w.paste(Lines(5, HealthLine) + Lines(2, [](int i) { return CpuLine(i, 2, QStringLiteral("ABC")); }));
@@ -108,8 +109,10 @@ private slots:
         QCOMPARE(w.text("Label9"), QStringLiteral("0"));
         QVERIFY(!w.get<QScrollBar>("HScroll1")->isEnabled());
         QCOMPARE(w.position(), 1);
-        QCOMPARE(w.value(0), QStringLiteral("1"));  // the Health and Cpu panels keep what they showed
-        QCOMPARE(w.value(6), QStringLiteral("4701"));
+        QCOMPARE(w.value(0), QString());
+        QCOMPARE(w.value(1), QString());
+        QCOMPARE(w.value(6), QString());
+        QCOMPARE(w.value(15), QStringLiteral("1"));
         QCOMPARE(w.text("Label1"), PskLine(1).mid(15));  // the Psk step showed its record 1
         QCOMPARE(w.chart("MSChart1")->rowCount(), 0);
         w.get<QRadioButton>("Option10(16)")->click();

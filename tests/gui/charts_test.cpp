@@ -80,18 +80,22 @@ private slots:
         if (manual) QCOMPARE(chart.labelledRows().at(1), 1 + divisions);
     }
 
-    void historyKeepsManualAxisForFewRows() {
+    // A short chart labels every row, whatever an earlier, larger drawing set.
+    void historyLabelsEveryRowOfAShortChartAfterALargeOne() {
         Workspace ws;
         Chart chart;
         QGroupBox frame;
-        Decode(ws, Lines(60, HealthLine));
+        Decode(ws, Lines(600, HealthLine));
         PlotChannel(chart, frame, ws, 1, true);
+        QCOMPARE(chart.divisionsPerLabel(), 20);
         ws.ResetCounts();
-        Decode(ws, Lines(10, HealthLine));
+        Decode(ws, Lines(24, HealthLine));
         PlotChannel(chart, frame, ws, 1, true);
-        QCOMPARE(chart.rowCount(), 10);
-        QVERIFY(chart.axisManual());
-        QCOMPARE(chart.labelledRows(), (std::vector<int>{1, 3, 5, 7, 9}));
+        QCOMPARE(chart.rowCount(), 24);
+        QVERIFY(!chart.axisManual());
+        std::vector<int> every(24);
+        std::iota(every.begin(), every.end(), 1);
+        QCOMPARE(chart.labelledRows(), every);
     }
 
     void historyLabelsWithoutTime() {

@@ -73,25 +73,31 @@ private slots:
         QCOMPARE(w.ws.HealthCount(), 0);
         QCOMPARE(w.platform.loadsEnded, refreshes + 1);
         QCOMPARE(w.text("Label9"), QStringLiteral("0"));
-        QCOMPARE(w.ws.RawLineList.count(), 2);  // never cleared; the time span stays composed from it
-        QCOMPARE(w.text("Label3"), QStringLiteral("2017/05/17 -> 2017/05/17"));
+        QCOMPARE(w.ws.RawLineList.count(), 0);  // the box's lines go with its text
+        QCOMPARE(w.text("Label3"), QStringLiteral("// -> //"));
+        QCOMPARE(w.text("Label15"), QStringLiteral("T: 0 | S: 0 | PSK: 0"));
     }
 
     // The lists and lines follow the Workspace; a list view only gets the
-    // appended rows, it is never reset.
+    // appended rows of a load, and is rebuilt when the paste box's earlier
+    // text leaves it.
     void viewsFollowTheWorkspace() {
         Window w;
         const QString report =
             Stamp(1) + QStringLiteral(",PSAT>APRSON,ARISS,qAR,K1ABC-10:!4035.58N/01426.87E- PSAT W3ADO-1 s#471104");
         const QString bulletin = Stamp(2) + QStringLiteral(",PSAT>APRSON,ARISS,qAR,K1ABC-10::BLN1     :PSK31 up");
-        w.paste({report});
+        QTemporaryDir dir;
+        OpenLog(w, WriteLog(dir, QStringLiteral("a.log"), {report}));
         auto* list = w.get<QListView>("List3");
         QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(list->model(), &QAbstractItemModel::modelReset);
-        w.paste({report, bulletin});  // the box is decoded again: one more entry
+        w.paste({report});
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);
+        w.paste({report, bulletin});  // the box's text once: the same two entries
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(reset.size(), 1);
         QCOMPARE(list->model()->index(1, 0).data().toString(), ToQString(w.ws.PositionReportList.at(1)));
         QCOMPARE(w.text("Label11"), QStringLiteral("2"));
         QCOMPARE(w.text("Text5"), QStringLiteral("     :PSK31 up"));

@@ -186,18 +186,32 @@ private slots:
         w.peer->write(Bytes(KissData(PsatHealth(3)) + KissData(PsatHealth(4))));
         QTRY_COMPARE(w.form.liveInput().session().queued(), std::size_t{2});
         QCOMPARE(w.ws.HealthCount(), 2);
-        // The paste load resets the counts; the held frames come after its records.
+        // The paste load resets the counts; the session's records stay: its
+        // frames so far, then the held ones, come after the load's records.
         w.paste(Lines(2, HealthLine));
-        QCOMPARE(w.ws.HealthCount(), 4);
-        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(3)), T(3));
-        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(4)), T(4));
+        QCOMPARE(w.ws.HealthCount(), 6);
+        for (int i = 1; i <= 4; ++i) QCOMPARE(ToQString(w.ws.HealthRecords.frameText(2 + i)), T(i));
+        QCOMPARE(w.ws.RawLineList.count(), 6);  // each frame's line once, and the box's
         // The load's refresh left the browser on record 1 (its Psk step has
-        // no record); the held frames do not move it from there.
+        // no record); the frames that follow do not move it from there.
         QCOMPARE(w.position(), 1);
-        QCOMPARE(w.text("Label9"), QStringLiteral("1/4"));
+        QCOMPARE(w.text("Label9"), QStringLiteral("1/6"));
         // and later frames are appended.
         w.sendHealth(5, 5);
-        QCOMPARE(w.ws.HealthCount(), 5);
+        QCOMPARE(w.ws.HealthCount(), 7);
+    }
+
+    // A double click on the paste box during a session empties the box; the
+    // session's records stay in the window.
+    void doubleClickOnThePasteBoxKeepsTheSessionsRecords() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        w.sendHealth(1, 3);
+        auto* box = w.get<QPlainTextEdit>("Text1");
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton);
+        QCOMPARE(w.ws.HealthCount(), 3);
+        QCOMPARE(w.text("Label15"), QStringLiteral("T: 3 | S: 0 | PSK: 0"));
+        QTRY_COMPARE(w.chart("MSChart1")->rowCount(), 3);
     }
 
     void connectionTroubleIsShownInTheStatusLineOnly() {
