@@ -145,13 +145,12 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
         m_timeText = UtcTimeText(ms);
         m_timeTextMs = ms;
     }
-    if (DecodeFrame(m_ws, m_timeText, content.substr(1), UnreadableFrame::Skip) == Ax25Error::None) {
-        ++m_decodedNow;
-        m_decoded.push_back({ms, m_decodedBytes.size(), content.size()});
-        m_decodedBytes.append(content);
-    } else {
+    // Decoded as the recording of the frame reads back.
+    if (DecodeFrame(m_ws, m_timeText, content.substr(1), UnreadableFrame::KissLogLine) != Ax25Error::None)
         ++m_counts.unreadable;
-    }
+    ++m_decodedNow;
+    m_decoded.push_back({ms, m_decodedBytes.size(), content.size()});
+    m_decodedBytes.append(content);
 }
 
 std::size_t LiveSession::catchUp() {
@@ -162,7 +161,7 @@ std::size_t LiveSession::catchUp() {
     Workspace again;
     for (const Decoded& d : m_decoded) {
         DecodeFrame(again, UtcTimeText(d.ms), std::string_view(m_decodedBytes).substr(d.offset + 1, d.size - 1),
-                    UnreadableFrame::Skip);
+                    UnreadableFrame::KissLogLine);
     }
     m_ws.AppendRecords(std::move(again));
     return m_decoded.size();

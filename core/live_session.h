@@ -60,9 +60,10 @@ private:
 };
 
 // Decodes the KISS stream of one TNC into a Workspace. Every data frame
-// (command byte with low nibble 0, any port) is parsed as AX.25 and decoded
-// as the line "stamp,HEADER:INFO" with its time of arrival; other KISS
-// commands are ignored. Records are appended: a session never resets counts.
+// (command byte with low nibble 0, any port) is decoded with its time of
+// arrival as the KISS log reader decodes it, so that the session and its
+// recording read back give the same records; other KISS commands are
+// ignored. Records are appended: a session never resets counts.
 class LiveSession {
 public:
     using Clock = std::function<std::int64_t()>;  // ms since 1970
@@ -95,7 +96,7 @@ public:
 
     struct Counts {
         std::uint64_t frames = 0;      // data frames received
-        std::uint64_t unreadable = 0;  // data frames whose AX.25 address field cannot be read
+        std::uint64_t unreadable = 0;  // data frames whose AX.25 address field cannot be read (decoded as KISS log lines)
         std::uint64_t tooLong = 0;     // frames of more than 511 bytes, dropped
         std::uint64_t other = 0;       // other KISS commands, ignored
     };

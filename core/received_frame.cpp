@@ -72,7 +72,7 @@ Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view fra
     line.append(info);
     if (!info.empty() && info[0] == '!') AppendSatPosition(ws, time, info, predicted.latitude, predicted.longitude);
     DecodeLine(ws);
-    return Ax25Error::None;
+    return error;
 }
 
 }  // namespace kavrell

@@ -48,7 +48,9 @@ std::string UtcTimeText(std::int64_t msSince1970);
 // ("SRC>DEST,DIGI*:") + information field, then DecodeLine. A frame whose
 // information field begins with "!" (an APRS position report) first adds
 // its SatPositionList entry beside `predicted`. Every source decodes a frame
-// alike, so the same frame gives the same records by every road.
+// alike, so the same frame gives the same records by every road. Returns
+// why the address field cannot be read, if so: the frame was then skipped
+// or decoded as a KISS log line, as `unreadable` says.
 Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, UnreadableFrame unreadable,
                       const PredictedPosition& predicted = PredictedPosition::None());
 

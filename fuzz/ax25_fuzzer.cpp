@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
     // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, UnreadableFrame::KissLogLine) == Ax25Error::None);
+    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, UnreadableFrame::KissLogLine) == error);
     if (error != Ax25Error::None) {
         const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
         const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);

@@ -1,10 +1,11 @@
 // A whole KISS log through ReadKissLog. The input is written to a scratch
 // file once per input; a small model of the KISS framing (every FEND
 // delimits, FESC TFEND and FESC TFESC unescape, any other escape is dropped,
-// at most 511 content bytes), of the AX.25 address field (the information
-// field follows the address that has its last-address bit, else byte 24 of
-// the content) and of the 8-byte time frames gives the lines the reader must
-// build.
+// at most 511 content bytes), of the AX.25 address field (the frame's own
+// header "SRC>DEST,DIGI*:" and the information field after the address that
+// has its last-address bit; without one ",PSAT>APRSON,KISS:" and byte 24 of
+// the content on) and of the 8-byte time frames gives the lines the reader
+// must build.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "core/kiss_reader.h"
 #include "fuzz_checks.h"
@@ -28,6 +30,7 @@ struct Expected {
     std::string stateLine;
     std::string currentTime;
     int failure = 0;  // 0, kErrorFrameTooLong or kErrorShortMetadata
+    int satPositions = 0;  // data frames whose information field begins with "!"
 };
 
 // The stamp YYYYMMDDhhmmss taken from fixed places of a time text.
@@ -61,14 +64,37 @@ std::string timeOfMs(std::int64_t ms) {
     return text;
 }
 
-// Where the information field of a data frame's content starts.
-std::size_t infoOffset(std::string_view content) {
+// One address as header text: the call sign without its padding blanks,
+// "-n" for an SSID other than 0.
+std::string addressText(std::string_view a) {
+    std::string call;
+    for (std::size_t i = 0; i < 6; ++i) call.push_back(static_cast<char>(static_cast<unsigned char>(a[i]) >> 1));
+    while (!call.empty() && call.back() == ' ') call.pop_back();
+    const int ssid = (static_cast<unsigned char>(a[6]) >> 1) & 0x0F;
+    return ssid == 0 ? call : call + "-" + std::to_string(ssid);
+}
+
+// The text after the stamp of the line a data frame's content becomes, and
+// where its information field starts in it.
+std::pair<std::string, std::size_t> lineAfterStamp(std::string_view content) {
+    const std::string_view frame = content.substr(1);
     for (std::size_t n = 1; n <= 10; ++n) {
-        const std::size_t end = 1 + 7 * n;  // after the command byte
-        if (end > content.size()) break;
-        if (static_cast<unsigned char>(content[end - 1]) & 1) return n >= 2 ? end + 2 : 24;
+        const std::size_t end = 7 * n;
+        if (end > frame.size() || n < 2 && (static_cast<unsigned char>(frame[end - 1]) & 1)) break;
+        if (!(static_cast<unsigned char>(frame[end - 1]) & 1)) continue;
+        std::string text = "," + addressText(frame.substr(7)) + ">" + addressText(frame);
+        std::size_t lastRepeated = 0;
+        for (std::size_t d = 2; d < n; ++d)
+            if (static_cast<unsigned char>(frame[7 * d + 6]) & 0x80) lastRepeated = d;
+        for (std::size_t d = 2; d < n; ++d) text.append(",").append(addressText(frame.substr(7 * d))).append(d == lastRepeated ? "*" : "");
+        text.append(":");
+        const std::size_t infoAt = text.size();
+        if (end + 2 < frame.size()) text.append(frame.substr(end + 2));
+        return {text, infoAt};
     }
-    return 24;
+    std::string text(kPath);
+    if (content.size() > 24) text.append(content.substr(24));
+    return {text, kPath.size()};
 }
 
 // Handles one complete frame; false stops the file.
@@ -80,16 +106,18 @@ bool modelFrame(Expected& e, std::string_view content) {
     }
     if (content[0] == 9) {
         const std::string_view text = content.substr(1);
+        if (text.size() == 8) {
+            std::uint64_t ms = 0;
+            for (const char c : text) ms = ms << 8 | static_cast<unsigned char>(c);
+            e.currentTime.clear();
+            if (ms >= 946684800000u && ms < 4102444800000u) {
+                e.currentTime = timeOfMs(static_cast<std::int64_t>(ms));
+                e.stateLine = e.currentTime;
+            }
+            return true;
+        }
         if (text.find("UTC") == std::string_view::npos) {
             e.currentTime.clear();
-            if (text.size() == 8) {
-                std::uint64_t ms = 0;
-                for (const char c : text) ms = ms << 8 | static_cast<unsigned char>(c);
-                if (ms >= 631152000000u && ms < 4102444800000u) {
-                    e.currentTime = timeOfMs(static_cast<std::int64_t>(ms));
-                    e.stateLine = e.currentTime;
-                }
-            }
             return true;
         }
         e.currentTime.assign(text.substr(0, text.find(';')));
@@ -101,8 +129,9 @@ bool modelFrame(Expected& e, std::string_view content) {
         return true;
     }
     std::string line = stampOf(e.currentTime);
-    const std::size_t info = infoOffset(content);
-    line.append(kPath).append(content.size() > info ? content.substr(info) : std::string_view{});
+    const auto [afterStamp, infoAt] = lineAfterStamp(content);
+    if (infoAt < afterStamp.size() && afterStamp[infoAt] == '!') ++e.satPositions;
+    line.append(afterStamp);
     e.currentTime = fuzz::LineTime(line);
     e.lines.push_back(std::move(line));
     return true;
@@ -184,14 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ws.StateLine == e.stateLine);
 
     std::vector<std::string_view> lines(e.lines.begin(), e.lines.end());
-    int satPositions = 0;
-    for (const std::string_view line : lines) {
-        // The stamp (at most 14 characters), then the packet's path.
-        const std::size_t path = line.find(kPath);
-        FUZZ_CHECK(path != std::string_view::npos && path <= 14);
-        if (line.find("KISS:!") != std::string_view::npos) ++satPositions;
-    }
-    FUZZ_CHECK(ws.SatPositionList.count() == satPositions);
+    FUZZ_CHECK(ws.SatPositionList.count() == e.satPositions);
     if (!lines.empty()) FUZZ_CHECK(ws.CurrentLine == lines.back());
     fuzz::CheckLines(ws, lines);
     fuzz::CheckStatistics(ws);

@@ -1,5 +1,6 @@
 // A whole paste box through LoadPastedText, twice on one Workspace: the
-// second load must reset the counts and store exactly the same records.
+// second load must reset the counts and store exactly the same records, and
+// leave the lists as the first did (the box's text in them once).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,9 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int raw = ws.RawLineList.count();
     const int reports = ws.PositionReportList.count();
+    const std::string olo = ws.OloLog;
+    const std::vector<std::string> igates = ws.IGateList.items();
     LoadPastedText(ws, platform, text);
     FUZZ_CHECK(platform.loadsEnded == 2);
-    fuzz::CheckLines(ws, lines, raw, reports);
+    FUZZ_CHECK(ws.RawLineList.count() == raw && ws.PositionReportList.count() == reports);
+    FUZZ_CHECK(ws.OloLog == olo && ws.IGateList.items() == igates);
+    fuzz::CheckLines(ws, lines);
     fuzz::CheckStatistics(ws);
     for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
         checkSameRecords(first.store(g), ws.store(g));

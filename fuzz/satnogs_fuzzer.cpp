@@ -63,7 +63,7 @@ void modelEntry(Model& m, std::string_view time, std::string_view hex) {
     time = trim(time);
     hex = trim(hex);
     std::string frame;
-    bool good = goodTime(time) && !hex.empty() && hex.size() % 2 == 0;
+    bool good = goodTime(time) && time.starts_with("20") && !hex.empty() && hex.size() % 2 == 0;
     for (std::size_t i = 0; good && i < hex.size(); i += 2) {
         const std::string pair(hex.substr(i, 2));
         if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) good = false;
@@ -143,17 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!r.firstSkip || r.firstSkip->line >= 1);
     if (b.firstSkip) FUZZ_CHECK(r.firstSkip->line == b.firstSkip->line && r.firstSkip->reason == b.firstSkip->reason);
 
-    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    // A UTF-8 byte-order mark at the start is no part of either form.
+    const std::string_view text = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
     Model m;
-    if (first != std::string_view::npos && bytes[first] == '[') {
-        const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+    if (first != std::string_view::npos && text[first] == '{') {
+        // A JSON object in place of the array: one entry, skipped.
+        m.skipped = 1;
+    } else if (first != std::string_view::npos && text[first] == '[') {
+        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
         if (doc.is_discarded()) {
             FUZZ_CHECK(r.skipped >= 1);  // the text that is not JSON, at least
             return 0;
         }
         m = modelApi(doc);
     } else {
-        m = modelExport(bytes);
+        m = modelExport(text);
         FUZZ_CHECK(r.entries == r.decoded + r.skipped);
     }
     FUZZ_CHECK(r.decoded == m.lines.size());

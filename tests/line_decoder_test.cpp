@@ -49,14 +49,18 @@ TEST(RawLines, EveryAprsonAndApoffLineIsKeptInArrivalOrder) {
                                 "PSAT>APOFF,APRSON:both", "PSAT>APOFF,APRSON:both"}));
 }
 
-TEST(IGates, FourthPieceOfThePathIsAddedOnce) {
+// The IGate is the call sign right after the q construct ("qA" and a
+// letter), wherever that stands in the path.
+TEST(IGates, CallAfterTheQConstructIsAddedOnce) {
     Workspace ws;
     const std::string line = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000";
     Decode(ws, line);
     Decode(ws, line);
     Decode(ws, "PSAT-1>APOFF,ARISS,qAR,oh7rda:hello");
-    EXPECT_EQ(ws.IGateList.items(), (std::vector<std::string>{"DB0XYZ", "oh7rda"}));
-    EXPECT_EQ(ws.RawLineList.count(), 3);
+    Decode(ws, "PSAT>APRSON,qAO,OH2ABC:hello");
+    Decode(ws, "PSAT>APRSON,ARISS,WIDE2-1,qAC,K1ABC-10,EXTRA:hello");
+    EXPECT_EQ(ws.IGateList.items(), (std::vector<std::string>{"DB0XYZ", "K1ABC-10", "OH2ABC", "oh7rda"}));
+    EXPECT_EQ(ws.RawLineList.count(), 5);
 }
 
 struct NoIGateCase {
@@ -84,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NoIGateCase{"ApoffColonBeforeMarker", "PSAT>CQ:msg APOFF,ARISS,qAR,DB0XYZ"},
                     NoIGateCase{"ThreePieces", "PSAT>APRSON,ARISS,qAR:x"},
                     NoIGateCase{"EmptyFourthPiece", "PSAT>APRSON,ARISS,qAR,:x"},
-                    NoIGateCase{"LineBuiltFromKissFrame", "20170517212301,PSAT>APRSON,KISS:hello"}),
+                    NoIGateCase{"LineBuiltFromKissFrame", "20170517212301,PSAT>APRSON,KISS:hello"},
+                    // A frame as heard on the air: digipeater aliases are no IGates.
+                    NoIGateCase{"RfPathOfThreeDigipeaters", "PSAT>APRSON,ARISS,WIDE1-1,WIDE2-1*:x"},
+                    NoIGateCase{"QConstructOfFourCharacters", "PSAT>APRSON,ARISS,qARX,DB0XYZ:x"},
+                    NoIGateCase{"QConstructWithADigit", "PSAT>APRSON,ARISS,qA1,DB0XYZ:x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Olo, AppendsTimeAndMessageToTheLog) {

@@ -116,8 +116,10 @@ struct SkipCase {
     const char* name;
     std::string content;
     std::uint64_t skipped;
-    const char* first;  // "line N: reason"
+    std::string first;  // "N: reason" of "line N: reason"
 };
+
+const std::string kOutsideText = "the time is outside 2000\xE2\x80\x93" "2099";
 
 class SkipTest : public testing::TestWithParam<SkipCase> {};
 
@@ -131,7 +133,7 @@ TEST_P(SkipTest, IsReportedOnceAndTheRestDecodes) {
                         l.ws.CurrentFile),
               0u)
         << text;
-    EXPECT_NE(text.find(std::string("ine ") + GetParam().first + "."), std::string::npos) << text;
+    EXPECT_NE(text.find("ine " + GetParam().first + "."), std::string::npos) << text;
     EXPECT_EQ(l.platform.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
 }
@@ -154,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"NotHex", Line("2017-04-01 04:17:58", "82AG") + kGood, 1,
                  "1: the frame holds a character that is not a hex digit"},
         SkipCase{"EmptyFrame", Line("2017-04-01 04:17:58", "") + kGood, 1, "1: the frame is empty"},
+        // Stations without a clock upload 1970; the decoder's stamps are of 2000 to 2099.
+        SkipCase{"Year1970", Line("1970-01-01 00:00:05", kRealFrame) + kGood, 1, "1: " + kOutsideText},
+        SkipCase{"Year1999", kGood + "\n" + Line("1999-12-31 23:59:59", kRealFrame), 1, "2: " + kOutsideText},
+        SkipCase{"Year9999", Line("9999-01-01 00:00:00", kRealFrame) + kGood, 1, "1: " + kOutsideText},
+        SkipCase{"JsonYear2100",
+                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2100-01-01T00:00:00Z", "frame": ")" + kRealFrame + "\"}]",
+                 1, "2: " + kOutsideText},
         SkipCase{"EndsInAddressField", kGood + "\n\n" + Line("2017-04-01 04:17:58", "82A0A4A69E9C60A0A6") +
                                            Line("2017-04-01 04:17:58", std::string(200, 'A')),
                  2, "3: the frame ends inside its address field"},
@@ -174,6 +183,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "2: the JSON text is not valid: [json.exception.parse_error.101] parse error at line 2, column 20: "
                  "syntax error while parsing value - invalid string: missing closing quote; last read: '\"2017'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A UTF-8 byte-order mark, as editors on Windows save it, is passed over in
+// both forms, also when it arrives a byte at a time.
+TEST(SatnogsArchive, ByteOrderMarkIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& text : {kGood + "\n" + kGood + "\n", "[" + kGoodObject + ",\n" + kGoodObject + "]"}) {
+        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+            const std::string bytes = bom + text;
+            Workspace ws;
+            std::size_t at = 0;
+            const SatnogsResult r = DecodeSatnogs(ws, [&]() -> std::string_view {
+                const std::string_view block = std::string_view(bytes).substr(at, blockSize);
+                at += block.size();
+                return block;
+            });
+            EXPECT_EQ(r.decoded, 2u) << text.substr(0, 1) << blockSize;
+            EXPECT_EQ(r.skipped, 0u) << text.substr(0, 1) << blockSize;
+        }
+    }
+    // Bytes that only begin like the mark are an entry of their own.
+    Loaded l;
+    l.read("\xEF\xBB\n" + kGood + "\n");
+    EXPECT_EQ(l.ws.HealthCount(), 1);
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_NE(l.platform.messages[0].text.find("Line 1: the time is not of the form"), std::string::npos);
+}
+
+// The API answers an error as a JSON object, e.g. for a wrong token; saved in
+// the array's place it is named for what it is.
+TEST(SatnogsArchive, JsonObjectInPlaceOfTheArrayIsNotAJsonArray) {
+    Loaded l;
+    l.read("\n  {\"detail\": \"Invalid token.\"}\n", "page.json");
+    EXPECT_EQ(l.ws.HealthCount(), 0);
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_NE(l.platform.messages[0].text.find("1 entry of "), std::string::npos);
+    EXPECT_NE(l.platform.messages[0].text.find("Line 2: not a JSON array."), std::string::npos)
+        << l.platform.messages[0].text;
+}
 
 TEST(SatnogsBatch, ResetsCountsOnceAndReadsFilesInTheOrderGiven) {
     Loaded l;
