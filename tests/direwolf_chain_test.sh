@@ -3,8 +3,9 @@
 # audio, Dire Wolf decodes that audio from its standard input and serves the
 # frames as KISS over TCP, and kavrell-cli --tnc decodes them as they arrive.
 # The records must equal those of a text log of the same packets (all but
-# the time, which is the time of arrival). Bounded in time; the test starts
-# and stops its own direwolf.
+# the time, which is the time of arrival), and the session's recording read
+# back as a KISS log must give the same records, times included. Bounded in
+# time; the test starts and stops its own direwolf.
 #   direwolf_chain_test.sh KAVRELL_CLI
 set -euo pipefail
 cli=$1
@@ -63,7 +64,7 @@ printf 'ADEVICE stdin null\nARATE 44100\nKISSPORT %d\nAGWPORT 0\n' "$port" >dire
 dw_pid=$!
 wait_for 100 listening || { echo "direwolf did not listen on $port"; cat direwolf.log; exit 1; }
 
-"$cli" --tnc "127.0.0.1:$port" --for 60 --jsonl live.jsonl --json live.json >cli.out 2>cli.err &
+"$cli" --tnc "127.0.0.1:$port" --for 60 --record live.kss --jsonl live.jsonl --json live.json >cli.out 2>cli.err &
 cli_pid=$!
 wait_for 100 grep -q "Connected to 127.0.0.1:$port" cli.err || { echo "kavrell-cli did not connect"; cat cli.err; exit 1; }
 touch go
@@ -87,4 +88,9 @@ if ! diff <(untimed text.jsonl) <(untimed live.jsonl); then
   echo "live records differ from the text log's"
   exit 1
 fi
-echo "direwolf chain: $records records, equal to the text log's"
+"$cli" --quiet --kiss live.kss --jsonl back.jsonl
+if ! diff live.jsonl back.jsonl; then
+  echo "the recording read back gives other records than the session"
+  exit 1
+fi
+echo "direwolf chain: $records records, equal to the text log's and to the recording's read back"

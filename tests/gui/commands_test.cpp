@@ -78,6 +78,38 @@ private slots:
         QCOMPARE(w.text("Label15"), QStringLiteral("T: 0 | S: 0 | PSK: 0"));
     }
 
+    // A position report typed into the box key by key leaves the Position
+    // page and psat_pos.txt as the same line pasted at once does.
+    void positionReportTypedKeyByKeyIsListedOnce() {
+        const QString report =
+            Stamp(1) + QStringLiteral(",PSAT>APRSON,ARISS,qAR,K1ABC-10:!4035.58N/01426.87E- PSAT W3ADO-1 s#471104");
+        const auto positions = [](Window& w, const QTemporaryDir& dir) {
+            w.form.setExportFolder(dir.path());
+            w.get<QPushButton>("Command2")->click();
+            QFile file(dir.filePath(QStringLiteral("psat_pos.txt")));
+            if (!file.open(QIODevice::ReadOnly)) qFatal("no psat_pos.txt");
+            auto* list = w.get<QListView>("List3");
+            QStringList rows;
+            for (int r = 0; r < list->model()->rowCount(); ++r) rows << list->model()->index(r, 0).data().toString();
+            return std::pair{rows, file.readAll()};
+        };
+        Window typed;
+        auto* box = typed.get<QPlainTextEdit>("Text1");
+        box->setFocus();
+        QTest::keyClicks(box, report);
+        QCOMPARE(box->toPlainText(), report);
+        Window pasted;
+        pasted.paste({report});
+        QTemporaryDir typedDir, pastedDir;
+        const auto [typedRows, typedFile] = positions(typed, typedDir);
+        const auto [pastedRows, pastedFile] = positions(pasted, pastedDir);
+        QCOMPARE(typedRows.size(), 1);
+        QCOMPARE(typedRows, pastedRows);
+        QCOMPARE(typedFile, pastedFile);
+        QCOMPARE(typed.text("Label11"), QStringLiteral("1"));
+        QCOMPARE(typed.ws.IGateList.items(), std::vector<std::string>{"K1ABC-10"});
+    }
+
     // The lists and lines follow the Workspace; a list view only gets the
     // appended rows of a load, and is rebuilt when the paste box's earlier
     // text leaves it.
