@@ -385,13 +385,19 @@ void Workspace::AddIGate(std::string_view call) {
 
 void Workspace::BeginPastedText() {
     PastedShare& p = m_pasted;
-    if (p.rawLines > 0) m_stamps = {};  // the time span is looked for anew
+    if (p.rawLines > 0) {
+        // Taken from the end, the stamps of the lines before them are known;
+        // from the middle, the time span is looked for anew.
+        const bool atEnd = p.rawLinesFrom + p.rawLines == RawLineList.count();
+        m_stamps = atEnd ? p.stampsBefore : StampRange{};
+    }
     RawLineList.erase(p.rawLinesFrom, p.rawLines);
     PositionReportList.erase(p.positionReportsFrom, p.positionReports);
     if (p.oloFrom < OloLog.size()) OloLog.erase(p.oloFrom, p.oloSize);
     for (const std::string& call : p.igates) IGateList.erase(call);
     p.igates.clear();
     p.rawLinesFrom = RawLineList.count();
+    p.stampsBefore = ScanRawLineStamps();
     p.positionReportsFrom = PositionReportList.count();
     p.oloFrom = OloLog.size();
     p.igatesBefore = IGateList.items();

@@ -298,8 +298,10 @@ public:
     const StampRange& ScanRawLineStamps();
 
 private:
+    StampRange m_stamps;
     // The share of the lists that the paste box's text gave.
     struct PastedShare {
+        StampRange stampsBefore;  // of the raw lines before the box's
         int rawLinesFrom = 0;
         int rawLines = 0;
         int positionReportsFrom = 0;
@@ -310,7 +312,6 @@ private:
         std::vector<std::string> igatesBefore;   // while decoding: the list before
     };
     PastedShare m_pasted;
-    StampRange m_stamps;
     std::uint64_t m_resetGeneration = 0;
 
     std::array<int, 3> m_statisticsCounts{};

@@ -265,4 +265,30 @@ TEST(TextList, KeepsArrivalOrderAndReadsEmptyOutside) {
     EXPECT_EQ(list.at(-1), "");
 }
 
+// Entries taken out from the end or the middle, across the list's blocks and
+// the runs an appended list brings; the list then grows on as before.
+TEST(TextList, EraseKeepsTheOtherEntriesAndTheListGrowsOn) {
+    const auto text = [](int i) { return "entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x'); };
+    struct Case {
+        int from;
+        int n;
+    };
+    for (const Case c : {Case{1500, 500}, Case{64, 1936}, Case{0, 2000}, Case{700, 100}, Case{1999, 1}, Case{1200, 5}}) {
+        TextList list;
+        std::vector<std::string> model;
+        for (int i = 0; i < 1000; ++i) list.append(text(i)), model.push_back(text(i));
+        TextList later;  // a list of its own appended: a second run of blocks
+        for (int i = 1000; i < 2000; ++i) later.append(text(i)), model.push_back(text(i));
+        list.append(std::move(later));
+
+        const std::uint64_t erasures = list.erasures();
+        list.erase(c.from, c.n);
+        model.erase(model.begin() + c.from, model.begin() + c.from + c.n);
+        EXPECT_EQ(list.erasures(), erasures + 1);
+        for (int i = 0; i < 300; ++i) list.append(text(5000 + i)), model.push_back(text(5000 + i));
+        ASSERT_EQ(list.count(), static_cast<int>(model.size())) << c.from;
+        for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.at(i), model[static_cast<std::size_t>(i)]) << c.from << " " << i;
+    }
+}
+
 }  // namespace
