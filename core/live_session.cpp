@@ -167,6 +167,12 @@ std::size_t LiveSession::catchUp() {
     return m_decoded.size();
 }
 
+void LiveSession::end() {
+    m_decoded = {};
+    m_decodedBytes = {};
+    m_generation = m_ws.ResetGeneration();
+}
+
 std::size_t LiveSession::release() {
     m_held = false;
     m_decodedNow = catchUp();

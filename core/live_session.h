@@ -86,6 +86,9 @@ public:
     // into records (the lists already hold them). Done by release() and by
     // the next frame; returns the frames decoded again.
     std::size_t catchUp();
+    // The session is over (disconnected): a later load no longer brings its
+    // records back, and a new connection starts a session of its own.
+    void end();
     bool held() const { return m_held; }
     std::size_t queued() const { return m_queue.size(); }
 

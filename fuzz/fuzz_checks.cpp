@@ -135,8 +135,9 @@ void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines,
 
 void CheckStatistics(const Workspace& ws) {
     const int h = ws.HealthCount(), c = ws.CpuCount(), p = ws.PskCount();
-    if (h == 0 && c == 0 && p == 0) {
-        FUZZ_CHECK(ws.StatisticsLine().empty());
+    // Empty only while nothing was counted or reset yet.
+    if (ws.StatisticsLine().empty()) {
+        FUZZ_CHECK(h == 0 && c == 0 && p == 0);
         return;
     }
     const std::string expected =

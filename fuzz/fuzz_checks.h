@@ -48,8 +48,8 @@ std::vector<std::string_view> PasteLines(std::string_view text);
 void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines, int rawBefore = 0,
                 int reportsBefore = 0);
 
-// StatisticsLine as composed from the counts; "" while no frame has been
-// counted (the targets never reset counts that a frame has raised).
+// StatisticsLine as composed from the counts; "" only while no frame has
+// been counted and no load has reset the counts.
 void CheckStatistics(const Workspace& ws);
 
 // The JSON of the workspace parses and agrees with the counts and lists.

@@ -180,6 +180,17 @@ TEST(LiveSession, NextFrameAfterALoadBringsTheSessionsRecordsBack) {
     EXPECT_EQ(live.ws.RawLineList.count(), 4);
 }
 
+// After the session has ended, a load starts afresh as always.
+TEST(LiveSession, AnEndedSessionsRecordsDoNotComeBack) {
+    Live live;
+    live.session.feed(KissData(PsatHealth(1)));
+    live.session.end();
+    live.ws.ResetCounts();
+    EXPECT_EQ(live.session.catchUp(), 0u);
+    live.session.feed(KissData(PsatHealth(2)));
+    EXPECT_EQ(HealthFrames(live.ws), std::vector<std::string>{T(2)});
+}
+
 TEST(LiveRecording, FileNameIsTheUtcDay) {
     EXPECT_EQ(LiveRecordingName(kT0), "psat_live_20170517.kss");
     EXPECT_EQ(LiveRecordingName(1495065599999), "psat_live_20170517.kss");  // 23:59:59.999

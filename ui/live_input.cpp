@@ -47,6 +47,7 @@ void LiveInput::connectTo(const TncTarget& target, const std::string& recordingF
 
 void LiveInput::close() {
     m_tnc.close();
+    m_session.end();
     m_session.setRecording(nullptr);
     m_recording.reset();
 }
