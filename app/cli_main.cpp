@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/file_reader.h"
+#include "core/open_descriptor.h"
 #include "core/loaders.h"
 #include "core/text.h"
 #include "app/cli_live.h"
@@ -168,16 +169,17 @@ int main(int argc, char** argv) {
     ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
     CliPlatform platform;
 
-    std::ofstream jsonlOut;
+    // JSON lines are written as records are stored.
+    StreamingOutput jsonl;
+    const std::string jsonlName = jsonlFile == "-" ? "standard output" : jsonlFile;
     if (!jsonlFile.empty()) {
-        if (jsonlFile != "-") {
-            jsonlOut.open(jsonlFile, std::ios::binary | std::ios::trunc);
-            if (!jsonlOut) {
-                std::cerr << jsonlFile << ": cannot be written\n";
-                return 1;
-            }
+        if (jsonlFile == "-") {
+            jsonl.openStandardOutput();
+        } else if (const std::string failure = jsonl.open(jsonlFile); !failure.empty()) {
+            std::cerr << FileNameToUtf8(jsonlFile) << " could not be written: " << failure << '\n';
+            return 1;
         }
-        StreamRecordsAsJsonLines(ws, jsonlFile == "-" ? std::cout : jsonlOut);
+        StreamRecordsAsJsonLines(ws, [&jsonl](std::string_view line) { return jsonl.write(line); });
     }
     std::optional<LiveRecording> recording;
     if (!recordFile.empty()) recording.emplace(LiveRecording::SingleFile(recordFile));
@@ -216,15 +218,13 @@ int main(int argc, char** argv) {
             WriteReported(platform, jsonFile, json);
         }
     }
-    if (!jsonlFile.empty()) {
-        // Lines were flushed one by one; a failure of any shows in the stream.
-        std::ostream& lines = jsonlFile == "-" ? std::cout : jsonlOut;
-        lines.flush();
-        if (!lines) ReportWriteFailure(platform, jsonlFile == "-" ? "standard output" : jsonlFile, "the JSON lines could not all be written");
-    }
+    if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
-        if (jsonFile == "-" || jsonlFile == "-") {
+        const auto onStandardOutput = [](const std::string& path) {
+            return path == "-" || DescriptorNamedBy(path) == STDOUT_FILENO;
+        };
+        if (onStandardOutput(jsonFile) || onStandardOutput(jsonlFile)) {
             // With JSON on standard output the summary goes to standard
             // error, so that the output stays JSON.
             std::cerr << summary;
