@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <locale>
 #include <optional>
 
@@ -142,13 +143,15 @@ int main(int argc, char** argv) {
     app.add_option_function<std::string>(
            "--tnc", [&](const std::string& v) { actions.push_back({ActionKind::Tnc, {v}}); },
            "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
+        ->check([](const std::string& v) { return TncTargetProblem(v, false); })
         ->trigger_on_parse();
     app.add_option_function<std::string>(
            "--tnc-serial", [&](const std::string& v) { actions.push_back({ActionKind::TncSerial, {v}}); },
            "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
+        ->check([](const std::string& v) { return TncTargetProblem(v, true); })
         ->trigger_on_parse();
     app.add_option("--for", forSeconds, "End a live session after SECONDS; connections are tried again until then")
-        ->check(CLI::PositiveNumber);
+        ->check(SessionSecondsProblem);
     app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
     app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
 
@@ -169,8 +172,10 @@ int main(int argc, char** argv) {
     ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
     CliPlatform platform;
 
-    // JSON lines are written as records are stored.
+    // JSON lines are written as records are stored; a failed write (a
+    // reader that went away) ends a live session soon after.
     StreamingOutput jsonl;
+    bool jsonlFailed = false;
     const std::string jsonlName = jsonlFile == "-" ? "standard output" : jsonlFile;
     if (!jsonlFile.empty()) {
         if (jsonlFile == "-") {
@@ -179,28 +184,35 @@ int main(int argc, char** argv) {
             std::cerr << FileNameToUtf8(jsonlFile) << " could not be written: " << failure << '\n';
             return 1;
         }
-        StreamRecordsAsJsonLines(ws, [&jsonl](std::string_view line) { return jsonl.write(line); });
+        StreamRecordsAsJsonLines(
+            ws, [&jsonl](std::string_view line) { return jsonl.write(line); }, [&jsonlFailed] { jsonlFailed = true; });
     }
     std::optional<LiveRecording> recording;
     if (!recordFile.empty()) recording.emplace(LiveRecording::SingleFile(recordFile));
 
     for (const Action& a : actions) {
-        switch (a.kind) {
-        case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
-        case ActionKind::Satnogs: RunSatnogsBatch(ws, platform, a.files); break;
-        case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
-        case ActionKind::Paste: {
-            std::string text;
-            if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
-            break;
-        }
-        case ActionKind::Tnc:
-        case ActionKind::TncSerial: {
-            const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
-                                   recording ? &*recording : nullptr, quiet};
-            if (!RunLiveSession(ws, live)) platform.failed = true;
-            break;
-        }
+        // An allocation that fails ends the action, not the program: what
+        // was decoded before stays, and the outputs are written.
+        try {
+            switch (a.kind) {
+            case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
+            case ActionKind::Satnogs: RunSatnogsBatch(ws, platform, a.files); break;
+            case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
+            case ActionKind::Paste: {
+                std::string text;
+                if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
+                break;
+            }
+            case ActionKind::Tnc:
+            case ActionKind::TncSerial: {
+                const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
+                                       recording ? &*recording : nullptr, quiet, [&jsonlFailed] { return jsonlFailed; }};
+                if (!RunLiveSession(ws, live)) platform.failed = true;
+                break;
+            }
+            }
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : ws.CurrentFile);
         }
     }
 
@@ -211,11 +223,15 @@ int main(int argc, char** argv) {
         const auto json = [&ws](OutputFile& file) {
             WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
         };
-        if (jsonFile == "-") {
-            const std::string failure = writeStandardOutput(json);
-            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
-        } else {
-            WriteReported(platform, jsonFile, json);
+        try {
+            if (jsonFile == "-") {
+                const std::string failure = writeStandardOutput(json);
+                if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+            } else {
+                WriteReported(platform, jsonFile, json);
+            }
+        } catch (const std::bad_alloc&) {
+            ReportWriteFailure(platform, jsonFile == "-" ? "standard output" : jsonFile, "out of memory");
         }
     }
     if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
