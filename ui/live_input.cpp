@@ -1,6 +1,9 @@
 // LiveInput: connection, session, recording and the display that follows.
 #include "live_input.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "cp1252.h"
 #include "record_browser.h"
 
@@ -19,7 +22,12 @@ LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()
     m_historyTimer.setSingleShot(true);
     m_historyTimer.setInterval(kHistoryIntervalMs);
     connect(&m_historyTimer, &QTimer::timeout, this, [this] { m_browser.AppendHistory(); });
-    connect(&m_tnc, &TncConnection::connected, this, [this] { m_session.restart(); });
+    connect(&m_tnc, &TncConnection::connected, this, [this] {
+        m_session.restart();
+        showConnected();
+    });
+    // An unattended station's window shows when the next try comes.
+    m_tnc.setCountdown(true);
     connect(&m_tnc, &TncConnection::received, this, &LiveInput::received);
     connect(&m_tnc, &TncConnection::statusChanged, this,
             [this](const QString& text) { setStatus(ToCp1252(text)); });
@@ -34,6 +42,24 @@ void LiveInput::connectTo(const TncTarget& target, const std::string& recordingF
         setStatus("Cannot write the recording " + error);
     });
     m_tnc.open(target);
+}
+
+QString LiveInput::titleState() const {
+    if (!m_tnc.isActive()) return {};
+    if (m_tnc.isConnected()) return QStringLiteral("live, ") + m_tnc.target().name();
+    if (m_tnc.isWaiting()) return QStringLiteral("retrying in %1 s").arg(m_tnc.secondsToRetry());
+    return QStringLiteral("connecting to ") + m_tnc.target().name();
+}
+
+void LiveInput::showConnected() {
+    // Where the frames go, in full: the export folder may not be where the
+    // user looks for it.
+    std::string status = ToCp1252(m_tnc.status());
+    if (m_recording) {
+        const QString path = QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_recording->pathFor(m_clock())))).absoluteFilePath();
+        status += ", recording into " + QFile::encodeName(path).toStdString();
+    }
+    setStatus(status);
 }
 
 void LiveInput::close() {

@@ -33,6 +33,9 @@ public:
     void setHeld(bool held);
 
     TncConnection& connection() { return m_tnc; }
+    // The session's state for the window title: "live, localhost:8001",
+    // "retrying in 12 s", "connecting to localhost:8001"; empty without one.
+    QString titleState() const;
     const LiveSession& session() const { return m_session; }
     const LiveRecording* recording() const { return m_recording ? &*m_recording : nullptr; }
     // The clock of the times of arrival (the system clock unless set).
@@ -46,6 +49,7 @@ private:
     void received(const QByteArray& bytes);
     void showAppended();
     void setStatus(const std::string& text);
+    void showConnected();
 
     Workspace& m_ws;
     RecordBrowser& m_browser;
