@@ -217,6 +217,34 @@ public:
         std::uint64_t line = 1;
         const NextBlock* next = nullptr;
         const std::function<void()>* pump = nullptr;
+        // The parser keeps a text or number whole while it reads it. One
+        // that goes on for more than kLongestLine cannot be a time or a
+        // frame: the input ends there instead of filling memory. Checked
+        // when a block has been passed, from where the parser last
+        // reported something (blanks between values are not kept).
+        std::uint64_t blockStart = 0;  // input position of block[0]
+        std::uint64_t lastEvent = 0;
+        std::uint64_t valueStart = 0;  // where the value being read began, once seen
+        bool valueSeen = false;
+        bool tooLong = false;
+
+        void event() {
+            lastEvent = blockStart + at;
+            valueSeen = false;
+        }
+        void blockPassed() {
+            const std::uint64_t end = blockStart + block.size();
+            if (end - lastEvent > kLongestLine) {
+                if (!valueSeen) {
+                    std::size_t from = lastEvent > blockStart ? static_cast<std::size_t>(lastEvent - blockStart) : 0;
+                    while (from < block.size() && isBlank(block[from])) ++from;
+                    valueSeen = from < block.size();
+                    valueStart = blockStart + from;
+                }
+                tooLong = valueSeen && end - valueStart > kLongestLine;
+            }
+            blockStart = end;
+        }
     };
 
     BlockIterator() = default;
@@ -227,7 +255,8 @@ public:
         Source& s = *m_source;
         if (s.block[s.at] == '\n') ++s.line;
         if (++s.at == s.block.size()) {
-            s.block = (*s.next)();
+            s.blockPassed();
+            s.block = s.tooLong ? std::string_view() : (*s.next)();  // an empty block ends the parser's input
             s.at = 0;
             if (*s.pump) (*s.pump)();
         }
@@ -249,7 +278,7 @@ private:
 // every other member (of any depth) is passed over.
 class ApiAnswer : public nlohmann::json_sax<nlohmann::json> {
 public:
-    ApiAnswer(EntryDecoder& decoder, const BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
+    ApiAnswer(EntryDecoder& decoder, BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
 
     bool null() override { return value(nullptr); }
     bool boolean(bool) override { return value(nullptr); }
@@ -260,6 +289,7 @@ public:
     bool binary(binary_t&) override { return value(nullptr); }
 
     bool start_object(std::size_t) override {
+        m_source.event();
         if (++m_depth == 2) {
             m_line = m_source.line;
             m_key.clear();
@@ -270,29 +300,38 @@ public:
         return true;
     }
     bool key(string_t& key) override {
+        m_source.event();
         if (m_depth == 2) m_key = key;
         return true;
     }
     bool end_object() override {
+        m_source.event();
         if (m_depth-- == 2) finishEntry();
         return true;
     }
     bool start_array(std::size_t) override {
+        m_source.event();
         if (++m_depth == 2) notAnObject();
         return true;
     }
     bool end_array() override {
+        m_source.event();
         --m_depth;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
+        if (m_source.tooLong) {
+            m_decoder.skip(m_source.line, "the JSON text holds a value longer than 64 KiB");
+        } else {
+            m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
+        }
         return false;
     }
 
 private:
     // A value: an entry's member at depth 2, a non-object element at depth 1.
     bool value(const string_t* text) {
+        m_source.event();
         if (m_depth == 1) {
             notAnObject();
         } else if (m_depth == 2) {
@@ -323,7 +362,7 @@ private:
     }
 
     EntryDecoder& m_decoder;
-    const BlockIterator::Source& m_source;
+    BlockIterator::Source& m_source;
     int m_depth = 0;
     std::uint64_t m_line = 0;
     std::string m_key;

@@ -193,7 +193,7 @@ std::size_t AllocatedBytes() {
 
 // Whatever the file holds, the reader needs a few MB: 64 MB of line ends
 // before an entry, of zeros without a line end (a sparse file, /dev/zero),
-// of blanks without one, one long line before an entry. The blocks all come
+// of blanks without one, one long line before an entry, a JSON text of 64 MB. The blocks all come
 // from one buffer, so what grows is the reader's own memory.
 TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
@@ -201,16 +201,21 @@ TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
     constexpr std::size_t kAllowed = std::size_t{8} << 20;
     struct Case {
         const char* name;
+        std::string before;
         char fill;
         std::string after;
         std::uint64_t decoded;
         std::uint64_t skipped;
+        const char* reason;
     };
+    const char* const kLong = "the line is longer than 64 KiB";
     const Case cases[] = {
-        {"LineEndsThenAnEntry", '\n', kGood + "\n", 1, 0},
-        {"ZerosWithoutALineEnd", '\0', "", 0, 1},
-        {"BlanksWithoutALineEnd", ' ', "", 0, 0},
-        {"OneLongLineThenAnEntry", 'A', "\n" + kGood, 1, 1},
+        {"LineEndsThenAnEntry", "", '\n', kGood + "\n", 1, 0, ""},
+        {"ZerosWithoutALineEnd", "", '\0', "", 0, 1, kLong},
+        {"BlanksWithoutALineEnd", "", ' ', "", 0, 0, ""},
+        {"OneLongLineThenAnEntry", "", 'A', "\n" + kGood, 1, 1, kLong},
+        {"JsonLongText", "[" + kGoodObject + R"(, {"frame": ")", 'A', "\"}]", 1, 1,
+         "the JSON text holds a value longer than 64 KiB"},
     };
     for (const Case& c : cases) {
         const std::string block(kBlock, c.fill);
@@ -220,15 +225,15 @@ TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
         std::size_t given = 0;
         const SatnogsResult r = DecodeSatnogs(ws, [&]() -> std::string_view {
             peak = std::max(peak, AllocatedBytes());
-            ++given;
-            if (given <= kBlocks) return block;
-            return given == kBlocks + 1 ? std::string_view(c.after) : std::string_view();
+            if (given++ == 0 && !c.before.empty()) return c.before;
+            if (given <= kBlocks + 1) return block;
+            return given == kBlocks + 2 ? std::string_view(c.after) : std::string_view();
         });
         EXPECT_LT(peak - before, kAllowed) << c.name;
         EXPECT_EQ(r.decoded, c.decoded) << c.name;
         EXPECT_EQ(r.skipped, c.skipped) << c.name;
         if (c.skipped) {
-            EXPECT_EQ(r.firstSkip->reason, "the line is longer than 64 KiB") << c.name;
+            EXPECT_EQ(r.firstSkip->reason, c.reason) << c.name;
         }
     }
 }
