@@ -56,8 +56,8 @@ void LiveInput::showConnected() {
     // user looks for it.
     std::string status = ToCp1252(m_tnc.status());
     if (m_recording) {
-        const QString path = QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_recording->pathFor(m_clock())))).absoluteFilePath();
-        status += ", recording into " + QFile::encodeName(path).toStdString();
+        const QByteArray path = QByteArray::fromStdString(m_recording->pathFor(m_clock()));
+        status += ", recording into " + QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath()).toStdString();
     }
     setStatus(status);
 }

@@ -121,15 +121,10 @@ QStringList WindowPlatform::askSatnogsFiles() {
 
 template <class Ask>
 auto WindowPlatform::whileDialogOpen(Ask ask) {
-    struct Told {
-        const std::function<void(bool)>& handler;
-        explicit Told(const std::function<void(bool)>& h) : handler(h) {
-            if (handler) handler(true);
-        }
-        ~Told() {
-            if (handler) handler(false);
-        }
-    } told(m_fileDialog);
+    if (m_fileDialog) m_fileDialog(true);
+    const auto closed = qScopeGuard([this] {
+        if (m_fileDialog) m_fileDialog(false);
+    });
     return ask();
 }
 
