@@ -34,9 +34,27 @@ std::optional<int> DescriptorNamedBy(std::string_view path) {
     return numberAfter(path, own);
 }
 
+std::optional<int> DescriptorReachedBy(const std::string& path) {
+    std::string at = path;
+    // As many links as the system follows in one path.
+    for (int hop = 0; hop < 40; ++hop) {
+        if (const std::optional<int> fd = DescriptorNamedBy(at)) return fd;
+        char target[4096];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) == sizeof target) return std::nullopt;
+        std::string next(target, static_cast<std::size_t>(n));
+        if (next[0] != '/') {
+            const std::size_t slash = at.rfind('/');
+            next = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + next;
+        }
+        at = std::move(next);
+    }
+    return std::nullopt;
+}
+
 int OpenForWriting(const std::string& path, bool truncate, std::string& reason) {
     int fd = -1;
-    if (const std::optional<int> open = DescriptorNamedBy(path)) {
+    if (const std::optional<int> open = DescriptorReachedBy(path)) {
         fd = ::fcntl(*open, F_DUPFD_CLOEXEC, 3);
         struct stat st{};
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -81,7 +81,7 @@ std::string OutputFile::open(const std::string& path) {
     drop();
     m_error = 0;
     m_used = 0;
-    if (DescriptorNamedBy(path)) {
+    if (DescriptorReachedBy(path)) {
         // Standard output or another open descriptor: written through it,
         // in append mode where it is, never replaced.
         std::string failure;

@@ -282,6 +282,19 @@ TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
         EXPECT_FALSE(IsLink(dir.file("run.log")));
         EXPECT_TRUE(TemporaryFiles(dir.path()).empty()) << command;
     }
+    // An export whose file is a link to standard output goes there too.
+    {
+        TempDir dir;
+        dir.write("log.txt", kHealth);
+        dir.write("run.log", "OLD\n");
+        fs::create_directory(dir.file("out"));
+        fs::create_symlink("/dev/stdout", dir.file("out/igates.txt"));
+        const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt --out out >>run.log";
+        const ProgramRun r = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(dir.file("run.log")), "OLD\nDB0XYZ\r\n");
+        EXPECT_TRUE(IsLink(dir.file("out/igates.txt")));
+    }
     // A descriptor that is not open is a failure, not a file.
     TempDir dir;
     dir.write("log.txt", kHealth);
