@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "tnc/tnc_connection.h"
 
@@ -97,8 +98,17 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
         everConnected = true;
         session.restart();
     });
-    QObject::connect(&tnc, &TncConnection::received, &loop,
-                     [&session](const QByteArray& bytes) { session.feed({bytes.constData(), std::size_t(bytes.size())}); });
+    bool outOfMemory = false;
+    QObject::connect(&tnc, &TncConnection::received, &loop, [&](const QByteArray& bytes) {
+        // An exception must not cross Qt's event loop: the session ends
+        // with what it decoded, and the outputs are written.
+        try {
+            session.feed({bytes.constData(), std::size_t(bytes.size())});
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            loop.quit();
+        }
+    });
     QObject::connect(&tnc, &TncConnection::statusChanged, &loop, [&options](const QString& status) {
         if (!options.quiet) std::cerr << status.toLocal8Bit().constData() << '\n';
     });
@@ -127,8 +137,9 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
     if (refused && options.quiet) std::cerr << tnc.status().toLocal8Bit().constData() << '\n';
     // A session that was tried again until its time was over and never got
     // a connection stored nothing: that is a failure, said in one line.
+    if (outOfMemory) std::cerr << "Out of memory: the live session ended; what was decoded before stays\n";
     if (!everConnected && !refused && !outputFailed) std::cerr << target->name().toLocal8Bit().constData() << ": never connected\n";
-    return everConnected && !recordingFailed && !outputFailed;
+    return everConnected && !recordingFailed && !outputFailed && !outOfMemory;
 }
 
 }  // namespace kavrell

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 #include "cp1252.h"
 #include "record_browser.h"
@@ -73,12 +74,26 @@ void LiveInput::setHeld(bool held) {
         m_session.hold();
     } else if (m_session.held()) {
         // Frames that arrived during the load follow its records.
-        if (m_session.release() > 0) showAppended();
+        decode([this] { return m_session.release(); });
     }
 }
 
 void LiveInput::received(const QByteArray& bytes) {
-    const std::size_t decoded = m_session.feed({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    decode([this, &bytes] { return m_session.feed({bytes.constData(), static_cast<std::size_t>(bytes.size())}); });
+}
+
+template <class Decode>
+void LiveInput::decode(Decode decodeFrames) {
+    std::size_t decoded = 0;
+    try {
+        decoded = decodeFrames();
+    } catch (const std::bad_alloc&) {
+        // The session ends, not the program; what was decoded stays. An
+        // exception must not cross Qt's event loop.
+        m_tnc.close();
+        setStatus("Out of memory: the live session ended; what was decoded before stays");
+        return;
+    }
     if (decoded > 0) showAppended();
 }
 

@@ -47,6 +47,10 @@ signals:
 
 private:
     void received(const QByteArray& bytes);
+    // Runs `decodeFrames` (which gives the number of frames decoded) and
+    // shows what it appended.
+    template <class Decode>
+    void decode(Decode decodeFrames);
     void showAppended();
     void setStatus(const std::string& text);
     void showConnected();

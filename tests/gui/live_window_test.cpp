@@ -296,6 +296,22 @@ private slots:
         QVERIFY(!w.form.liveInput().session().held());
     }
 
+    // Running out of memory while a frame is decoded ends the session, not
+    // the program: the records before stay and the status line says so.
+    void runningOutOfMemoryEndsTheSessionAndKeepsTheRecords() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        w.sendHealth(1, 2);
+        w.ws.RecordStored = [](ChannelGroup, int) { throw std::bad_alloc(); };
+        w.peer->write(Bytes(KissData(PsatHealth(3))));
+        QTRY_COMPARE(w.text("Label2"), QStringLiteral("Out of memory: the live session ended; what was decoded before stays"));
+        QVERIFY(!w.form.liveInput().isActive());
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(2)), T(2));
+        QVERIFY(w.platform.messages.empty());
+        w.ws.RecordStored = {};
+    }
+
     void aRecordingThatCannotBeWrittenIsReportedOnceAndDecodingGoesOn() {
         LiveWindow w;
         QVERIFY(w.connect());
