@@ -4,10 +4,14 @@
 #include "cli_live.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "core/loaders.h"
 #include "tnc/tnc_connection.h"
@@ -43,11 +47,31 @@ private:
     struct sigaction m_oldTerm {};
 };
 
+std::optional<TncTarget> targetOf(const std::string& text, bool serial) {
+    const QString q = QString::fromLocal8Bit(text);
+    return serial ? TncTarget::serial(q) : TncTarget::tcp(q);
+}
+
+// How often the loop looks for a signal, the end of the time and a failed output.
+constexpr int kCheckIntervalMs = 50;
+
 }  // namespace
 
+std::string TncTargetProblem(const std::string& text, bool serial) {
+    if (targetOf(text, serial)) return {};
+    return (serial ? "expected DEVICE[:BAUD], got " : "expected HOST:PORT (a port from 1 to 65535), got ") + text;
+}
+
+std::string SessionSecondsProblem(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    const bool number = !text.empty() && end == text.c_str() + text.size();
+    if (number && std::isfinite(seconds) && seconds > 0 && seconds <= kLongestSessionSeconds) return {};
+    return "expected a number of seconds above 0 and at most 366 days (31622400), got " + text;
+}
+
 bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
-    const QString text = QString::fromLocal8Bit(options.target);
-    const std::optional<TncTarget> target = options.serial ? TncTarget::serial(text) : TncTarget::tcp(text);
+    const std::optional<TncTarget> target = targetOf(options.target, options.serial);
     if (!target) {
         std::cerr << (options.serial ? "--tnc-serial: expected DEVICE[:BAUD], got " : "--tnc: expected HOST:PORT, got ")
                   << options.target << '\n';
@@ -61,16 +85,31 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
     if (!QCoreApplication::instance()) app.emplace(argc, argv);
 
     LiveSession session(ws);
-    session.setRecording(options.recording, [](const std::string& error) {
+    bool recordingFailed = false;
+    session.setRecording(options.recording, [&recordingFailed](const std::string& error) {
         std::cerr << "Recording: " << error << '\n';
+        recordingFailed = true;
     });
     TncConnection tnc;
     tnc.setRetrying(options.forSeconds.has_value());
     QEventLoop loop;
     bool refused = false;
-    QObject::connect(&tnc, &TncConnection::connected, &loop, [&session] { session.restart(); });
-    QObject::connect(&tnc, &TncConnection::received, &loop,
-                     [&session](const QByteArray& bytes) { session.feed({bytes.constData(), std::size_t(bytes.size())}); });
+    bool everConnected = false;
+    QObject::connect(&tnc, &TncConnection::connected, &loop, [&session, &everConnected] {
+        everConnected = true;
+        session.restart();
+    });
+    bool outOfMemory = false;
+    QObject::connect(&tnc, &TncConnection::received, &loop, [&](const QByteArray& bytes) {
+        // An exception must not cross Qt's event loop: the session ends
+        // with what it decoded, and the outputs are written.
+        try {
+            session.feed({bytes.constData(), std::size_t(bytes.size())});
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            loop.quit();
+        }
+    });
     QObject::connect(&tnc, &TncConnection::statusChanged, &loop, [&options](const QString& status) {
         if (!options.quiet) std::cerr << status.toLocal8Bit().constData() << '\n';
     });
@@ -79,23 +118,30 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
         loop.quit();
     });
 
+    // The time is measured here rather than by a single-shot timer, whose
+    // milliseconds would not hold 366 days in an int.
     const StopOnSignals stopOnSignals;
-    QTimer stopCheck;
-    QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&loop] {
-        if (g_stopRequested) loop.quit();
+    QElapsedTimer running;
+    running.start();
+    const qint64 forMs = options.forSeconds ? static_cast<qint64>(std::ceil(*options.forSeconds * 1000)) : -1;
+    bool outputFailed = false;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        outputFailed = options.outputFailed && options.outputFailed();
+        if (g_stopRequested || outputFailed || (forMs >= 0 && running.elapsed() >= forMs)) loop.quit();
     });
-    stopCheck.start(50);
-    QTimer timeUp;
-    timeUp.setSingleShot(true);
-    QObject::connect(&timeUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (options.forSeconds) timeUp.start(static_cast<int>(*options.forSeconds * 1000));
+    check.start(kCheckIntervalMs);
 
     tnc.open(*target);
     if (tnc.isActive()) loop.exec();
     if (tnc.isActive()) tnc.close();
     UpdateTimeSpan(ws);
     if (refused && options.quiet) std::cerr << tnc.status().toLocal8Bit().constData() << '\n';
-    return !refused;
+    // A session that was tried again until its time was over and never got
+    // a connection stored nothing: that is a failure, said in one line.
+    if (outOfMemory) std::cerr << "Out of memory: the live session ended; what was decoded before stays\n";
+    if (!everConnected && !refused && !outputFailed) std::cerr << target->name().toLocal8Bit().constData() << ": never connected\n";
+    return everConnected && !recordingFailed && !outputFailed && !outOfMemory;
 }
 
 }  // namespace kavrell

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <locale>
 #include <optional>
 
 #include "core/file_reader.h"
+#include "core/open_descriptor.h"
 #include "core/loaders.h"
 #include "core/text.h"
 #include "app/cli_live.h"
@@ -141,13 +143,15 @@ int main(int argc, char** argv) {
     app.add_option_function<std::string>(
            "--tnc", [&](const std::string& v) { actions.push_back({ActionKind::Tnc, {v}}); },
            "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
+        ->check([](const std::string& v) { return TncTargetProblem(v, false); })
         ->trigger_on_parse();
     app.add_option_function<std::string>(
            "--tnc-serial", [&](const std::string& v) { actions.push_back({ActionKind::TncSerial, {v}}); },
            "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
+        ->check([](const std::string& v) { return TncTargetProblem(v, true); })
         ->trigger_on_parse();
     app.add_option("--for", forSeconds, "End a live session after SECONDS; connections are tried again until then")
-        ->check(CLI::PositiveNumber);
+        ->check(SessionSecondsProblem);
     app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
     app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
 
@@ -168,37 +172,47 @@ int main(int argc, char** argv) {
     ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
     CliPlatform platform;
 
-    std::ofstream jsonlOut;
+    // JSON lines are written as records are stored; a failed write (a
+    // reader that went away) ends a live session soon after.
+    StreamingOutput jsonl;
+    bool jsonlFailed = false;
+    const std::string jsonlName = jsonlFile == "-" ? "standard output" : jsonlFile;
     if (!jsonlFile.empty()) {
-        if (jsonlFile != "-") {
-            jsonlOut.open(jsonlFile, std::ios::binary | std::ios::trunc);
-            if (!jsonlOut) {
-                std::cerr << jsonlFile << ": cannot be written\n";
-                return 1;
-            }
+        if (jsonlFile == "-") {
+            jsonl.openStandardOutput();
+        } else if (const std::string failure = jsonl.open(jsonlFile); !failure.empty()) {
+            std::cerr << FileNameToUtf8(jsonlFile) << " could not be written: " << failure << '\n';
+            return 1;
         }
-        StreamRecordsAsJsonLines(ws, jsonlFile == "-" ? std::cout : jsonlOut);
+        StreamRecordsAsJsonLines(
+            ws, [&jsonl](std::string_view line) { return jsonl.write(line); }, [&jsonlFailed] { jsonlFailed = true; });
     }
     std::optional<LiveRecording> recording;
     if (!recordFile.empty()) recording.emplace(LiveRecording::SingleFile(recordFile));
 
     for (const Action& a : actions) {
-        switch (a.kind) {
-        case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
-        case ActionKind::Satnogs: RunSatnogsBatch(ws, platform, a.files); break;
-        case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
-        case ActionKind::Paste: {
-            std::string text;
-            if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
-            break;
-        }
-        case ActionKind::Tnc:
-        case ActionKind::TncSerial: {
-            const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
-                                   recording ? &*recording : nullptr, quiet};
-            if (!RunLiveSession(ws, live)) platform.failed = true;
-            break;
-        }
+        // An allocation that fails ends the action, not the program: what
+        // was decoded before stays, and the outputs are written.
+        try {
+            switch (a.kind) {
+            case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
+            case ActionKind::Satnogs: RunSatnogsBatch(ws, platform, a.files); break;
+            case ActionKind::Text: LoadTextLog(ws, platform, a.files[0]); break;
+            case ActionKind::Paste: {
+                std::string text;
+                if (readWholeFile(a.files[0], text, platform)) LoadPastedText(ws, platform, text);
+                break;
+            }
+            case ActionKind::Tnc:
+            case ActionKind::TncSerial: {
+                const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
+                                       recording ? &*recording : nullptr, quiet, [&jsonlFailed] { return jsonlFailed; }};
+                if (!RunLiveSession(ws, live)) platform.failed = true;
+                break;
+            }
+            }
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : ws.CurrentFile);
         }
     }
 
@@ -209,22 +223,24 @@ int main(int argc, char** argv) {
         const auto json = [&ws](OutputFile& file) {
             WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
         };
-        if (jsonFile == "-") {
-            const std::string failure = writeStandardOutput(json);
-            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
-        } else {
-            WriteReported(platform, jsonFile, json);
+        try {
+            if (jsonFile == "-") {
+                const std::string failure = writeStandardOutput(json);
+                if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+            } else {
+                WriteReported(platform, jsonFile, json);
+            }
+        } catch (const std::bad_alloc&) {
+            ReportWriteFailure(platform, jsonFile == "-" ? "standard output" : jsonFile, "out of memory");
         }
     }
-    if (!jsonlFile.empty()) {
-        // Lines were flushed one by one; a failure of any shows in the stream.
-        std::ostream& lines = jsonlFile == "-" ? std::cout : jsonlOut;
-        lines.flush();
-        if (!lines) ReportWriteFailure(platform, jsonlFile == "-" ? "standard output" : jsonlFile, "the JSON lines could not all be written");
-    }
+    if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
-        if (jsonFile == "-" || jsonlFile == "-") {
+        const auto onStandardOutput = [](const std::string& path) {
+            return path == "-" || DescriptorNamedBy(path) == STDOUT_FILENO;
+        };
+        if (onStandardOutput(jsonFile) || onStandardOutput(jsonlFile)) {
             // With JSON on standard output the summary goes to standard
             // error, so that the output stays JSON.
             std::cerr << summary;

@@ -106,4 +106,11 @@ void ReportOpenError(Platform& platform, std::string_view path, int number, std:
     platform.ShowMessage(text, "Open Error", MessageIcon::Error);
 }
 
+void ReportOutOfMemory(Platform& platform, std::string_view path) {
+    std::string text = "Out of memory";
+    if (!path.empty()) text.append(" while reading ").append(path);
+    text.append(": the load stopped there; what was read before it stays.");
+    platform.ShowMessage(text, "Out of Memory", MessageIcon::Error);
+}
+
 }  // namespace kavrell

@@ -103,6 +103,11 @@ bool ForEachLine(BlockFile& file, OnLine&& onLine) {
 // The "Open Error" box of the loaders.
 void ReportOpenError(Platform& platform, std::string_view path, int number, std::string_view description);
 
+// A load that ran out of memory (std::bad_alloc, caught where the load was
+// started): it stopped where it stood, and what it decoded before stays.
+// `path` is the file being read, or empty.
+void ReportOutOfMemory(Platform& platform, std::string_view path);
+
 template <class OnLine>
 void LineCutter::feed(std::string_view chunk, OnLine&& onLine) {
     const char* p = chunk.data();

@@ -1,11 +1,14 @@
 // Live decoding of a TNC's KISS stream, and its recording.
 #include "live_session.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "open_descriptor.h"
 #include "received_frame.h"
 
 namespace kavrell {
@@ -62,9 +65,15 @@ bool LiveRecording::openFor(std::int64_t ms) {
     } else if (m_file) {
         return true;
     }
-    m_file = std::fopen(m_path.c_str(), "ab");
+    // Appended to; a descriptor path (/dev/stdout) through its descriptor.
+    std::string reason;
+    const int fd = OpenForWriting(m_path, false, reason);
+    if (fd >= 0 && !(m_file = ::fdopen(fd, "ab"))) {
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
     if (!m_file) {
-        m_error = m_path + ": " + std::strerror(errno);
+        m_error = m_path + ": " + reason;
         return false;
     }
     return true;

@@ -46,6 +46,10 @@ public:
     const std::string& error() const { return m_error; }
     // The file written last (or to be written).
     const std::string& path() const { return m_path; }
+    // The file a frame received at `msSince1970` goes to.
+    std::string pathFor(std::int64_t msSince1970) const {
+        return m_folder.empty() ? m_path : m_folder + "/" + LiveRecordingName(msSince1970);
+    }
 
 private:
     LiveRecording(std::string folder, std::string path);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/open_descriptor.h"
+
 namespace kavrell {
 
 namespace {
@@ -52,6 +54,14 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The file that replaces `old` keeps its owner and group where the program
+// may set them (root may; others may keep a group they belong to), then its
+// permission bits (after the owner, which would clear set-user-ID bits).
+void keepOwnerAndMode(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
 bool isTemporaryName(std::string_view name) {
     if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.starts_with(kTemporaryPrefix)) return false;
     for (const char c : name.substr(kTemporaryPrefix.size())) {
@@ -71,8 +81,17 @@ std::string OutputFile::open(const std::string& path) {
     drop();
     m_error = 0;
     m_used = 0;
+    if (DescriptorReachedBy(path)) {
+        // Standard output or another open descriptor: written through it,
+        // in append mode where it is, never replaced.
+        std::string failure;
+        m_fd = OpenForWriting(path, false, failure);
+        m_ownsFd = m_fd >= 0;
+        return failure;
+    }
     struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) {
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
         if (S_ISDIR(st.st_mode)) return reason(EISDIR);
         if (!S_ISREG(st.st_mode)) {
             // A FIFO, a terminal, a device: what is written goes to it as it
@@ -110,8 +129,12 @@ std::string OutputFile::open(const std::string& path) {
     }
     m_ownsFd = true;
     m_temporary = tmpl;
-    // Keep the permissions an ordinary new file would get.
-    ::fchmod(m_fd, 0666 & ~currentUmask());
+    if (exists) {
+        keepOwnerAndMode(m_fd, st);
+    } else {
+        // The permissions an ordinary new file would get.
+        ::fchmod(m_fd, 0666 & ~currentUmask());
+    }
     return {};
 }
 
@@ -175,6 +198,30 @@ void OutputFile::drop() {
     m_temporary.clear();
     m_target.clear();
 }
+
+StreamingOutput::~StreamingOutput() {
+    if (m_ownsFd) ::close(m_fd);
+}
+
+std::string StreamingOutput::open(const std::string& path) {
+    std::string failure;
+    m_fd = OpenForWriting(path, true, failure);
+    m_ownsFd = m_fd >= 0;
+    return failure;
+}
+
+void StreamingOutput::openStandardOutput() {
+    m_fd = STDOUT_FILENO;
+    m_ownsFd = false;
+}
+
+bool StreamingOutput::write(std::string_view bytes) {
+    if (m_error) return false;
+    if (m_fd < 0) m_error = EBADF;
+    return !m_error && writeAll(m_fd, bytes.data(), bytes.size(), m_error);
+}
+
+std::string StreamingOutput::reason() const { return m_error ? kavrell::reason(m_error) : std::string(); }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view content) {
     OutputFile file;

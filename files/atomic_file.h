@@ -2,7 +2,10 @@
 // to a temporary file in the target's folder, which is renamed over the old
 // file only when everything was written and closed. What is not a regular
 // file (a FIFO, a terminal, /dev/null) is written directly, and a symbolic
-// link stays: the file it names is replaced in its own folder.
+// link stays: the file it names is replaced in its own folder. A replaced
+// file keeps its permission bits, and its owner and group where the program
+// may set them. /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are
+// written through the descriptor they name, never replaced.
 #pragma once
 
 #include <functional>
@@ -49,6 +52,31 @@ private:
     std::string m_target;     // what the temporary file replaces
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
+    int m_error = 0;
+};
+
+// A file written piece by piece as the program goes (JSON lines): each
+// piece is written out at once. A regular file is emptied first, not
+// replaced; descriptor paths are written through their descriptor.
+class StreamingOutput {
+public:
+    StreamingOutput() = default;
+    ~StreamingOutput();
+    StreamingOutput(const StreamingOutput&) = delete;
+    StreamingOutput& operator=(const StreamingOutput&) = delete;
+
+    // The empty text, or the reason why `path` cannot be written.
+    std::string open(const std::string& path);
+    // Standard output; never closed here.
+    void openStandardOutput();
+    // False once a write has failed; nothing more is written then.
+    bool write(std::string_view bytes);
+    bool failed() const { return m_error != 0; }
+    std::string reason() const;
+
+private:
+    int m_fd = -1;
+    bool m_ownsFd = false;
     int m_error = 0;
 };
 

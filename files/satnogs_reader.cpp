@@ -9,6 +9,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/byte_search.h"
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
@@ -124,6 +125,11 @@ public:
         ++m_result.decoded;
     }
 
+    void lineTooLong(std::uint64_t line) {
+        ++m_result.entries;
+        skip(line, "the line is longer than 64 KiB");
+    }
+
     void skip(std::uint64_t line, std::string reason) {
         ++m_result.skipped;
         if (!m_result.firstSkip) m_result.firstSkip = SatnogsSkip{line, std::move(reason)};
@@ -149,26 +155,100 @@ private:
     std::string m_time;
 };
 
-// The export form: "timestamp|HEX" a line; blank lines are skipped.
-void decodeLines(EntryDecoder& decoder, std::string_view first, const NextBlock& next,
-                 const std::function<void()>& pump) {
-    std::uint64_t number = 0;
-    const auto onLine = [&decoder, &number](std::string_view line) {
-        ++number;
+// The longest line of the export form that is kept: a frame has at most 511
+// bytes, 1,022 hex digits, and its time a few dozen characters, so a longer
+// line cannot hold one. It is skipped without being stored, and memory stays
+// small whatever the file holds (a sparse file, /dev/zero).
+constexpr std::size_t kLongestLine = std::size_t{64} << 10;
+
+// The export form: "timestamp|HEX" a line; blank lines are skipped. Lines
+// end at LF, CR or CR LF, as in a text log.
+class ExportLines {
+public:
+    explicit ExportLines(EntryDecoder& decoder) : m_decoder(decoder) {}
+
+    void feed(std::string_view block) {
+        const char* p = block.data();
+        const char* const end = p + block.size();
+        if (m_skipLf && p < end) {
+            if (*p == '\n') ++p;
+            m_skipLf = false;
+        }
+        while (p < end) {
+            const char* eol = FindEitherByte(p, end, '\n', '\r');
+            const std::string_view part(p, static_cast<std::size_t>(eol - p));
+            if (eol == end) {
+                keep(part);
+                return;
+            }
+            if (m_pending.empty() && !m_tooLong && part.size() <= kLongestLine) {
+                ++m_number;  // a whole line in the block: no copy
+                onLine(part);
+            } else {
+                keep(part);
+                lineEnd();
+            }
+            p = eol + 1;
+            if (*eol == '\r') {
+                if (p < end && *p == '\n') ++p;
+                else if (p == end) m_skipLf = true;
+            }
+        }
+    }
+    // A last line without a line end.
+    void finish() {
+        if (!m_pending.empty() || m_tooLong) lineEnd();
+    }
+
+private:
+    // Part of the current line; beyond kLongestLine only whether it is blank is kept.
+    void keep(std::string_view part) {
+        if (part.empty()) return;
+        if (m_tooLong || m_pending.size() + part.size() > kLongestLine) {
+            m_blank = m_blank && trim(m_pending).empty() && trim(part).empty();
+            m_pending.clear();
+            m_tooLong = true;
+            return;
+        }
+        m_pending.append(part);
+    }
+
+    void lineEnd() {
+        ++m_number;
+        if (m_tooLong) {
+            if (!m_blank) m_decoder.lineTooLong(m_number);
+        } else {
+            onLine(m_pending);
+        }
+        m_pending.clear();
+        m_tooLong = false;
+        m_blank = true;
+    }
+
+    void onLine(std::string_view line) {
         if (trim(line).empty()) return;
         const std::size_t bar = line.find('|');
         if (bar == std::string_view::npos) {
-            decoder.entry(number, line, {});
+            m_decoder.entry(m_number, line, {});
             return;
         }
-        decoder.entry(number, line.substr(0, bar), line.substr(bar + 1));
-    };
-    LineCutter cutter;
+        m_decoder.entry(m_number, line.substr(0, bar), line.substr(bar + 1));
+    }
+
+    EntryDecoder& m_decoder;
+    std::uint64_t m_number = 0;
+    std::string m_pending;
+    bool m_tooLong = false;
+    bool m_blank = true;  // of a line too long to keep
+    bool m_skipLf = false;
+};
+
+void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& next, const std::function<void()>& pump) {
     for (std::string_view block = first; !block.empty(); block = next()) {
-        cutter.feed(block, onLine);
+        lines.feed(block);
         if (pump) pump();
     }
-    cutter.finish(onLine);
+    lines.finish();
 }
 
 // Bytes of the input for the JSON parser, counting lines as they pass.
@@ -186,6 +266,34 @@ public:
         std::uint64_t line = 1;
         const NextBlock* next = nullptr;
         const std::function<void()>* pump = nullptr;
+        // The parser keeps a text or number whole while it reads it. One
+        // that goes on for more than kLongestLine cannot be a time or a
+        // frame: the input ends there instead of filling memory. Checked
+        // when a block has been passed, from where the parser last
+        // reported something (blanks between values are not kept).
+        std::uint64_t blockStart = 0;  // input position of block[0]
+        std::uint64_t lastEvent = 0;
+        std::uint64_t valueStart = 0;  // where the value being read began, once seen
+        bool valueSeen = false;
+        bool tooLong = false;
+
+        void event() {
+            lastEvent = blockStart + at;
+            valueSeen = false;
+        }
+        void blockPassed() {
+            const std::uint64_t end = blockStart + block.size();
+            if (end - lastEvent > kLongestLine) {
+                if (!valueSeen) {
+                    std::size_t from = lastEvent > blockStart ? static_cast<std::size_t>(lastEvent - blockStart) : 0;
+                    while (from < block.size() && isBlank(block[from])) ++from;
+                    valueSeen = from < block.size();
+                    valueStart = blockStart + from;
+                }
+                tooLong = valueSeen && end - valueStart > kLongestLine;
+            }
+            blockStart = end;
+        }
     };
 
     BlockIterator() = default;
@@ -196,7 +304,8 @@ public:
         Source& s = *m_source;
         if (s.block[s.at] == '\n') ++s.line;
         if (++s.at == s.block.size()) {
-            s.block = (*s.next)();
+            s.blockPassed();
+            s.block = s.tooLong ? std::string_view() : (*s.next)();  // an empty block ends the parser's input
             s.at = 0;
             if (*s.pump) (*s.pump)();
         }
@@ -218,7 +327,7 @@ private:
 // every other member (of any depth) is passed over.
 class ApiAnswer : public nlohmann::json_sax<nlohmann::json> {
 public:
-    ApiAnswer(EntryDecoder& decoder, const BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
+    ApiAnswer(EntryDecoder& decoder, BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
 
     bool null() override { return value(nullptr); }
     bool boolean(bool) override { return value(nullptr); }
@@ -229,6 +338,7 @@ public:
     bool binary(binary_t&) override { return value(nullptr); }
 
     bool start_object(std::size_t) override {
+        m_source.event();
         if (++m_depth == 2) {
             m_line = m_source.line;
             m_key.clear();
@@ -239,29 +349,38 @@ public:
         return true;
     }
     bool key(string_t& key) override {
+        m_source.event();
         if (m_depth == 2) m_key = key;
         return true;
     }
     bool end_object() override {
+        m_source.event();
         if (m_depth-- == 2) finishEntry();
         return true;
     }
     bool start_array(std::size_t) override {
+        m_source.event();
         if (++m_depth == 2) notAnObject();
         return true;
     }
     bool end_array() override {
+        m_source.event();
         --m_depth;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
+        if (m_source.tooLong) {
+            m_decoder.skip(m_source.line, "the JSON text holds a value longer than 64 KiB");
+        } else {
+            m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
+        }
         return false;
     }
 
 private:
     // A value: an entry's member at depth 2, a non-object element at depth 1.
     bool value(const string_t* text) {
+        m_source.event();
         if (m_depth == 1) {
             notAnObject();
         } else if (m_depth == 2) {
@@ -292,7 +411,7 @@ private:
     }
 
     EntryDecoder& m_decoder;
-    const BlockIterator::Source& m_source;
+    BlockIterator::Source& m_source;
     int m_depth = 0;
     std::uint64_t m_line = 0;
     std::string m_key;
@@ -307,44 +426,35 @@ private:
 SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<void()>& pump) {
     SatnogsResult result;
     EntryDecoder decoder(ws, result);
-    // The form is told by the first non-blank byte.
     BomSkipper skipper(input);
     const NextBlock next = std::ref(skipper);
+    // The form is told by the first non-blank byte. Blank blocks before it
+    // go through the line cutter (their lines are blank and only counted),
+    // never kept: the JSON form counts their line feeds.
+    ExportLines lines(decoder);
+    std::uint64_t leadingLineFeeds = 0;
     std::string_view block = next();
-    std::string leading;  // blank blocks before it, kept for the line count
     std::size_t at = 0;
     while (!block.empty()) {
         while (at < block.size() && isBlank(block[at])) ++at;
         if (at < block.size()) break;
-        leading.append(block);
+        lines.feed(block);
+        leadingLineFeeds += static_cast<std::uint64_t>(std::count(block.begin(), block.end(), '\n'));
+        if (pump) pump();
         block = next();
         at = 0;
     }
     if (!block.empty() && block[at] == '{') {
         // A JSON object where the API's array belongs, such as the answer
         // {"detail": "Invalid token."} saved in its place.
-        std::uint64_t line = 1;
-        for (const char c : leading) line += c == '\n';
+        std::uint64_t line = 1 + leadingLineFeeds;
         for (std::size_t i = 0; i < at; ++i) line += block[i] == '\n';
         ++result.entries;
         decoder.skip(line, "not a JSON array");
         return result;
     }
     if (block.empty() || block[at] != '[') {
-        if (leading.empty()) {
-            decodeLines(decoder, block, next, pump);
-        } else {
-            // Only blank lines came before: count them, then go on.
-            bool first = true;
-            decodeLines(
-                decoder, leading,
-                [&]() -> std::string_view {
-                    if (!first) return next();
-                    first = false;
-                    return block;
-                },
-                pump);
-        }
+        decodeLines(lines, block, next, pump);
         return result;
     }
     BlockIterator::Source source;
@@ -352,7 +462,7 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
     source.at = at;
     source.next = &next;
     source.pump = &pump;
-    for (const char c : leading) source.line += c == '\n';
+    source.line += leadingLineFeeds;
     for (std::size_t i = 0; i < at; ++i) source.line += block[i] == '\n';
     ApiAnswer answer(decoder, source);
     nlohmann::json::sax_parse(BlockIterator(&source), BlockIterator(), &answer);

@@ -82,7 +82,8 @@ void modelEntry(Model& m, std::string_view time, std::string_view hex) {
     m.lines.push_back(std::move(line));
 }
 
-// The export form: lines at LF, CR or CR LF; blank ones are no entry.
+// The export form: lines at LF, CR or CR LF; blank ones are no entry, and
+// ones longer than 64 KiB are skipped.
 Model modelExport(std::string_view text) {
     Model m;
     std::size_t from = 0;
@@ -90,7 +91,9 @@ Model modelExport(std::string_view text) {
         std::size_t end = text.find_first_of("\r\n", from);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(from, end - from);
-        if (!trim(line).empty()) {
+        if (line.size() > (std::size_t{64} << 10) && !trim(line).empty()) {
+            ++m.skipped;  // too long to hold a frame: skipped unread
+        } else if (!trim(line).empty()) {
             const std::size_t bar = line.find('|');
             if (bar == std::string_view::npos) modelEntry(m, line, {});
             else modelEntry(m, line.substr(0, bar), line.substr(bar + 1));

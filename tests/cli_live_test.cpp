@@ -6,12 +6,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -169,10 +172,140 @@ TEST(CliLive, ARefusedConnectionIsAnErrorWithoutForAndTriedAgainWithIt) {
     EXPECT_NE(refused.err.find("127.0.0.1:" + std::to_string(port) + ": connection refused\n"), std::string::npos)
         << refused.err;
 
+    // Tried again until the time is over: a session that never connected
+    // stored nothing, which is a failure too, said in one line.
     const CliRun retried = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", "0.5"}, [](pid_t) {});
-    EXPECT_EQ(retried.status, 0) << retried.err;
-    EXPECT_NE(retried.err.find(": connection refused, trying again in 5 s\nDisconnected\n"), std::string::npos)
+    EXPECT_EQ(retried.status, 1) << retried.err;
+    EXPECT_NE(retried.err.find(": connection refused, trying again in 5 s\nDisconnected\n127.0.0.1:" +
+                               std::to_string(port) + ": never connected\n"),
+              std::string::npos)
         << retried.err;
+}
+
+// A session that never connected exits 1 after the later actions and the
+// outputs ran as usual: a refused port and a serial device that is not there.
+TEST(CliLive, ASessionThatNeverConnectedFailsAfterItsOutputs) {
+    TempDir dir;
+    dir.write("log.txt", "20170517212301,PSAT>APRSON,ARISS:T#123,745,032,000,170,121,00000000\r\n");
+    int port = 0;
+    {
+        Listener closed;
+        port = closed.port();
+    }
+    const std::vector<std::vector<std::string>> sessions = {
+        {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", "1"},
+        {"--tnc-serial", "/nonexistent", "--for", "1"},
+        {"--tnc-serial", "/nonexistent"},
+    };
+    for (const std::vector<std::string>& session : sessions) {
+        std::vector<std::string> args = session;
+        args.insert(args.end(), {"--text", "log.txt", "--json", "out.json"});
+        std::filesystem::remove(dir.file("out.json"));
+        const CliRun r = RunCli(dir, args, [](pid_t) {});
+        EXPECT_EQ(r.status, 1) << session[1] << "\n" << r.err;
+        EXPECT_NE(ReadAll(dir.file("out.json")).find("T#123"), std::string::npos) << session[1];
+        if (session.size() > 2) {
+            EXPECT_TRUE(r.err.ends_with(": never connected\n")) << r.err;
+        }
+    }
+}
+
+// A recording that cannot be written fails the session like any other
+// output; decoding and the later outputs go on.
+TEST(CliLive, ARecordingThatCannotBeWrittenFailsTheSession) {
+    for (const std::string record : {"/dev/full", "missing/rec.kss"}) {
+        TempDir dir;
+        Listener tnc;
+        const CliRun r = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", record, "--json", "out.json"},
+                                [&](pid_t) {
+                                    const int fd = tnc.accept();
+                                    SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
+                                    ::close(fd);
+                                });
+        EXPECT_EQ(r.status, 1) << record << "\n" << r.err;
+        EXPECT_NE(r.err.find("Recording: " + record + ": "), std::string::npos) << r.err;
+        EXPECT_NE(ReadAll(dir.file("out.json")).find("\"health\": 2"), std::string::npos) << record;
+    }
+}
+
+// A JSON-lines reader that goes away (`--jsonl - | head -1`) while a TNC
+// floods and stays connected: the session ends soon after the failed write,
+// the outputs are written, exit status 1.
+TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
+    TempDir dir;
+    Listener tnc;
+    const std::string fifo = dir.file("lines");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string firstLine;
+    const auto started = std::chrono::steady_clock::now();
+    const CliRun r = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--for", "60", "--jsonl", "lines", "--out", "."},
+                            [&](pid_t) {
+                                const int lines = ::open(fifo.c_str(), O_RDONLY);
+                                const int fd = tnc.accept();
+                                std::string burst;
+                                for (int n = 1; n <= 50; ++n) burst += KissData(PsatHealth(n));
+                                SendAll(fd, burst);
+                                // The reader takes one line and leaves, like head -1.
+                                for (char c = 0; c != '\n' && ::read(lines, &c, 1) == 1;) firstLine += c;
+                                ::close(lines);
+                                // The TNC goes on sending until the session lets go of it.
+                                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                while (std::chrono::steady_clock::now() < until &&
+                                       ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                ::close(fd);
+                            });
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the session ran on after the failed write";
+    EXPECT_NE(firstLine.find("\"group\":\"health\""), std::string::npos) << firstLine;
+    EXPECT_NE(r.err.find("lines could not be written: the JSON lines could not all be written: Broken pipe"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(ReadAll(dir.file("psat_telemetry.csv")).empty());
+}
+
+// --for takes a finite number of seconds above 0 and at most 366 days; a
+// malformed TNC target is refused as well: usage errors, before any action.
+TEST(CliLive, SessionOptionsOutOfRangeAreUsageErrors) {
+    TempDir dir;
+    dir.write("log.txt", "20170517212301,PSAT>APRSON,ARISS:T#123,745,032,000,170,121,00000000\r\n");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--tnc", "127.0.0.1:8001", "--for", "1e300"}, {"--tnc", "127.0.0.1:8001", "--for", "nan"},
+        {"--tnc", "127.0.0.1:8001", "--for", "inf"},   {"--tnc", "127.0.0.1:8001", "--for", "0"},
+        {"--tnc", "127.0.0.1:8001", "--for", "-5"},    {"--tnc", "127.0.0.1:8001", "--for", "31622401"},
+        {"--tnc", "localhost"},                        {"--tnc", "localhost:0"},
+        {"--tnc", "localhost:99999"},                  {"--tnc", ":8001"},
+        {"--tnc-serial", "/dev/ttyUSB0:fast"},
+    };
+    for (const std::vector<std::string>& options : refused) {
+        std::vector<std::string> args = {"--text", "log.txt", "--json", "out.json"};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliRun r = RunCli(dir, args, [](pid_t) {});
+        EXPECT_EQ(r.status, 2) << options.back() << "\n" << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.json"))) << options.back();
+    }
+    // Long sessions up to 366 days are taken, and their milliseconds do not
+    // overflow a timer (which would never end them); Ctrl+C ends them here.
+    int port = 0;
+    {
+        Listener closed;
+        port = closed.port();
+    }
+    for (const char* seconds : {"2147484", "4294968", "31622400"}) {
+        const CliRun longer = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", seconds}, [&](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, SIGINT);
+        });
+        EXPECT_EQ(longer.status, 1) << seconds << "\n" << longer.err;
+        EXPECT_EQ(longer.err.find("negative"), std::string::npos) << longer.err;
+        EXPECT_NE(longer.err.find("never connected"), std::string::npos) << longer.err;
+    }
+    // --jsonl naming a folder names the reason.
+    std::filesystem::create_directory(dir.file("folder"));
+    const CliRun folder = RunCli(dir, {"--text", "log.txt", "--jsonl", "folder"}, [](pid_t) {});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("folder could not be written: Is a directory"), std::string::npos) << folder.err;
 }
 
 TEST(CliLive, JsonLinesHoldTheRecordObjectsOfTheWorkspaceJsonForEveryAction) {
@@ -199,11 +332,11 @@ TEST(CliLive, JsonLinesHoldTheRecordObjectsOfTheWorkspaceJsonForEveryAction) {
     EXPECT_EQ(next, (std::map<std::string, std::size_t>{{"cpu", 1}, {"health", 2}, {"psk", 1}}));
 }
 
-TEST(CliLive, MalformedTargetsAreErrors) {
+TEST(CliLive, MalformedTargetsAreUsageErrors) {
     TempDir dir;
     for (const char* target : {"localhost", "localhost:0", "localhost:99999", ":8001"}) {
         const CliRun r = RunCli(dir, {"--tnc", target}, [](pid_t) {});
-        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.status, 2) << target;
         EXPECT_NE(r.err.find("expected HOST:PORT"), std::string::npos) << r.err;
     }
 }

@@ -252,4 +252,87 @@ TEST(OutputFile, ExportRemovesTemporaryFilesOfKilledRuns) {
     EXPECT_TRUE(fs::is_directory(dir.file(".kavrell-Folder")));
 }
 
+// An output named by a descriptor path goes through the descriptor the shell
+// opened, in append mode where it is: what the file held before stays. The
+// path would otherwise resolve to the file itself, which an atomic replace
+// (--json) or an emptying open (--jsonl) destroys.
+TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
+    struct Case {
+        const char* option;
+        const char* path;
+        const char* redirect;  // where the shell appends that descriptor
+    };
+    const Case cases[] = {
+        {"--json", "/dev/stdout", ">>run.log"},        {"--json", "/dev/fd/1", ">>run.log"},
+        {"--json", "/proc/self/fd/1", ">>run.log"},    {"--json", "/dev/stderr", "2>>run.log"},
+        {"--json", "/dev/fd/3", "3>>run.log"},         {"--jsonl", "/dev/stdout", ">>run.log"},
+        {"--jsonl", "/proc/self/fd/3", "3>>run.log"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("log.txt", kHealth);
+        dir.write("run.log", "OLD\n");
+        const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt " + c.option + " " +
+                                    c.path + " " + c.redirect;
+        const ProgramRun r = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
+        const std::string log = ReadAll(dir.file("run.log"));
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        EXPECT_TRUE(log.starts_with("OLD\n")) << command << "\n" << log;
+        EXPECT_NE(log.find("T#123,745,032"), std::string::npos) << command << "\n" << log;
+        EXPECT_FALSE(IsLink(dir.file("run.log")));
+        EXPECT_TRUE(TemporaryFiles(dir.path()).empty()) << command;
+    }
+    // An export whose file is a link to standard output goes there too.
+    {
+        TempDir dir;
+        dir.write("log.txt", kHealth);
+        dir.write("run.log", "OLD\n");
+        fs::create_directory(dir.file("out"));
+        fs::create_symlink("/dev/stdout", dir.file("out/igates.txt"));
+        const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt --out out >>run.log";
+        const ProgramRun r = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(dir.file("run.log")), "OLD\nDB0XYZ\r\n");
+        EXPECT_TRUE(IsLink(dir.file("out/igates.txt")));
+    }
+    // A descriptor that is not open is a failure, not a file.
+    TempDir dir;
+    dir.write("log.txt", kHealth);
+    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--text", "log.txt", "--json", "/dev/fd/200"}, {.folder = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/fd/200 could not be written: Bad file descriptor"), std::string::npos) << r.err;
+}
+
+// A replaced file keeps its permission bits and, where the program may set
+// them (as root), its owner and group; a new file gets 0666 less the umask.
+TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
+        TempDir dir;
+        dir.write("log.txt", kHealth);
+        const std::string target = dir.write("priv.json", "earlier");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--json", "priv.json", "--text", "log.txt"}, {.folder = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        struct stat st{};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_NE(ReadAll(target), "earlier");
+    }
+    TempDir dir;
+    const mode_t mask = ::umask(027);
+    EXPECT_EQ(WriteFileAtomically(dir.file("new.txt"), "new"), "");
+    ::umask(mask);
+    struct stat st{};
+    ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0640});
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "2: the time is not of the form YYYY-MM-DD hh:mm:ss"},
         SkipCase{"JsonElementNotAnObject", "[" + kGoodObject + ",\n 5, [1]]", 2,
                  "2: the array element is not an object"},
+        // A line of 64 KiB is read; one byte more cannot hold a frame and
+        // is skipped unread, a blank one silently.
+        SkipCase{"LineOf64KiB", kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65516, 'A')), 1,
+                 "2: the address field has no end within 10 addresses"},
+        SkipCase{"LineLongerThan64KiB",
+                 std::string(70000, ' ') + "\n" + kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65517, 'A')), 1,
+                 "3: the line is longer than 64 KiB"},
         SkipCase{"JsonCutShort", "[" + kGoodObject + ",\n{\"timestamp\": \"2017", 1,
                  "2: the JSON text is not valid: [json.exception.parse_error.101] parse error at line 2, column 20: "
                  "syntax error while parsing value - invalid string: missing closing quote; last read: '\"2017'"}),
@@ -220,6 +230,59 @@ TEST(SatnogsArchive, JsonObjectInPlaceOfTheArrayIsNotAJsonArray) {
     EXPECT_NE(l.platform.messages[0].text.find("1 entry of "), std::string::npos);
     EXPECT_NE(l.platform.messages[0].text.find("Line 2: not a JSON array."), std::string::npos)
         << l.platform.messages[0].text;
+}
+
+// Bytes that malloc has handed out now, its mmapped chunks included.
+std::size_t AllocatedBytes() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Whatever the file holds, the reader needs a few MB: 64 MB of line ends
+// before an entry, of zeros without a line end (a sparse file, /dev/zero),
+// of blanks without one, one long line before an entry, a JSON text of 64 MB. The blocks all come
+// from one buffer, so what grows is the reader's own memory.
+TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    constexpr std::size_t kBlocks = 64;
+    constexpr std::size_t kAllowed = std::size_t{8} << 20;
+    struct Case {
+        const char* name;
+        std::string before;
+        char fill;
+        std::string after;
+        std::uint64_t decoded;
+        std::uint64_t skipped;
+        const char* reason;
+    };
+    const char* const kLong = "the line is longer than 64 KiB";
+    const Case cases[] = {
+        {"LineEndsThenAnEntry", "", '\n', kGood + "\n", 1, 0, ""},
+        {"ZerosWithoutALineEnd", "", '\0', "", 0, 1, kLong},
+        {"BlanksWithoutALineEnd", "", ' ', "", 0, 0, ""},
+        {"OneLongLineThenAnEntry", "", 'A', "\n" + kGood, 1, 1, kLong},
+        {"JsonLongText", "[" + kGoodObject + R"(, {"frame": ")", 'A', "\"}]", 1, 1,
+         "the JSON text holds a value longer than 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        const std::string block(kBlock, c.fill);
+        Workspace ws;
+        const std::size_t before = AllocatedBytes();
+        std::size_t peak = before;
+        std::size_t given = 0;
+        const SatnogsResult r = DecodeSatnogs(ws, [&]() -> std::string_view {
+            peak = std::max(peak, AllocatedBytes());
+            if (given++ == 0 && !c.before.empty()) return c.before;
+            if (given <= kBlocks + 1) return block;
+            return given == kBlocks + 2 ? std::string_view(c.after) : std::string_view();
+        });
+        EXPECT_LT(peak - before, kAllowed) << c.name;
+        EXPECT_EQ(r.decoded, c.decoded) << c.name;
+        EXPECT_EQ(r.skipped, c.skipped) << c.name;
+        if (c.skipped) {
+            EXPECT_EQ(r.firstSkip->reason, c.reason) << c.name;
+        }
+    }
 }
 
 TEST(SatnogsBatch, ResetsCountsOnceAndReadsFilesInTheOrderGiven) {

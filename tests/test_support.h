@@ -149,6 +149,7 @@ enum class StandardOutput { File, Full, Closed };
 struct ProgramOptions {
     std::string folder;               // the working folder; stdout and stderr are kept there
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    rlim_t addressSpaceLimit = RLIM_INFINITY;  // RLIMIT_AS: allocations beyond it fail
     StandardOutput standardOutput = StandardOutput::File;
 };
 
@@ -165,6 +166,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         if (std::string_view(*e).substr(0, 7) != "LC_ALL=") env.push_back(*e);
     env.push_back(nullptr);
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    const rlimit addressSpace{options.addressSpaceLimit, options.addressSpaceLimit};
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_DFL);
@@ -177,6 +179,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         case StandardOutput::Closed: ::close(1); break;
         }
         if (options.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (options.addressSpaceLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &addressSpace);
         ::execve(program.c_str(), argv.data(), env.data());
         ::_exit(127);
     }

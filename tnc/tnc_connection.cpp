@@ -3,6 +3,7 @@
 
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace kavrell {
 
@@ -22,6 +23,10 @@ QString socketReason(const QTcpSocket& socket) {
     default: return reasonText(socket.errorString());
     }
 }
+
+// A TCP connect without an answer is given up after this long: a host that
+// drops packets would otherwise keep it waiting for the system's two minutes.
+constexpr int kConnectTimeoutMs = 10000;
 
 QString secondsText(int ms) { return QString::number(ms / 1000.0) + QStringLiteral(" s"); }
 
@@ -66,7 +71,31 @@ std::optional<TncTarget> TncTarget::serial(const QString& text) {
 
 TncConnection::TncConnection(QObject* parent) : QObject(parent) {
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, &TncConnection::connectNow);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        m_tick.stop();
+        connectNow();
+    });
+    m_connectTimeout.setSingleShot(true);
+    connect(&m_connectTimeout, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("no answer within ") + secondsText(kConnectTimeoutMs));
+    });
+    m_tick.setInterval(1000);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, &TncConnection::showWaiting);
+}
+
+int TncConnection::secondsToRetry() const {
+    if (!m_retry.isActive()) return 0;
+    // To the nearest second: the ticks of the countdown may come a little
+    // early or late.
+    return std::max(1, (m_retry.remainingTime() + 500) / 1000);
+}
+
+void TncConnection::showWaiting() {
+    setStatus(QStringLiteral("%1, trying again in %2 s (at %3)")
+                  .arg(m_failure)
+                  .arg(secondsToRetry())
+                  .arg(m_retryAt.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 TncConnection::~TncConnection() { drop(); }
@@ -80,6 +109,7 @@ void TncConnection::setRetryDelays(int firstMs, int longestMs) {
 void TncConnection::open(const TncTarget& target) {
     drop();
     m_retry.stop();
+    m_tick.stop();
     m_target = target;
     m_active = true;
     m_delayMs = m_firstDelayMs;
@@ -88,6 +118,7 @@ void TncConnection::open(const TncTarget& target) {
 
 void TncConnection::close() {
     m_retry.stop();
+    m_tick.stop();
     drop();
     if (!m_active) return;
     m_active = false;
@@ -96,6 +127,7 @@ void TncConnection::close() {
 
 void TncConnection::drop() {
     m_connected = false;
+    m_connectTimeout.stop();
     if (!m_device) return;
     QIODevice* device = m_device;
     m_device = nullptr;
@@ -115,6 +147,7 @@ void TncConnection::connectNow() {
         auto* socket = new QTcpSocket(this);
         m_device = socket;
         connect(socket, &QTcpSocket::connected, this, [this] {
+            m_connectTimeout.stop();
             m_connected = true;
             m_delayMs = m_firstDelayMs;
             setStatus(QStringLiteral("Connected to ") + m_target.name());
@@ -126,6 +159,7 @@ void TncConnection::connectNow() {
             if (socket->bytesAvailable() > 0) emit received(socket->readAll());
             fail(socketReason(*socket));
         });
+        m_connectTimeout.start(kConnectTimeoutMs);
         socket->connectToHost(m_target.host, m_target.port, QIODevice::ReadWrite);
         return;
     }
@@ -163,8 +197,15 @@ void TncConnection::fail(const QString& reason) {
         emit ended(wasConnected);
         return;
     }
-    setStatus(what + QStringLiteral(", trying again in ") + secondsText(m_delayMs));
+    m_failure = what;
     m_retry.start(m_delayMs);
+    if (m_countdown) {
+        m_retryAt = QTime::currentTime().addMSecs(m_delayMs);
+        m_tick.start();
+        showWaiting();
+    } else {
+        setStatus(what + QStringLiteral(", trying again in ") + secondsText(m_delayMs));
+    }
     m_delayMs = std::min(2 * m_delayMs, m_longestDelayMs);
 }
 

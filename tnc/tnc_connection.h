@@ -3,11 +3,14 @@
 // 8100/8105, fldigi on 7342) or a hardware TNC on a serial port. It hands
 // over the bytes as they arrive, says what is going on in status texts, and
 // tries again after a refused or lost connection, waiting 5 s, then twice as
-// long each time up to 60 s. Runs on the thread of its event loop.
+// long each time up to 60 s. A TCP connection that gets no answer (a host
+// that drops packets) is given up after 10 s instead of the system's two
+// minutes. Runs on the thread of its event loop.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 #include <optional>
 
@@ -53,6 +56,15 @@ public:
     void setRetrying(bool retrying) { m_retrying = retrying; }
     // The first wait and the longest, in milliseconds (5000 and 60000).
     void setRetryDelays(int firstMs, int longestMs);
+    // While waiting to try again, the status counts the seconds down, once
+    // a second, and names the time of the next try (for the window; a
+    // command line's log would fill with it).
+    void setCountdown(bool countdown) { m_countdown = countdown; }
+
+    // Whether a refused or lost connection waits to be tried again, and the
+    // whole seconds left until then.
+    bool isWaiting() const { return m_retry.isActive(); }
+    int secondsToRetry() const;
 
 signals:
     // A connection stands; the stream starts afresh.
@@ -67,10 +79,16 @@ private:
     void fail(const QString& reason);
     void setStatus(const QString& text);
     void drop();
+    void showWaiting();
 
     TncTarget m_target;
     QIODevice* m_device = nullptr;
     QTimer m_retry;
+    QTimer m_connectTimeout;
+    QTimer m_tick;        // the countdown while waiting
+    QString m_failure;    // what ended the last try, while waiting
+    QTime m_retryAt;      // local time of the next try
+    bool m_countdown = false;
     int m_firstDelayMs = 5000;
     int m_longestDelayMs = 60000;
     int m_delayMs = 5000;

@@ -45,7 +45,23 @@ Chart::Chart(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this)) {
     m_plot->legend->setIconSize(12, 8);
     m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     m_plot->xAxis->grid()->setVisible(false);
+    // QCustomPlot also keeps its mouse events from its parents; it accepts
+    // every press, move and release itself, so this lets only the wheel
+    // that the filter below passes on reach the scrolling window.
+    m_plot->setAttribute(Qt::WA_NoMousePropagation, false);
+    m_plot->installEventFilter(this);
     changed();
+}
+
+bool Chart::eventFilter(QObject* watched, QEvent* event) {
+    // QCustomPlot takes every wheel event, also when it does not zoom; in a
+    // window that scrolls (at 200 %) the wheel over a chart would then
+    // scroll nothing. A chart that is not meant to zoom passes it on.
+    if (watched == m_plot && event->type() == QEvent::Wheel && !m_plot->interactions().testFlag(QCP::iRangeZoom)) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Chart::Series& Chart::series(int s) {

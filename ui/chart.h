@@ -73,6 +73,9 @@ public:
     void render();
     QCustomPlot* plot() const { return m_plot; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Series {
         std::vector<Cell> cells;  // one per row

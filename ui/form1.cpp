@@ -21,10 +21,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "artwork.h"
 #include "chart.h"
+#include "core/file_reader.h"
 #include "core/loaders.h"
 #include "files/satnogs_reader.h"
 #include "cp1252.h"
@@ -107,6 +109,9 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_platform.setBatchProgressHandler([this](int fileNumber, int fileCount) {
         setWindowTitle(QStringLiteral("%1 \u2014 file %2 of %3").arg(kTitle).arg(fileNumber).arg(fileCount));
     });
+    // Live frames are held back while a file is read, not while a dialog asks for one.
+    m_platform.setFileDialogHandler([this](bool open) { m_live->setHeld(!open); });
+    connect(&m_live->connection(), &TncConnection::statusChanged, this, &Form1::showTitle);
     m_platform.setTextProgressHandler([this](const QString& path, int percent) {
         setWindowTitle(QStringLiteral("%1 \u2014 reading %2 %3 %")
                            .arg(kTitle, QFileInfo(path).fileName(), QString::number(percent)));
@@ -126,6 +131,7 @@ Form1::~Form1() {
     m_platform.setPumpHandler({});
     m_platform.setBatchProgressHandler({});
     m_platform.setTextProgressHandler({});
+    m_platform.setFileDialogHandler({});
     m_platform.setWindow(nullptr);
 }
 
@@ -193,9 +199,14 @@ void Form1::runLoad(Load load, bool fileLoad) {
             load();
         } catch (const ExitRequested&) {
             // The program is ending; the load is abandoned where it stood.
+        } catch (const std::bad_alloc&) {
+            // The load's buffers are gone by now: the box can be shown, and
+            // what was decoded before stays.
+            ReportOutOfMemory(m_platform, fileLoad ? m_ws.CurrentFile : std::string());
         }
     }
     m_loadRunning = false;
+    showTitle();
     if (m_refreshPending && !m_platform.exitRequested()) refreshAfterLoad();
     setLoadCommandsEnabled(!m_platform.exitRequested());
     m_views->sync();
@@ -206,6 +217,12 @@ void Form1::runLoad(Load load, bool fileLoad) {
         LoadPastedText();
     }
     m_live->setHeld(false);
+}
+
+void Form1::showTitle() {
+    if (m_loadRunning) return;
+    const QString state = m_live->titleState();
+    setWindowTitle(state.isEmpty() ? kTitle : kTitle + QStringLiteral(" \u2014 ") + state);
 }
 
 void Form1::setLoadCommandsEnabled(bool enabled) {
@@ -316,11 +333,13 @@ void Form1::ConnectTnc() {
 void Form1::ConnectToTnc(const TncTarget& target) {
     m_live->connectTo(target, QFile::encodeName(m_exportFolder).toStdString());
     m_disconnectTnc->setEnabled(true);
+    showTitle();
 }
 
 void Form1::DisconnectTnc() {
     m_live->close();
     m_disconnectTnc->setEnabled(false);
+    showTitle();
 }
 
 void Form1::ApplySettings(const Settings& settings) {

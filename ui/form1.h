@@ -99,6 +99,8 @@ private:
     void setLoadCommandsEnabled(bool enabled);
     // The display's answer to the end of a load.
     void refreshAfterLoad();
+    // The title with the live session's state, unless a file load shows its progress there.
+    void showTitle();
 
     Workspace& m_ws;
     WindowPlatform& m_platform;

@@ -1,6 +1,10 @@
 // LiveInput: connection, session, recording and the display that follows.
 #include "live_input.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <new>
+
 #include "core/loaders.h"
 #include "cp1252.h"
 #include "record_browser.h"
@@ -28,7 +32,12 @@ LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()
         UpdateTimeSpan(m_ws);
         if (m_changed) m_changed();
     });
-    connect(&m_tnc, &TncConnection::connected, this, [this] { m_session.restart(); });
+    connect(&m_tnc, &TncConnection::connected, this, [this] {
+        m_session.restart();
+        showConnected();
+    });
+    // An unattended station's window shows when the next try comes.
+    m_tnc.setCountdown(true);
     connect(&m_tnc, &TncConnection::received, this, &LiveInput::received);
     connect(&m_tnc, &TncConnection::statusChanged, this,
             [this](const QString& text) { setStatus(ToCp1252(text)); });
@@ -45,6 +54,24 @@ void LiveInput::connectTo(const TncTarget& target, const std::string& recordingF
     m_tnc.open(target);
 }
 
+QString LiveInput::titleState() const {
+    if (!m_tnc.isActive()) return {};
+    if (m_tnc.isConnected()) return QStringLiteral("live, ") + m_tnc.target().name();
+    if (m_tnc.isWaiting()) return QStringLiteral("retrying in %1 s").arg(m_tnc.secondsToRetry());
+    return QStringLiteral("connecting to ") + m_tnc.target().name();
+}
+
+void LiveInput::showConnected() {
+    // Where the frames go, in full: the export folder may not be where the
+    // user looks for it.
+    std::string status = ToCp1252(m_tnc.status());
+    if (m_recording) {
+        const QByteArray path = QByteArray::fromStdString(m_recording->pathFor(m_clock()));
+        status += ", recording into " + QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath()).toStdString();
+    }
+    setStatus(status);
+}
+
 void LiveInput::close() {
     m_tnc.close();
     m_session.end();
@@ -57,12 +84,26 @@ void LiveInput::setHeld(bool held) {
         m_session.hold();
     } else if (m_session.held()) {
         // Frames that arrived during the load follow its records.
-        if (m_session.release() > 0) showAppended();
+        decode([this] { return m_session.release(); });
     }
 }
 
 void LiveInput::received(const QByteArray& bytes) {
-    const std::size_t decoded = m_session.feed({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    decode([this, &bytes] { return m_session.feed({bytes.constData(), static_cast<std::size_t>(bytes.size())}); });
+}
+
+template <class Decode>
+void LiveInput::decode(Decode decodeFrames) {
+    std::size_t decoded = 0;
+    try {
+        decoded = decodeFrames();
+    } catch (const std::bad_alloc&) {
+        // The session ends, not the program; what was decoded stays. An
+        // exception must not cross Qt's event loop.
+        m_tnc.close();
+        setStatus("Out of memory: the live session ended; what was decoded before stays");
+        return;
+    }
     if (decoded > 0) showAppended();
 }
 

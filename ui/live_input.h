@@ -33,6 +33,9 @@ public:
     void setHeld(bool held);
 
     TncConnection& connection() { return m_tnc; }
+    // The session's state for the window title: "live, localhost:8001",
+    // "retrying in 12 s", "connecting to localhost:8001"; empty without one.
+    QString titleState() const;
     const LiveSession& session() const { return m_session; }
     const LiveRecording* recording() const { return m_recording ? &*m_recording : nullptr; }
     // The clock of the times of arrival (the system clock unless set).
@@ -44,8 +47,13 @@ signals:
 
 private:
     void received(const QByteArray& bytes);
+    // Runs `decodeFrames` (which gives the number of frames decoded) and
+    // shows what it appended.
+    template <class Decode>
+    void decode(Decode decodeFrames);
     void showAppended();
     void setStatus(const std::string& text);
+    void showConnected();
 
     Workspace& m_ws;
     RecordBrowser& m_browser;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include "cp1252.h"
@@ -76,13 +77,18 @@ KissDialogResult KissResultOf(const QStringList& paths) {
 
 namespace {
 
-// The dialog with its filters, the first one chosen; the chosen files, none when cancelled.
-QStringList AskForFiles(QWidget* parent, QFileDialog::FileMode mode, const QStringList& filters) {
+// The dialog with its filters, the one last chosen in it (kept in the
+// user's settings under `filterKey`) or else the first; the chosen files,
+// none when cancelled.
+QStringList AskForFiles(QWidget* parent, QFileDialog::FileMode mode, const QStringList& filters,
+                        const QString& filterKey) {
     const OrdinaryCursor cursor;
     QFileDialog dialog(parent);
     dialog.setFileMode(mode);
     dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.front());
+    const QString lastFilter = QSettings().value(filterKey).toString();
+    dialog.selectNameFilter(filters.contains(lastFilter) ? lastFilter : filters.front());
+    const auto rememberFilter = qScopeGuard([&] { QSettings().setValue(filterKey, dialog.selectedNameFilter()); });
     const QString folder = LastFileFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted) return {};
@@ -95,31 +101,45 @@ QStringList AskForFiles(QWidget* parent, QFileDialog::FileMode mode, const QStri
 
 QStringList WindowPlatform::askKissFiles() {
     return AskForFiles(m_window, QFileDialog::ExistingFiles,
-                       {QStringLiteral("Log Files (*.kss)"), QStringLiteral("All Files (*)")});
+                       {QStringLiteral("Log Files (*.kss)"), QStringLiteral("All Files (*)")},
+                       QStringLiteral("dialogs/kissFilter"));
 }
 
 QString WindowPlatform::askTextFile() {
     const QStringList files = AskForFiles(m_window, QFileDialog::ExistingFile,
                                           {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Logs (*.log *.txt)"),
-                                           QStringLiteral("All Files (*)")});
+                                           QStringLiteral("All Files (*)")},
+                                          QStringLiteral("dialogs/textFilter"));
     return files.isEmpty() ? QString() : files.front();
 }
 
 QStringList WindowPlatform::askSatnogsFiles() {
     return AskForFiles(m_window, QFileDialog::ExistingFiles,
-                       {QStringLiteral("SatNOGS Frames (*.txt *.csv *.json)"), QStringLiteral("All Files (*)")});
+                       {QStringLiteral("SatNOGS Frames (*.txt *.csv *.json)"), QStringLiteral("All Files (*)")},
+                       QStringLiteral("dialogs/satnogsFilter"));
+}
+
+template <class Ask>
+auto WindowPlatform::whileDialogOpen(Ask ask) {
+    if (m_fileDialog) m_fileDialog(true);
+    const auto closed = qScopeGuard([this] {
+        if (m_fileDialog) m_fileDialog(false);
+    });
+    return ask();
 }
 
 std::vector<std::string> WindowPlatform::ChooseSatnogsFiles() {
     std::vector<std::string> paths;
-    for (const QString& p : askSatnogsFiles()) paths.push_back(NativePath(p));
+    for (const QString& p : whileDialogOpen([this] { return askSatnogsFiles(); })) paths.push_back(NativePath(p));
     return paths;
 }
 
-KissDialogResult WindowPlatform::ChooseKissFiles() { return KissResultOf(askKissFiles()); }
+KissDialogResult WindowPlatform::ChooseKissFiles() {
+    return KissResultOf(whileDialogOpen([this] { return askKissFiles(); }));
+}
 
 std::string WindowPlatform::ChooseTextFile() {
-    const QString path = askTextFile();
+    const QString path = whileDialogOpen([this] { return askTextFile(); });
     return path.isEmpty() ? std::string() : NativePath(path);
 }
 

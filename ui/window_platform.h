@@ -53,6 +53,8 @@ public:
     void setLoadEndedHandler(std::function<void()> handler) { m_loadEnded = std::move(handler); }
     void setPumpHandler(std::function<void()> handler) { m_pump = std::move(handler); }
     void setBatchProgressHandler(std::function<void(int, int)> handler) { m_progress = std::move(handler); }
+    // Called with true when a file dialog opens and with false when it closes.
+    void setFileDialogHandler(std::function<void(bool open)> handler) { m_fileDialog = std::move(handler); }
     // Gets the path being read (the file system's bytes) and the percent read.
     void setTextProgressHandler(std::function<void(const QString&, int)> handler) {
         m_textProgress = std::move(handler);
@@ -73,6 +75,10 @@ private:
     std::function<void()> m_loadEnded;
     std::function<void()> m_pump;
     std::function<void(int, int)> m_progress;
+    std::function<void(bool)> m_fileDialog;
+    // Runs `ask` with the file dialog handler told around it.
+    template <class Ask>
+    auto whileDialogOpen(Ask ask);
     std::function<void(const QString&, int)> m_textProgress;
     // Runs the pump handler and pending events, unless `intervalMs` have
     // not passed since the last time.

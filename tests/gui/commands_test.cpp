@@ -4,6 +4,9 @@
 // the fixed parts of the window.
 #include <QDir>
 #include <QDialog>
+#include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QListView>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -203,6 +206,58 @@ private slots:
         QCOMPARE(w.ws.KissFileList.count(), 2);
         QVERIFY(w.action("MnuOpenKissFile")->isEnabled());
         QVERIFY(w.get<QPlainTextEdit>("Text1")->isEnabled());
+    }
+
+    // An allocation that fails inside a load ends the load with a message,
+    // not the program; the records decoded before stay and the next load runs.
+    void aLoadThatRunsOutOfMemoryIsReportedAndKeepsWhatItHad() {
+        Window w;
+        w.paste(Lines(3, HealthLine));
+        QCOMPARE(w.ws.HealthCount(), 3);
+        w.platform.textFile = QStringLiteral(KAVRELL_SAMPLES_DIR "/sample.log");
+        w.platform.whileTextDialogOpen = [] { throw std::bad_alloc(); };
+        w.action("MenuTextFileOpen")->trigger();
+        QCOMPARE(w.platform.messages.size(), std::size_t{1});
+        QCOMPARE(w.platform.messages[0].title, QStringLiteral("Out of Memory"));
+        QCOMPARE(w.platform.messages[0].text, QStringLiteral("Out of memory: the load stopped there; what was read before it stays."));
+        QCOMPARE(w.ws.HealthCount(), 3);
+        QVERIFY(w.action("MenuTextFileOpen")->isEnabled());
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+        w.platform.whileTextDialogOpen = {};
+        w.action("MenuTextFileOpen")->trigger();
+        QVERIFY(w.ws.HealthCount() > 0);
+        QCOMPARE(w.platform.messages.size(), std::size_t{1});
+    }
+
+    // The text dialog opens with the filter last chosen in it, also after a
+    // restart (the user's settings keep it).
+    void textDialogRemembersTheFilterLastChosen() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Kavrell"));
+        QCoreApplication::setApplicationName(QStringLiteral("KavrellCommandsTest"));
+        QSettings().clear();
+        const QString logs = QStringLiteral("Logs (*.log *.txt)");
+        // Opens the dialog of a fresh platform, as after a restart; gives the
+        // filter it showed and chooses `choose` before cancelling it.
+        const auto shownFilter = [](const QString& choose) {
+            QString shown;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                poll.stop();
+                shown = dialog->selectedNameFilter();
+                if (!choose.isEmpty()) dialog->selectNameFilter(choose);
+                dialog->reject();
+            });
+            poll.start(10);
+            WindowPlatform platform;
+            platform.ChooseTextFile();
+            return shown;
+        };
+        QCOMPARE(shownFilter(logs), QStringLiteral("Text Files (*.txt)"));
+        QCOMPARE(shownFilter({}), logs);
+        QSettings().clear();
     }
 
     void exitDuringABatchEndsItAtOnce() {

@@ -69,8 +69,13 @@ protected:
     QStringList askSatnogsFiles() override { return satnogsFiles; }
     QString askTextFile() override {
         ++textDialogs;
+        if (whileTextDialogOpen) whileTextDialogOpen();
         return textFile;
     }
+
+public:
+    // Runs while the text dialog is open, as events would.
+    std::function<void()> whileTextDialogOpen;
 };
 
 // A fresh Workspace and main window for one test.

@@ -4,10 +4,14 @@
 // where the window's 832 device-independent pixels of height meet a screen
 // of 540.
 #include <QMenuBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QtTest>
+
+#include <qcustomplot.h>
 
 #include "gui_support.h"
 #include "ui/twips.h"
@@ -94,6 +98,30 @@ private slots:
         QVERIFY(ShownWhole(scroll, browser));
         // The page is drawn at twice the pixels.
         QCOMPARE(w.form.grab().devicePixelRatio(), 2.0);
+    }
+
+    // The wheel over a chart scrolls the window that scrolls, as it does
+    // over any other control: the charts do not zoom.
+    void wheelOverAChartScrollsTheWindow() {
+        Window w;
+        w.form.ShowInside(QRect(0, 0, 960, 540));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QScrollBar* bar = w.get<QScrollArea>("ClientScroll")->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        for (const char* name : {"MSChart1", "MSChart2"}) {
+            bar->setValue(bar->minimum() + 1);
+            const int before = bar->value();
+            QWidget* plot = w.chart(name)->plot();
+            const QPointF at(plot->width() / 2.0, plot->height() / 2.0);
+            QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            // As the window system delivers it (and as QTest delivers keys):
+            // only such an event goes on to the parents when the widget under
+            // the mouse ignores it.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(plot, &wheel);
+            QVERIFY2(bar->value() > before, name);
+        }
     }
 };
 

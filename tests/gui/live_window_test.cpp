@@ -3,7 +3,10 @@
 // the history chart that grows, frames held during a load, status texts
 // without message boxes, and the recording read back to the same records.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -125,7 +128,7 @@ private slots:
     void browserFollowsFromTheLastRecordAndStaysElsewhere() {
         LiveWindow w;
         QVERIFY(w.connect());
-        QTRY_COMPARE(w.text("Label2"), QStringLiteral("Connected to ") + w.name());
+        QTRY_VERIFY(w.text("Label2").startsWith(QStringLiteral("Connected to ") + w.name()));
         QVERIFY(w.action("MnuDisconnectTnc")->isEnabled());
 
         // The first frames of a fresh window: the refresh after a load shows them.
@@ -226,10 +229,101 @@ private slots:
         t.host = QStringLiteral("127.0.0.1");
         t.port = port;
         w.form.ConnectToTnc(t);
-        QTRY_COMPARE(w.text("Label2"), QStringLiteral("127.0.0.1:%1: connection refused, trying again in 5 s").arg(port));
+        QTRY_VERIFY(w.text("Label2").startsWith(QStringLiteral("127.0.0.1:%1: connection refused, trying again in 5 s").arg(port)));
         QVERIFY(w.platform.messages.empty());
         w.form.DisconnectTnc();
         QCOMPARE(w.text("Label2"), QStringLiteral("Disconnected"));
+    }
+
+    // The wait before the next try counts down in the status line, which
+    // names the time of the try, and in the title; "Connect to TNC…" while
+    // waiting tries at once.
+    void theWaitForTheNextTryCountsDown() {
+        Window w;
+        QTemporaryDir folder;
+        w.form.setExportFolder(folder.path());
+        QTcpServer tnc;
+        QVERIFY(tnc.listen(QHostAddress::LocalHost));
+        const quint16 port = tnc.serverPort();
+        tnc.close();
+        TncTarget t;
+        t.host = QStringLiteral("127.0.0.1");
+        t.port = port;
+        w.form.ConnectToTnc(t);
+        const QString refused = QStringLiteral("127.0.0.1:%1: connection refused, trying again in %2 s (at %3)");
+        QTRY_VERIFY(w.text("Label2").startsWith(QStringLiteral("127.0.0.1:%1: connection refused").arg(port)));
+        const QRegularExpression form(
+            QStringLiteral(R"(^127\.0\.0\.1:%1: connection refused, trying again in 5 s \(at (\d\d:\d\d:\d\d)\)$)").arg(port));
+        const QRegularExpressionMatch first = form.match(w.text("Label2"));
+        QVERIFY2(first.hasMatch(), qPrintable(w.text("Label2")));
+        const QString at = first.captured(1);
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell \u2014 retrying in 5 s"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.text("Label2"), refused.arg(port).arg(4).arg(at), 3000);
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell \u2014 retrying in 4 s"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.text("Label2"), refused.arg(port).arg(3).arg(at), 3000);
+        QVERIFY(w.platform.messages.empty());
+
+        // The TNC is back; connecting again does not wait for the 3 s left.
+        QVERIFY(tnc.listen(QHostAddress::LocalHost, port));
+        QElapsedTimer took;
+        took.start();
+        w.form.ConnectToTnc(t);
+        QTRY_VERIFY_WITH_TIMEOUT(w.text("Label2").startsWith(QStringLiteral("Connected to 127.0.0.1:%1").arg(port)), 2000);
+        QVERIFY(took.elapsed() < 2000);
+        w.form.DisconnectTnc();
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+    }
+
+    // The title carries the session's state, also at a scale where the
+    // status line is out of view; connected, the status line names the
+    // recording's full path.
+    void theTitleCarriesTheSessionAndTheStatusTheRecording() {
+        LiveWindow w;
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+        QVERIFY(w.connect());
+        QTRY_COMPARE(w.form.windowTitle(), QStringLiteral("Kavrell \u2014 live, ") + w.name());
+        const QString recording = QFileInfo(w.folder.path()).absoluteFilePath() + QStringLiteral("/psat_live_20170517.kss");
+        QCOMPARE(w.text("Label2"), QStringLiteral("Connected to %1, recording into %2").arg(w.name(), recording));
+        // A file load shows its progress there and gives the state back.
+        w.platform.textFile = QStringLiteral(KAVRELL_SAMPLES_DIR "/sample.log");
+        w.form.OpenTextFile();
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell \u2014 live, ") + w.name());
+        w.form.DisconnectTnc();
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+    }
+
+    // Frames are held while a file is read, not while its dialog is open:
+    // one that arrives meanwhile is shown at once.
+    void framesArrivingWhileAFileDialogIsOpenAreShown() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        w.sendHealth(1, 1);
+        bool shownDuringDialog = false;
+        w.platform.whileTextDialogOpen = [&] {
+            w.peer->write(Bytes(KissData(PsatHealth(2))));
+            w.peer->flush();
+            shownDuringDialog = QTest::qWaitFor([&] { return w.text("Label9") == QStringLiteral("2/2"); }, 3000);
+        };
+        w.form.OpenTextFile();  // cancelled
+        QVERIFY(shownDuringDialog);
+        QCOMPARE(w.text("Label1"), T(2));
+        QVERIFY(!w.form.liveInput().session().held());
+    }
+
+    // Running out of memory while a frame is decoded ends the session, not
+    // the program: the records before stay and the status line says so.
+    void runningOutOfMemoryEndsTheSessionAndKeepsTheRecords() {
+        LiveWindow w;
+        QVERIFY(w.connect());
+        w.sendHealth(1, 2);
+        w.ws.RecordStored = [](ChannelGroup, int) { throw std::bad_alloc(); };
+        w.peer->write(Bytes(KissData(PsatHealth(3))));
+        QTRY_COMPARE(w.text("Label2"), QStringLiteral("Out of memory: the live session ended; what was decoded before stays"));
+        QVERIFY(!w.form.liveInput().isActive());
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
+        QCOMPARE(ToQString(w.ws.HealthRecords.frameText(2)), T(2));
+        QVERIFY(w.platform.messages.empty());
+        w.ws.RecordStored = {};
     }
 
     void aRecordingThatCannotBeWrittenIsReportedOnceAndDecodingGoesOn() {

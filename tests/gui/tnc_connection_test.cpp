@@ -3,10 +3,14 @@
 // frames, junk and an oversize frame in one write, and closes a connection
 // mid-frame; refused connections tried again; a serial TNC on a
 // pseudo-terminal.
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "../ax25_frames.h"
@@ -163,6 +167,37 @@ private slots:
         QCOMPARE(ended.at(0).at(0).toBool(), false);
         QCOMPARE(st.statuses, QStringList{QStringLiteral("127.0.0.1:%1: connection refused").arg(port)});
         QVERIFY(!st.tnc.isActive());
+    }
+
+    // A host that drops packets: the connect is given up after 10 s instead
+    // of the system's two minutes, and tried again. A listening socket whose
+    // backlog is full drops the SYNs of further connections, as such a host
+    // would.
+    void aConnectWithoutAnAnswerIsGivenUpAfter10Seconds() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        socklen_t size = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+
+        const quint16 port = ntohs(a.sin_port);
+        Station st;
+        QElapsedTimer waited;
+        waited.start();
+        st.tnc.open(Local(port));
+        QTRY_VERIFY_WITH_TIMEOUT(!st.statuses.isEmpty(), 20000);
+        QCOMPARE(st.statuses.value(0),
+                 QStringLiteral("127.0.0.1:%1: no answer within 10 s, trying again in 5 s").arg(port));
+        QVERIFY2(waited.elapsed() >= 9500 && waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(st.tnc.isWaiting());
+        st.tnc.close();
+        ::close(filler);
+        ::close(listener);
     }
 
     void serialTncOnAPseudoTerminal() {
