@@ -20,11 +20,6 @@ Ax25Address readAddress(std::string_view bytes) {
     return a;
 }
 
-void appendAddress(std::string& out, const Ax25Address& a) {
-    out.append(a.callSign());
-    if (a.ssid != 0) out.append("-").append(std::to_string(a.ssid));
-}
-
 }  // namespace
 
 Ax25AddressEnd FindAx25AddressEnd(std::string_view frame) {
@@ -54,18 +49,30 @@ Ax25Error ParseAx25(std::string_view frame, Ax25Frame& out) {
 }
 
 void AppendAx25Header(std::string& out, const Ax25Frame& frame) {
-    appendAddress(out, frame.source);
-    out.push_back('>');
-    appendAddress(out, frame.destination);
+    // At most 10 addresses of "CALLSN-15", a separator each and one "*":
+    // built in place, then appended at once (this runs for every frame).
+    char text[kAx25MaxAddresses * 11 + 2];
+    std::size_t n = 0;
+    const auto put = [&text, &n](const Ax25Address& a) {
+        for (std::size_t i = 0; i < a.callSize; ++i) text[n++] = a.call[i];
+        if (a.ssid == 0) return;
+        text[n++] = '-';
+        if (a.ssid >= 10) text[n++] = '1';
+        text[n++] = static_cast<char>('0' + a.ssid % 10);
+    };
+    put(frame.source);
+    text[n++] = '>';
+    put(frame.destination);
     std::size_t lastRepeated = frame.digipeaterCount;
     for (std::size_t i = 0; i < frame.digipeaterCount; ++i)
         if (frame.digipeaters[i].repeated) lastRepeated = i;
     for (std::size_t i = 0; i < frame.digipeaterCount; ++i) {
-        out.push_back(',');
-        appendAddress(out, frame.digipeaters[i]);
-        if (i == lastRepeated) out.push_back('*');
+        text[n++] = ',';
+        put(frame.digipeaters[i]);
+        if (i == lastRepeated) text[n++] = '*';
     }
-    out.push_back(':');
+    text[n++] = ':';
+    out.append(text, n);
 }
 
 std::string_view Ax25ErrorText(Ax25Error error) {

@@ -2,6 +2,7 @@
 #include "workspace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "text.h"
@@ -417,18 +418,45 @@ void Workspace::EndPastedText() {
     p.igatesBefore = {};
 }
 
+namespace {
+
+std::uint64_t bigEndian8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
+
+// Every byte of `x` is an ASCII digit: its high half is 3, and adding 6
+// carries into the high half only for the low halves 10 to 15.
+bool allDigits(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    constexpr std::uint64_t kThrees = 0x3030303030303030u;
+    return (x & kHigh) == kThrees && ((x + 0x0606060606060606u) & kHigh) == kThrees;
+}
+
+}  // namespace
+
 const Workspace::StampRange& Workspace::ScanRawLineStamps() {
     StampRange& r = m_stamps;
     if (r.scanned > RawLineList.count()) r = {};
+    // A stamp "20" + 12 digits read as two overlapping big-endian words
+    // (bytes 1-8 and 7-14): the pair orders as the stamps do.
     for (; r.scanned < RawLineList.count(); ++r.scanned) {
         const std::string_view line = RawLineList.at(r.scanned);
         if (line.size() < 14 || line[0] != '2' || line[1] != '0') continue;
-        bool digits = true;
-        for (std::size_t i = 2; i < 14 && digits; ++i) digits = line[i] >= '0' && line[i] <= '9';
-        if (!digits) continue;
-        const std::string_view stamp = line.substr(0, 14);
-        if (r.earliest.empty() || stamp < r.earliest) r.earliest = stamp;
-        if (r.latest.empty() || stamp > r.latest) r.latest = stamp;
+        const std::uint64_t high = bigEndian8(line.data());
+        const std::uint64_t low = bigEndian8(line.data() + 6);
+        if (!allDigits(high) || !allDigits(low)) continue;
+        const std::pair<std::uint64_t, std::uint64_t> stamp{high, low};
+        if (r.earliest.empty() || stamp < r.earliestKey) {
+            r.earliestKey = stamp;
+            r.earliest = line.substr(0, 14);
+        }
+        if (r.latest.empty() || stamp > r.latestKey) {
+            r.latestKey = stamp;
+            r.latest = line.substr(0, 14);
+        }
     }
     return r;
 }

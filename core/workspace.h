@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "memory_block.h"
@@ -294,6 +295,8 @@ public:
         int scanned = 0;  // raw lines looked at so far
         std::string earliest;
         std::string latest;
+        std::pair<std::uint64_t, std::uint64_t> earliestKey{};
+        std::pair<std::uint64_t, std::uint64_t> latestKey{};
     };
     const StampRange& ScanRawLineStamps();
 
