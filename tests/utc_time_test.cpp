@@ -89,3 +89,53 @@ TEST(IsoText, WritesUtcWithMillisecondsOnlyWhenPresent) {
 }
 
 }  // namespace
+
+// "Go to Record…" with a number or a time.
+#include "core/record_lookup.h"
+
+namespace {
+
+struct LookupCase {
+    const char* typed;
+    int record;
+    const char* error;
+};
+
+class GoToRecordInput : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(GoToRecordInput, FindsTheRecordOrSaysWhyNot) {
+    // Records 1..4 at 14:00, 14:10, (none), 14:30 on 2017-05-20.
+    RecordStore store(ChannelGroup::Health);
+    for (const char* time : {"2017/05/20 14:00:00 UTC", "2017/05/20 14:10:00 UTC", "", "2017/05/20 14:30:00 UTC"}) {
+        RecordView r;
+        r.time = time;
+        r.frame = "T#";
+        store.append(r);
+    }
+    const RecordLookup found = FindRecord(store, GetParam().typed);
+    EXPECT_EQ(found.record, GetParam().record);
+    EXPECT_EQ(found.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, GoToRecordInput,
+    testing::Values(LookupCase{"3", 3, ""}, LookupCase{" 4 ", 4, ""},
+                    LookupCase{"2017-05-20 14:04", 1, ""}, LookupCase{"2017-05-20 14:06", 2, ""},
+                    LookupCase{"2017-05-20T14:21:00Z", 4, ""}, LookupCase{"2017-05-19", 1, ""},
+                    LookupCase{"2030-01-01 00:00", 4, ""},
+                    LookupCase{"0", 0, "Record 0 is not 1 to 4"},
+                    LookupCase{"5", 0, "Record 5 is not 1 to 4"},
+                    LookupCase{"99999999999999999999", 0, "Record 99999999999999999999 is not 1 to 4"},
+                    LookupCase{"-1", 0, "\"-1\" is not a UTC time (the date must be written YYYY-MM-DD)"},
+                    LookupCase{"2017-05-32 14:00", 0, "\"2017-05-32 14:00\" is not a UTC time (day 32 is not in 2017-05)"}));
+
+TEST(GoToRecordInput, ATimeInAGroupWithoutTimesIsRefused) {
+    RecordStore store(ChannelGroup::Psk);
+    RecordView r;
+    r.frame = "W3ADO-5";
+    store.append(r);
+    EXPECT_EQ(FindRecord(store, "2017-05-20").error, "No record of this group has a time");
+    EXPECT_EQ(FindRecord(store, "1").record, 1);
+}
+
+}  // namespace
