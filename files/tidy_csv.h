@@ -25,8 +25,8 @@ struct TidyCsvOptions {
     bool mergeRepeats = false;
     // Only records with a time within these bounds; without either bound,
     // records without a time follow the others.
-    std::optional<double> fromSeconds;
-    std::optional<double> toSeconds;
+    std::optional<double> fromSeconds = std::nullopt;
+    std::optional<double> toSeconds = std::nullopt;
 };
 
 // The channels that have a column, in column order (all but the spare one).
