@@ -116,6 +116,12 @@ void PlotStack::setTickFormat() {
                          : span >= 600     ? "hh:mm"
                                            : "hh:mm:ss";
     m_ticker->setDateTimeFormat(QString::fromLatin1(format));
+    // Times of day need their date: the lowest axis names the dates shown.
+    if (m_plots.empty()) return;
+    const QString first = QString::fromStdString(IsoUtcText(std::floor(m_conductor.from())).substr(0, 10));
+    const QString last = QString::fromStdString(IsoUtcText(std::floor(m_conductor.to())).substr(0, 10));
+    m_plots.back().rect->axis(QCPAxis::atBottom)->setLabel(
+        first == last ? QStringLiteral("UTC, %1").arg(first) : QStringLiteral("UTC, %1 to %2").arg(first, last));
 }
 
 void PlotStack::redraw(int columns) {

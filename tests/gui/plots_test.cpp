@@ -11,6 +11,7 @@
 #include "core/decoder.h"
 #include "core/utc_time.h"
 #include "gui_support.h"
+#include "ui/plot_command.h"
 #include "ui/plots_window.h"
 
 using namespace kavrell;
@@ -389,6 +390,28 @@ private slots:
         QVERIFY(rows[1].startsWith("2017-05-20T15:40:00Z,health,21,"));
         QVERIFY(rows[kPerPass].startsWith("2017-05-20T15:49:30Z,health,40,"));
         QVERIFY(errors.isEmpty());
+    }
+
+    void plotCommandChannelNames_data() {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<std::vector<int>>("channels");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("captions, case ignored") << "battery VOLTS, Temp +Z" << std::vector<int>{1, 4} << "";
+        QTest::newRow("the given order, once each") << "PA Temp,Battery Volts,pa temp" << std::vector<int>{20, 1} << "";
+        QTest::newRow("with the group") << "frame number (psk)" << std::vector<int>{15} << "";
+        QTest::newRow("shared caption") << "frame number" << std::vector<int>{} << "Ambiguous channel \"frame number\"";
+        QTest::newRow("unknown") << "Volts" << std::vector<int>{} << "Unknown channel \"Volts\"";
+        QTest::newRow("spare") << "Dummy" << std::vector<int>{} << "Unknown channel \"Dummy\"";
+        QTest::newRow("none") << " , " << std::vector<int>{} << "No channel named";
+    }
+    void plotCommandChannelNames() {
+        QFETCH(QString, names);
+        QFETCH(std::vector<int>, channels);
+        QFETCH(QString, error);
+        const ChannelChoice choice = ChannelsNamed(names.toStdString());
+        QCOMPARE(choice.channels, channels);
+        QVERIFY2(QString::fromStdString(choice.error).startsWith(error), choice.error.c_str());
+        if (!error.isEmpty()) QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
     }
 
     void goToRecordTakesATime() {
