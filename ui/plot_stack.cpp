@@ -31,12 +31,12 @@ QString unitText(int k) {
     return unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
 }
 
-QString plotTitle(int k) {
+}  // namespace
+
+QString ChannelTitle(int k) {
     const QString unit = ToQString(Channel(k).unit).trimmed();
     return ToQString(Channel(k).caption) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit));
 }
-
-}  // namespace
 
 std::size_t IndexOf(ChannelGroup group) {
     return group == ChannelGroup::Health ? 0 : group == ChannelGroup::Cpu ? 1 : 2;
@@ -79,9 +79,9 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         time->setTicker(m_ticker);
         // Only the lowest plot labels the shared time axis.
         time->setTickLabels(i + 1 == channels.size());
-        rect->axis(QCPAxis::atLeft)->setLabel(plotTitle(k));
+        rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
         QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
-        graph->setName(plotTitle(k));
+        graph->setName(ChannelTitle(k));
         graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
@@ -233,7 +233,7 @@ void PlotStack::mouseMoveEvent(QMouseEvent* event) {
         m_box->setGeometry(QRect(QPoint(std::min(pos.x(), m_pressPos.x()), top.top()),
                                  QPoint(std::max(pos.x(), m_pressPos.x()), bottom.bottom())));
     }
-    if (plotAt(pos) >= 0) showCrosshair(pos.x());
+    if (plotAt(pos) >= 0) showCrosshair(event->position().x());
     else hideCrosshair();
 }
 

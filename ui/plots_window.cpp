@@ -36,11 +36,6 @@ QDateTime utcOf(double seconds) {
 
 double secondsOf(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
 
-QString channelTitle(int k) {
-    const QString unit = ToQString(Channel(k).unit).trimmed();
-    return ToQString(Channel(k).caption) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit));
-}
-
 }  // namespace
 
 PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), m_ws(ws) {
@@ -87,7 +82,7 @@ void PlotsWindow::buildControls() {
         auto* panel = new QTreeWidgetItem(m_channels, {QString::fromLatin1(name)});
         panel->setFlags(Qt::ItemIsEnabled);
         for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            auto* item = new QTreeWidgetItem(panel, {channelTitle(k)});
+            auto* item = new QTreeWidgetItem(panel, {ChannelTitle(k)});
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             item->setCheckState(0, Qt::Unchecked);
             item->setData(0, Qt::UserRole, k);
