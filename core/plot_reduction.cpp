@@ -22,7 +22,22 @@ struct Run {
 
 }  // namespace
 
+std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel) {
+    std::vector<double> column;
+    column.reserve(index.entries().size());
+    for (const TimedRecord& e : index.entries())
+        column.push_back(store.isWritten(e.record, channel) ? store.value(e.record, channel)
+                                                            : std::numeric_limits<double>::quiet_NaN());
+    return column;
+}
+
 DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, int channel, double fromSeconds,
+                             double toSeconds, int columns, double passGapSeconds) {
+    return ReduceForDrawing(index, ChannelColumn(index, store, channel), fromSeconds, toSeconds, columns,
+                            passGapSeconds);
+}
+
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& column, double fromSeconds,
                              double toSeconds, int columns, double passGapSeconds) {
     DrawnSeries out;
     const std::vector<TimedRecord>& entries = index.entries();
@@ -33,8 +48,9 @@ DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, i
     const std::size_t first = lo > 0 ? lo - 1 : 0;
     const std::size_t last = std::min(hi + 1, entries.size());  // one past
 
-    const auto value = [&](std::size_t i) { return store.value(entries[i].record, channel); };
-    const auto written = [&](std::size_t i) { return store.isWritten(entries[i].record, channel); };
+    if (column.size() != entries.size()) return out;
+    const auto value = [&](std::size_t i) { return column[i]; };
+    const auto written = [&](std::size_t i) { return !std::isnan(column[i]); };
     double previousTime = -std::numeric_limits<double>::infinity();
     bool drawnAny = false;
     const auto emit = [&](std::size_t i) {
@@ -94,7 +110,9 @@ DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, i
         note(i);
         const bool gap = previousTime > -std::numeric_limits<double>::infinity() && t - previousTime > passGapSeconds;
         const double column = columnOf(t);
-        if (run.open && (gap || column != runColumn)) {
+        // Passes closer together than a column are one stroke there: the
+        // column is inked from its lowest to its highest value either way.
+        if (run.open && column != runColumn) {
             closeRun();
             if (gap) breakLine((t + previousTime) / 2);
         }

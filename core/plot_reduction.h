@@ -25,12 +25,21 @@ struct DrawnSeries {
     double maxValue = 0;
 };
 
-// Channel `channel` of `store` between `fromSeconds` and `toSeconds`, for a
-// plot `columns` pixels wide. With few points per column every point is
-// drawn; with more, each pass's run of points in a column is reduced to its
-// first, smallest, largest and last point, which draws the same pixels.
-// One point beyond each end is kept so lines run to the plot's edges. The
-// result depends on the range and width only, not on earlier ranges.
+// Channel `channel`'s value of every entry of `index`, in its time order;
+// NaN where the record has none. Read once, reduced at every redraw.
+std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel);
+
+// A channel's column (see ChannelColumn) between `fromSeconds` and
+// `toSeconds`, for a plot `columns` pixels wide. With few points per column
+// every point is drawn; with more, the points of each pixel column are
+// reduced to their first, smallest, largest and last, which draws the same
+// pixels, and the line breaks only between columns (a gap within one column
+// is not a pixel wide). One point beyond each end is kept so lines run to
+// the plot's edges. The result depends on the range and width only, not on
+// earlier ranges.
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& column, double fromSeconds,
+                             double toSeconds, int columns, double passGapSeconds = kPassGapSeconds);
+// The same, reading the column from the store.
 DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, int channel, double fromSeconds,
                              double toSeconds, int columns, double passGapSeconds = kPassGapSeconds);
 

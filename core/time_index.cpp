@@ -2,6 +2,7 @@
 #include "time_index.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "utc_time.h"
@@ -10,11 +11,7 @@ namespace kavrell {
 
 namespace {
 
-std::uint64_t hashOf(std::string_view s) {
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
-}
+std::uint64_t hashOf(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
 }  // namespace
 
@@ -23,27 +20,32 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     m_entries.clear();
     m_untimed.clear();
     m_recent.clear();
+    m_recentStart = 0;
     const int count = store.count();
-    struct Stamp {
-        double t;
-        int record;
-    };
-    std::vector<Stamp> stamps;
-    stamps.reserve(static_cast<std::size_t>(count));
+    m_entries.reserve(static_cast<std::size_t>(count));
     bool ordered = true;
     for (int n = 1; n <= count; ++n) {
         if (const auto t = RecordTimeSeconds(store.timeText(n))) {
-            ordered = ordered && (stamps.empty() || stamps.back().t <= *t);
-            stamps.push_back({*t, n});
+            ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= *t);
+            m_entries.push_back({*t, n, 1});
         } else {
             m_untimed.push_back(n);
         }
     }
     // Logs are nearly always in time order already; files of a batch need not be.
-    if (!ordered) std::stable_sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) { return a.t < b.t; });
-    m_entries.reserve(stamps.size());
-    for (const Stamp& s : stamps) add(store, s.record, s.t);
+    if (!ordered)
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const TimedRecord& a, const TimedRecord& b) { return a.timeSeconds < b.timeSeconds; });
     m_read = count;
+    if (!m_merge) return;
+    // Merged in place: the entries kept move to the front, over the ones
+    // merged into them.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const TimedRecord e = m_entries[i];
+        if (!mergeRepeat(store, e.record, e.timeSeconds, kept)) m_entries[kept++] = e;
+    }
+    m_entries.resize(kept);
 }
 
 void TimeIndex::extend(const RecordStore& store) {
@@ -67,23 +69,31 @@ void TimeIndex::extend(const RecordStore& store) {
 }
 
 void TimeIndex::add(const RecordStore& store, int record, double t) {
-    if (!m_merge) {
-        m_entries.push_back({t, record, 1});
-        return;
-    }
+    if (!m_merge || !mergeRepeat(store, record, t, m_entries.size())) m_entries.push_back({t, record, 1});
+}
+
+bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries) {
     // A transmission's receptions count towards its earliest one for 30 s.
-    std::erase_if(m_recent, [&](const Recent& r) { return t - m_entries[r.entry].timeSeconds > kRepeatWindowSeconds; });
+    // Entries arrive in time order, so the expired ones are the oldest.
+    while (m_recentStart < m_recent.size() &&
+           t - m_entries[m_recent[m_recentStart].entry].timeSeconds > kRepeatWindowSeconds)
+        ++m_recentStart;
+    if (m_recentStart > 1024 && m_recentStart * 2 > m_recent.size()) {
+        m_recent.erase(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentStart));
+        m_recentStart = 0;
+    }
     const std::string_view frame = store.frameText(record);
     const std::uint64_t hash = hashOf(frame);
-    for (const Recent& r : m_recent) {
-        TimedRecord& e = m_entries[r.entry];
-        if (r.frameHash == hash && store.frameText(e.record) == frame) {
+    for (std::size_t r = m_recentStart; r < m_recent.size(); ++r) {
+        TimedRecord& e = m_entries[m_recent[r].entry];
+        if (m_recent[r].frameHash == hash && store.frameText(e.record) == frame) {
             ++e.receptions;
-            return;
+            return true;
         }
     }
-    m_recent.push_back({m_entries.size(), hash});
-    m_entries.push_back({t, record, 1});
+    // The entry about to be stored at `entries` starts a transmission.
+    m_recent.push_back({entries, hash});
+    return false;
 }
 
 std::size_t TimeIndex::lowerBound(double t) const {

@@ -50,11 +50,16 @@ private:
         std::uint64_t frameHash;
     };
     void add(const RecordStore& store, int record, double t);
+    // Counts the record towards a transmission of the last 30 s among the
+    // first `entries` entries; false (and remembered as a new transmission
+    // at index `entries`) when there is none.
+    bool mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries);
 
     std::vector<TimedRecord> m_entries;
     std::vector<int> m_untimed;
     // Entries of the last kRepeatWindowSeconds, for merging.
     std::vector<Recent> m_recent;
+    std::size_t m_recentStart = 0;  // m_recent before this have expired
     bool m_merge = false;
     int m_read = 0;
 };

@@ -93,7 +93,14 @@ std::optional<double> RecordTimeSeconds(std::string_view t) {
     }
     if (t.substr(at) != " UTC") return {};
     if (!checkFields(f).empty()) return {};
-    return secondsOf(f) + fraction;
+    // Records come in runs of the same day: its day number is kept.
+    thread_local int lastYear = -1, lastMonth = -1, lastDay = -1;
+    thread_local long long lastDays = 0;
+    if (f.year != lastYear || f.month != lastMonth || f.day != lastDay) {
+        lastDays = DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
+        lastYear = f.year, lastMonth = f.month, lastDay = f.day;
+    }
+    return static_cast<double>(lastDays * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + fraction;
 }
 
 ParsedTime ParseUserTime(std::string_view text) {

@@ -104,7 +104,7 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         readout->setBrush(QBrush(QColor(255, 255, 255, 220)));
         readout->setPadding(QMargins(3, 1, 3, 1));
         readout->setVisible(false);
-        m_plots.push_back({k, rect, graph, cross, readout, {}});
+        m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
     }
     redraw();
 }
@@ -124,16 +124,28 @@ void PlotStack::setTickFormat() {
         first == last ? QStringLiteral("UTC, %1").arg(first) : QStringLiteral("UTC, %1 to %2").arg(first, last));
 }
 
+void PlotStack::indexesChanged() {
+    for (Plot& p : m_plots) p.columnRead = false;
+}
+
 void PlotStack::redraw(int columns) {
     setTickFormat();
     for (Plot& p : m_plots) {
+        if (!p.columnRead) {
+            p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
+            p.columnRead = true;
+        }
         const int wide = std::max(columns > 0 ? columns : std::max(p.rect->width(), width() - 80), 1);
-        p.drawn = ReduceForDrawing(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel,
-                                   m_conductor.from(), m_conductor.to(), wide);
+        p.drawn = ReduceForDrawing(indexOf(p.channel), p.column, m_conductor.from(), m_conductor.to(), wide);
         p.graph->setData(QVector<double>(p.drawn.times.begin(), p.drawn.times.end()),
                          QVector<double>(p.drawn.values.begin(), p.drawn.values.end()), true);
-        // Few points show as dots on the line; many are a line only.
+        // Few points show as dots on the line; many are a line only, one
+        // pixel wide: a wider pen makes the painter outline the whole
+        // zigzag of a dense series, hundreds of times slower.
         const bool dots = p.drawn.times.size() < static_cast<std::size_t>(wide) / 6;
+        QPen pen = p.graph->pen();
+        pen.setWidthF(p.drawn.times.size() <= static_cast<std::size_t>(wide) ? 1.5 : 1.0);
+        p.graph->setPen(pen);
         p.graph->setScatterStyle(QCPScatterStyle(dots ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone, 3));
         p.rect->axis(QCPAxis::atBottom)->setRange(m_conductor.from(), m_conductor.to());
         // The value axis fits what is visible.

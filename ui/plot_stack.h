@@ -33,6 +33,9 @@ public:
     // One plot per channel, top to bottom.
     void setChannels(const std::vector<int>& channels);
     const std::vector<int>& channels() const { return m_channels; }
+    // The time indexes were rebuilt or extended: the channels' values are
+    // read again at the next redraw.
+    void indexesChanged();
     // Draws the conductor's range again; `columns` pixels wide when given
     // (a picture of another size), else as wide as the plots are.
     void redraw(int columns = 0);
@@ -68,6 +71,8 @@ private:
         QCPGraph* graph;
         QCPItemStraightLine* cross;
         QCPItemText* readout;
+        std::vector<double> column;  // values in the index's time order
+        bool columnRead;
         DrawnSeries drawn;
     };
     const TimeIndex& indexOf(int channel) const;

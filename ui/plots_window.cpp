@@ -157,6 +157,7 @@ void PlotsWindow::buildControls() {
 void PlotsWindow::rebuildIndexes() {
     for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
         m_indexes[IndexOf(g)].rebuild(m_ws.store(g), mergeRepeats());
+    if (m_plots) m_plots->indexesChanged();
     updateExtent();
 }
 
@@ -189,6 +190,7 @@ void PlotsWindow::recordsAppended() {
 void PlotsWindow::showAppended() {
     for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
         m_indexes[IndexOf(g)].extend(m_ws.store(g));
+    m_plots->indexesChanged();
     const bool hadRange = m_conductor.hasRange();
     updateExtent();
     if (!hadRange) m_conductor.showAll();
