@@ -159,6 +159,19 @@ TEST(TidyCsv, MergedRepeatsAreOneRowWithTheirReceptionsAndRangeBoundsKeepTimedRo
     EXPECT_EQ(ranged[2][2], "3");
 }
 
+TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
+    Workspace ws;
+    RecordView r;
+    r.time = "2017/05/20 14:00:07.250 UTC";
+    r.frame = "W3ADO-5 \"73\", de \x80";  // Windows-1252 euro sign
+    r.setValue(16, 62);
+    ws.PskRecords.append(r);
+    const std::string csv = TidyCsvText(ws, {});
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(row, "2017-05-20T14:00:07.250Z,psk,1,,,,,,,,,,,,,,,,62,,,,,\"W3ADO-5 \"\"73\"\", de \xE2\x82\xAC\"\n");
+    EXPECT_EQ(ParseCsv(csv)[1].back(), "W3ADO-5 \"73\", de \xE2\x82\xAC");
+}
+
 TEST(TidyCsv, CommandLineWritesItToStandardOutputOrAFile) {
     const TempDir dir;
     const std::string log = std::string(KAVRELL_SAMPLES) + "/sample.log";

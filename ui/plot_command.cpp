@@ -149,11 +149,11 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
     for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
 
+    ws.SelectedChannel = chosen.channels.front();  // the channel the window opens with
     PlotsWindow window(ws);
     window.resize(size);
-    for (int k = 0; k < kChannelCount; ++k) window.setChannelChecked(k, false);
-    for (const int k : chosen.channels) window.setChannelChecked(k, true);
-    window.reload();
+    // The window reads the records as it opens: they are all loaded by now.
+    window.setCheckedChannels(chosen.channels);
     TimeConductor& range = window.conductor();
     if (from || to) {
         const double a = from.value_or(range.from()), b = to.value_or(range.to());

@@ -67,7 +67,9 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
     clearItems();
     clearPlottables();
     plotLayout()->clear();
-    m_plots.clear();
+    // The values of channels that stay are not read again.
+    std::vector<Plot> old;
+    old.swap(m_plots);
     for (std::size_t i = 0; i < channels.size(); ++i) {
         const int k = channels[i];
         auto* rect = new QCPAxisRect(this);
@@ -105,6 +107,8 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         readout->setPadding(QMargins(3, 1, 3, 1));
         readout->setVisible(false);
         m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
+        for (Plot& o : old)
+            if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
     }
     redraw();
 }

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "cp1252.h"
@@ -201,6 +202,18 @@ void PlotsWindow::showAppended() {
 void PlotsWindow::setChannelChecked(int k, bool checked) {
     if (QTreeWidgetItem* item = m_channelItems.at(static_cast<std::size_t>(k)))
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void PlotsWindow::setCheckedChannels(const std::vector<int>& channels) {
+    {
+        const QSignalBlocker quiet(m_channels);
+        for (int k = 0; k < kChannelCount; ++k)
+            if (QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)])
+                item->setCheckState(0, std::find(channels.begin(), channels.end(), k) != channels.end() ? Qt::Checked
+                                                                                                    : Qt::Unchecked);
+    }
+    m_channels->viewport()->update();
+    channelsChanged();
 }
 
 std::vector<int> PlotsWindow::checkedChannels() const {

@@ -33,6 +33,8 @@ public:
     void recordsAppended();
 
     void setChannelChecked(int k, bool checked);
+    // Exactly these channels checked, drawn once.
+    void setCheckedChannels(const std::vector<int>& channels);
     std::vector<int> checkedChannels() const;
     void setMergeRepeats(bool merge);
     bool mergeRepeats() const;
