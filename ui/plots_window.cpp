@@ -70,6 +70,11 @@ PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent,
     resize(900, 640);
 }
 
+PlotsWindow::~PlotsWindow() {
+    // The plots read the indexes and the conductor, which go first otherwise.
+    delete m_plots;
+}
+
 void PlotsWindow::buildControls() {
     auto* outer = new QHBoxLayout(this);
     m_channels = new QTreeWidget(this);

@@ -24,6 +24,7 @@ class PlotsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PlotsWindow(const Workspace& ws, QWidget* parent = nullptr);
+    ~PlotsWindow() override;
 
     // The records changed (a load): the time order is read again and
     // everything is shown.
