@@ -9,12 +9,6 @@
 
 namespace kavrell {
 
-namespace {
-
-std::uint64_t hashOf(std::string_view s) { return std::hash<std::string_view>{}(s); }
-
-}  // namespace
-
 void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     m_merge = mergeRepeats;
     m_entries.clear();
@@ -24,8 +18,9 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     const int count = store.count();
     m_entries.reserve(static_cast<std::size_t>(count));
     bool ordered = true;
+    RecordTimeReader times;
     for (int n = 1; n <= count; ++n) {
-        if (const auto t = RecordTimeSeconds(store.timeText(n))) {
+        if (const auto t = times.read(store.timeText(n))) {
             ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= *t);
             m_entries.push_back({*t, n, 1});
         } else {
@@ -83,16 +78,14 @@ bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std:
         m_recentStart = 0;
     }
     const std::string_view frame = store.frameText(record);
-    const std::uint64_t hash = hashOf(frame);
     for (std::size_t r = m_recentStart; r < m_recent.size(); ++r) {
-        TimedRecord& e = m_entries[m_recent[r].entry];
-        if (m_recent[r].frameHash == hash && store.frameText(e.record) == frame) {
-            ++e.receptions;
+        if (m_recent[r].frame == frame) {
+            ++m_entries[m_recent[r].entry].receptions;
             return true;
         }
     }
     // The entry about to be stored at `entries` starts a transmission.
-    m_recent.push_back({entries, hash});
+    m_recent.push_back({entries, frame});
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "workspace.h"
@@ -45,9 +46,12 @@ public:
     long nearest(double t) const;
 
 private:
+    // A transmission of the last 30 s: its entry and its frame text, which
+    // stays where the store keeps it until the store is cleared (and the
+    // index read again).
     struct Recent {
         std::size_t entry;
-        std::uint64_t frameHash;
+        std::string_view frame;
     };
     void add(const RecordStore& store, int record, double t);
     // Counts the record towards a transmission of the last 30 s among the

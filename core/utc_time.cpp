@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kavrell {
 
@@ -101,6 +102,20 @@ std::optional<double> RecordTimeSeconds(std::string_view t) {
         lastYear = f.year, lastMonth = f.month, lastDay = f.day;
     }
     return static_cast<double>(lastDays * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + fraction;
+}
+
+std::optional<double> RecordTimeReader::read(std::string_view t) {
+    if (m_known && t.size() == 23 && std::memcmp(t.data(), m_minute, sizeof m_minute) == 0 && t.substr(19) == " UTC") {
+        const int second = digits(t, 17, 2);
+        if (second >= 0 && second <= 59) return m_minuteSeconds + second;
+    }
+    const std::optional<double> time = RecordTimeSeconds(t);
+    m_known = time && t.size() >= sizeof m_minute;
+    if (m_known) {
+        std::memcpy(m_minute, t.data(), sizeof m_minute);
+        m_minuteSeconds = *time - digits(t, 17, 2) - (t[19] == '.' ? digits(t, 20, 3) / 1000.0 : 0.0);
+    }
+    return time;
 }
 
 ParsedTime ParseUserTime(std::string_view text) {

@@ -14,6 +14,18 @@ namespace kavrell {
 // an empty text, a metadata text without a time, or fields out of range.
 std::optional<double> RecordTimeSeconds(std::string_view timeText);
 
+// RecordTimeSeconds over records in time order: a time in the same minute
+// as the one before reads only its seconds.
+class RecordTimeReader {
+public:
+    std::optional<double> read(std::string_view timeText);
+
+private:
+    char m_minute[17] = {};  // "YYYY/MM/DD hh:mm:" of the last time read
+    double m_minuteSeconds = 0;
+    bool m_known = false;
+};
+
 // A time as a user types it: "2017-05-20", "2017-05-20 14:00",
 // "2017-05-20 14:00:07", with "T" between date and time, "/" in the date, and
 // a trailing "Z" or " UTC" all allowed. Always UTC.

@@ -25,6 +25,16 @@ TEST(RecordTime, TextsWithoutAValidTimeHaveNone) {
         EXPECT_FALSE(RecordTimeSeconds(t).has_value()) << t;
 }
 
+TEST(RecordTime, TheReaderOfRecordsInOrderReadsAsEachTextAlone) {
+    const char* const texts[] = {"2017/05/20 14:00:07 UTC",     "2017/05/20 14:00:59 UTC", "2017/05/20 14:00:60 UTC",
+                                 "2017/05/20 14:00:6x UTC",     "2017/05/20 14:00:08.500 UTC",
+                                 "2017/05/20 14:00:09 UTC",     "2017/05/20 14:00:09 UTCX", "",
+                                 "2017/05/20 14:00:10 UTC",     "2017/05/20 14:01:10 UTC", "2017/05/21 14:01:10 UTC",
+                                 "2017/05/20 14:00:1",          "2017/05/20 14:00:11 UTC"};
+    RecordTimeReader reader;
+    for (const char* t : texts) EXPECT_EQ(reader.read(t), RecordTimeSeconds(t)) << t;
+}
+
 struct UserTimeCase {
     const char* text;
     double seconds;
