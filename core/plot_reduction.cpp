@@ -25,9 +25,11 @@ struct Run {
 std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel) {
     std::vector<double> column;
     column.reserve(index.entries().size());
-    for (const TimedRecord& e : index.entries())
-        column.push_back(store.isWritten(e.record, channel) ? store.value(e.record, channel)
-                                                            : std::numeric_limits<double>::quiet_NaN());
+    for (const TimedRecord& e : index.entries()) {
+        // An unwritten value reads as 0: only a 0 needs asking.
+        const double v = store.value(e.record, channel);
+        column.push_back(v != 0 || store.isWritten(e.record, channel) ? v : std::numeric_limits<double>::quiet_NaN());
+    }
     return column;
 }
 

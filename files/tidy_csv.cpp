@@ -148,7 +148,9 @@ public:
         m_text.append(m_before[g], ',');
         for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
             m_text += ',';
-            if (store.isWritten(n, k)) m_numbers.append(m_text, store.value(n, k));
+            // An unwritten value reads as 0: only a 0 needs asking.
+            const double v = store.value(n, k);
+            if (v != 0 || store.isWritten(n, k)) m_numbers.append(m_text, v);
         }
         m_text.append(m_after[g], ',');
         m_text += ',';
