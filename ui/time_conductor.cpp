@@ -2,12 +2,15 @@
 #include "time_conductor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavrell::ui {
 
 namespace {
 
 constexpr double kNarrowestSeconds = 1;
+// Wider than any mission; the axis labels stay within the calendar.
+constexpr double kWidestSeconds = 100.0 * 365.25 * 86400;
 // Room left and right of the data when everything is shown.
 constexpr double kMarginFraction = 0.02;
 
@@ -20,10 +23,13 @@ void TimeConductor::setExtent(double first, double last) {
 }
 
 void TimeConductor::setRange(double from, double to) {
-    if (!(to - from >= kNarrowestSeconds)) {
-        const double middle = (from + to) / 2;
-        from = middle - kNarrowestSeconds / 2;
-        to = middle + kNarrowestSeconds / 2;
+    double width = to - from;
+    if (!(width >= kNarrowestSeconds)) width = kNarrowestSeconds;  // also a range that is not a number
+    if (width > kWidestSeconds) width = kWidestSeconds;
+    if (!(to - from == width)) {
+        const double middle = std::isfinite(from + to) ? (from + to) / 2 : m_from + this->width() / 2;
+        from = middle - width / 2;
+        to = middle + width / 2;
     }
     if (m_hasRange && from == m_from && to == m_to) return;
     m_from = from;

@@ -23,7 +23,8 @@ public:
     double extentTo() const { return m_extentTo; }
     bool hasExtent() const { return m_hasExtent; }
 
-    // The range; one narrower than a second is widened about its middle.
+    // The range; one narrower than a second or wider than a century is
+    // made so about its middle.
     void setRange(double from, double to);
     // Shows `factor` times the width, the time `anchor` staying where it is
     // on the axis (the pointer's time for the wheel, the middle for keys).

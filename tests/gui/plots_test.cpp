@@ -224,6 +224,12 @@ private slots:
         QCOMPARE(f.range().width(), 1000.0);
         QTest::keyClick(&f.stack(), Qt::Key_Home);
         QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > TimeOf(60));
+        // Zoomed out and in without end, the range stays within a century and a second.
+        for (int i = 0; i < 200; ++i) QTest::keyClick(&f.stack(), Qt::Key_Minus);
+        QVERIFY(f.range().width() <= 100 * 365.25 * 86400);
+        QVERIFY(std::isfinite(f.range().from()));
+        for (int i = 0; i < 400; ++i) QTest::keyClick(&f.stack(), Qt::Key_Plus);
+        QCOMPARE(f.range().width(), 1.0);
     }
 
     void typedBoundsSetTheRangeAndAnEmptyRangeIsRefused() {
