@@ -158,6 +158,8 @@ void PlotStack::redraw(int columns) {
         const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
         p.rect->axis(QCPAxis::atLeft)->setRange(lo - pad, hi + pad);
     }
+    // A crosshair shown reads the records under the pointer in the new range.
+    if (m_crosshairShown) showCrosshair(m_crosshairX);
     replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -187,6 +189,8 @@ int PlotStack::plotAt(const QPoint& pos) const {
 
 void PlotStack::showCrosshair(double x) {
     if (m_plots.empty()) return;
+    m_crosshairShown = true;
+    m_crosshairX = x;
     const double t = timeAt(x);
     for (Plot& p : m_plots) {
         p.cross->point1->setCoords(t, 0);
@@ -213,6 +217,7 @@ void PlotStack::showCrosshair(double x) {
 }
 
 void PlotStack::hideCrosshair() {
+    m_crosshairShown = false;
     for (Plot& p : m_plots) {
         p.cross->setVisible(false);
         p.readout->setVisible(false);

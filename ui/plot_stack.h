@@ -97,6 +97,9 @@ private:
     double m_pressFrom = 0;
     double m_pressTo = 0;
     QRubberBand* m_box = nullptr;
+    // The crosshair, at pixel column m_crosshairX while shown.
+    bool m_crosshairShown = false;
+    double m_crosshairX = 0;
 };
 
 }  // namespace kavrell::ui

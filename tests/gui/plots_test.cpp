@@ -259,6 +259,9 @@ private slots:
         QCOMPARE(f.stack().readout(1), ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 15:42:00");
         QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsCrosshairTime"))->text(),
                  QStringLiteral("2017-05-20 15:42:05 UTC"));
+        // The range moves under a still pointer: the readout follows.
+        f.range().pan((TimeOf(30) - TimeOf(25)) / f.range().width());
+        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 15:44:30");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&f.stack(), &leave);
         QCOMPARE(f.stack().readout(0), QString());
