@@ -308,6 +308,13 @@ void PlotStack::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void PlotStack::resizeEvent(QResizeEvent* event) {
+    QCustomPlot::resizeEvent(event);
+    // The layout gives the plots their new widths first.
+    updateLayout();
+    redraw();
+}
+
 void PlotStack::leaveEvent(QEvent* event) {
     hideCrosshair();
     QCustomPlot::leaveEvent(event);

@@ -63,6 +63,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Wider or narrower plots have other pixel columns to reduce to.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Plot {
