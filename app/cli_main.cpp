@@ -4,6 +4,7 @@
 //   ACTION: --kiss FILE... | --satnogs FILE... | --text FILE | --paste FILE | --tnc HOST:PORT |
 //   --tnc-serial DEVICE[:BAUD], carried out in order; a live session (--tnc) with [--for SECONDS]
 //   [--record FILE]. --jsonl FILE|- writes every record as it is stored, one JSON object a line.
+//   --csv FILE|- writes the tidy CSV after the actions; --merge-repeats merges repeated receptions in it.
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "files/json_export.h"
 #include "files/jsonl_export.h"
 #include "files/satnogs_reader.h"
+#include "files/tidy_csv.h"
 
 namespace {
 
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
     std::optional<double> forSeconds;
     std::string recordFile;
     std::string jsonlFile;
+    std::string csvFile;
+    bool mergeRepeats = false;
 
     app.add_option("--out", outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
     app.add_option("--json", jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
@@ -155,6 +159,12 @@ int main(int argc, char** argv) {
     app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
     app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
 
+    app.add_option("--csv", csvFile,
+                   "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -");
+    app.add_flag("--merge-repeats", mergeRepeats,
+                 "In the CSV, one row per frame heard by several stations within 30 s, with a receptions column")
+        ->needs("--csv");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -163,7 +173,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return 2;
     }
-    if (actions.empty() && outDir.empty() && jsonFile.empty() && jsonlFile.empty()) {
+    if (actions.empty() && outDir.empty() && jsonFile.empty() && jsonlFile.empty() && csvFile.empty()) {
         std::cerr << app.help();
         return 2;
     }
@@ -234,15 +244,30 @@ int main(int argc, char** argv) {
             ReportWriteFailure(platform, jsonFile == "-" ? "standard output" : jsonFile, "out of memory");
         }
     }
+    if (!csvFile.empty()) {
+        const auto csv = [&ws, mergeRepeats](OutputFile& file) {
+            WriteTidyCsv(ws, {.mergeRepeats = mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
+        };
+        try {
+            if (csvFile == "-") {
+                const std::string failure = writeStandardOutput(csv);
+                if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+            } else {
+                WriteReported(platform, csvFile, csv);
+            }
+        } catch (const std::bad_alloc&) {
+            ReportWriteFailure(platform, csvFile == "-" ? "standard output" : csvFile, "out of memory");
+        }
+    }
     if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
         const auto onStandardOutput = [](const std::string& path) {
             return path == "-" || DescriptorNamedBy(path) == STDOUT_FILENO;
         };
-        if (onStandardOutput(jsonFile) || onStandardOutput(jsonlFile)) {
-            // With JSON on standard output the summary goes to standard
-            // error, so that the output stays JSON.
+        if (onStandardOutput(jsonFile) || onStandardOutput(jsonlFile) || onStandardOutput(csvFile)) {
+            // With JSON or CSV on standard output the summary goes to
+            // standard error, so that the output stays JSON or CSV.
             std::cerr << summary;
         } else {
             const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });

@@ -10,12 +10,14 @@
 #include "files/atomic_file.h"
 #include "ui/form1.h"
 #include "ui/open_files.h"
+#include "ui/plot_command.h"
 #include "ui/window_platform.h"
 
 int main(int argc, char** argv) {
     // An export or snapshot beyond the file size limit fails with a message
     // instead of ending the program and losing what was loaded.
     kavrell::LetWritesFailInsteadOfSignalling();
+    kavrell::ui::UseOffscreenForPlotsWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     // The names also place the user's settings and data folder.
     QApplication::setOrganizationName(QStringLiteral("Kavrell"));
@@ -25,7 +27,12 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     kavrell::ui::DescribeCommandLine(parser);
+    kavrell::ui::AddPlotOptions(parser);
     parser.process(app);
+    // A picture of plots, drawn without a window.
+    if (kavrell::ui::PlotRequested(parser))
+        return kavrell::ui::RunPlotCommand(
+            parser, kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments()));
 
     kavrell::Workspace ws;
     // Numbers are shown and exported with the user's decimal mark.

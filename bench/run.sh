@@ -19,6 +19,9 @@ for lines in 2000000 1000000; do
 done
 [ -f $data/satnogs-1000000.txt ] ||
   $build/bench/make_inputs --satnogs 1000000 $data/satnogs-1000000.txt $data/satnogs-1000000.log
+# A million health frames over years of passes, some heard twice (Plots).
+[ -f $data/health-1000000.log ] || $build/bench/kavrell-plots-bench --write 1000000 $data/health-1000000.log
+health=$data/health-1000000.log
 big=$data/log-2000000
 half=$data/log-1000000
 cli=$build/kavrell-cli
@@ -28,6 +31,7 @@ measure=$build/bench/measure
 # command may wait for memory the system has to fetch; the next ones show
 # the program's own cost), and the rounds take turns so that a slow spell of
 # the machine does not fall on one command alone. Each keeps its best time.
+health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9
 wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
 keep() {  # variable name, "seconds KiB" -> keeps the lower time and its memory
   local s k
@@ -48,10 +52,16 @@ for ((round = 0; round < runs; round++)); do
   # The whole workspace as JSON on standard output (measure sends it to
   # /dev/null): the writer's own cost, without the disk's.
   keep json_s "$($measure 3 $cli --quiet --text $big.log --json -)"
+  # The tidy CSV and the plot command against the decode of the same log.
+  keep health_text_s "$($measure 3 $cli --quiet --text $health)"
+  keep health_csv_s "$($measure 3 $cli --quiet --text $health --csv -)"
+  keep health_plot_s "$(QT_QPA_PLATFORM=offscreen $measure 3 $build/kavrell --plot "Battery Volts" --plot-file $data/plot.png $health)"
 done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
 ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
+plots=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-plots-bench $health $runs 2>/dev/null)
+plots_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$plots"; }
 
 # Live input: the data frames of the KISS log pushed over loopback as fast
 # as kavrell-cli --tnc takes them (one connection per run; the session ends
@@ -107,6 +117,10 @@ row "5d KISS memory 2x input: |ratio - 2| / 2" "${kiss_kib} / ${half_kiss_kib} K
 row "6 SatNOGS export, 1M frames / text log of the same" "${satnogs_s} s / ${frames_text_s} s" "$(ratio $satnogs_s $frames_text_s)" 2
 row "8a text decode and --json - / text decode" "${json_s} s / ${text_s} s" "$(ratio $json_s $text_s)" 2
 row "8b peak memory, decode and --json - / decode" "$((json_kib / 1024)) MiB / $((text_kib / 1024)) MiB" "$(ratio $json_kib $text_kib)" 1.2
+row "9a Plots first drawing, 1M health / their decode" "$(plots_ms plots_first_draw) ms / $(plots_ms text_decode) ms" "$(ratio "$(plots_ms plots_first_draw)" "$(plots_ms text_decode)")" 0.3
+row "9b Plots wheel step at 1M health records, ms" "$(plots_ms health_records) records" "$(plots_ms plots_wheel_step)" 30
+row "9c --plot-file PNG, 1M health / text decode" "${health_plot_s} s / ${health_text_s} s" "$(ratio $health_plot_s $health_text_s)" 2
+row "9d text decode and --csv - / text decode" "${health_csv_s} s / ${health_text_s} s" "$(ratio $health_csv_s $health_text_s)" 2
 tnc_fps=$(awk -v n="$tnc_frames" -v s="$tnc_s" 'BEGIN { printf "%.0f", n / s }')
 at_least "7a kavrell-cli --tnc over loopback, frames/s" "$tnc_frames frames / ${tnc_s} s" "$tnc_fps" 50000
 row "7b window follow at 1000 frames/s: longest step, ms" "$(live_v live_frames) frames, $(live_v live_seconds) s" "$(live_v live_longest_step_ms)" 50

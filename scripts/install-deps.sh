@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqcustomplot-dev
   desktop-file-utils shared-mime-info fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
-  qt6-serialport-dev direwolf
+  qt6-serialport-dev qt6-svg-dev direwolf
 )
 packages+=("$@")
 

@@ -3,13 +3,14 @@
 # samples/sample.log, one PNG per page of SSTab1, into docs/, the
 # "Telemetry" page as the window opens at 200 % on a 1920 x 1080 screen
 # (docs/window-telemetry-2x.png), and the window during a live session
-# (docs/window-live.png).
+# (docs/window-live.png), and the Plots window over a day of passes
+# (docs/plots-window.png).
 #   scripts/render_screenshots.sh [BUILD_DIR]
 # Needs a configured build tree (default: build/) and the generated samples.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-cmake --build "$build" --target kavrell-render-pages kavrell-render-live
+cmake --build "$build" --target kavrell-render-pages kavrell-render-live kavrell-render-plots
 mkdir -p "$root/docs"
 # Relative paths, so the status line in the pictures shows no local folder.
 cd "$root"
@@ -17,3 +18,4 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-p
 QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1080.json" QT_SCALE_FACTOR=2 \
   "$build/tests/gui/kavrell-render-pages" samples docs -2x
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-live" docs/window-live.png
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-plots" docs/plots-window.png

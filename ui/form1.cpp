@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,8 @@
 #include "info_window.h"
 #include "live_input.h"
 #include "open_files.h"
+#include "plots_window.h"
+#include "core/record_lookup.h"
 #include "position_chart.h"
 #include "snapshot.h"
 #include "style.h"
@@ -151,7 +154,8 @@ void Form1::connectEvents() {
     connect(m_openSatnogs, &QAction::triggered, this, &Form1::LoadSatnogsBatch);
     connect(m_exit, &QAction::triggered, this, &Form1::ExitProgram);
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
-    connect(m_goToRecord, &QAction::triggered, this, &Form1::GoToRecord);
+    connect(m_goToRecord, &QAction::triggered, this, qOverload<>(&Form1::GoToRecord));
+    connect(m_plots, &QAction::triggered, this, &Form1::ShowPlots);
     connect(m_connectTnc, &QAction::triggered, this, &Form1::ConnectTnc);
     connect(m_disconnectTnc, &QAction::triggered, this, &Form1::DisconnectTnc);
     m_disconnectTnc->setEnabled(false);
@@ -177,6 +181,7 @@ void Form1::refreshAfterLoad() {
         m_viewControls.status->setText(FileNameText(m_ws.StatusLine));
     }
     m_views->sync();
+    if (m_plotsWindow) m_plotsWindow->reload();
     m_refreshMs = took.elapsed();
     m_sinceRefresh.start();
 }
@@ -320,10 +325,39 @@ void Form1::GoToRecord() {
                           : group == ChannelGroup::Cpu  ? QStringLiteral("BS2 CPU")
                                                         : QStringLiteral("PSK31");
     bool ok = false;
-    const int n = QInputDialog::getInt(this, QStringLiteral("Go to Record"),
-                                       QStringLiteral("%1 record (1 to %2):").arg(panel).arg(count),
-                                       m_browserControls.position->value(), 1, count, 1, &ok);
-    if (ok) m_browser->GoToRecord(n);
+    const QString typed = QInputDialog::getText(
+        this, QStringLiteral("Go to Record"),
+        QStringLiteral("%1 record (1 to %2), or a UTC time (2017-05-20 14:00):").arg(panel).arg(count),
+        QLineEdit::Normal, QString::number(m_browserControls.position->value()), &ok);
+    if (ok) GoToRecord(typed);
+}
+
+void Form1::GoToRecord(const QString& typed) {
+    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    if (group == ChannelGroup::Spare) return;
+    const RecordLookup found = FindRecord(m_ws.store(group), typed.toStdString());
+    if (found.record > 0) m_browser->GoToRecord(found.record);
+    else m_platform.ShowMessage(found.error, "Go to Record", MessageIcon::Error);
+}
+
+void Form1::ShowPlots() {
+    if (!m_plotsWindow) {
+        m_plotsWindow = new PlotsWindow(m_ws, this);
+        connect(m_plotsWindow, &PlotsWindow::recordChosen, this, &Form1::BrowseTo);
+        connect(m_live, &LiveInput::recordsAppended, m_plotsWindow, &PlotsWindow::recordsAppended);
+    }
+    m_plotsWindow->show();
+    m_plotsWindow->raise();
+    m_plotsWindow->activateWindow();
+}
+
+PlotsWindow* Form1::plotsWindow() const { return m_plotsWindow; }
+
+void Form1::BrowseTo(int channel, int record) {
+    if (QRadioButton* option = m_browserControls.panels.options[static_cast<std::size_t>(channel)])
+        option->setChecked(true);
+    m_browser->SelectChannel(channel);
+    m_browser->GoToRecord(record);
 }
 
 void Form1::ConnectTnc() {
@@ -414,6 +448,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program, also in the middle of a load.
     if (m_loadRunning) m_platform.requestExit();
     if (m_infoWindow) m_infoWindow->close();
+    if (m_plotsWindow) m_plotsWindow->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -24,6 +24,7 @@ namespace kavrell::ui {
 
 class InfoWindow;
 class LiveInput;
+class PlotsWindow;
 class SnapshotCanvas;
 class WindowPlatform;
 class WorkspaceViews;
@@ -54,8 +55,17 @@ public:
     void PlotLatitude();
     void PlotLongitude();
     void ShowInfo();
-    // Asks for a record number of the chosen channel's group and browses to it.
+    // Asks for a record number or a UTC time of the chosen channel's group
+    // and browses to that record, or to the record nearest to that time.
     void GoToRecord();
+    // The same for a typed answer; bad input is reported and changes nothing.
+    void GoToRecord(const QString& typed);
+    // "View > Plots…": opens the Plots window, or brings it to the front.
+    void ShowPlots();
+    PlotsWindow* plotsWindow() const;
+    // Chooses `channel` and browses to its group's record `record` (a click
+    // on a point of the Plots window).
+    void BrowseTo(int channel, int record);
     void ExitProgram();
     void TakeSnapshot();
     // "Connect to TNC…": the dialog, then ConnectToTnc; "Disconnect".
@@ -138,6 +148,7 @@ private:
     QAction* m_writeSolar = nullptr;
     QAction* m_writeIGates = nullptr;
     QAction* m_info = nullptr;
+    QAction* m_plots = nullptr;
     QAction* m_goToRecord = nullptr;
     QAction* m_connectTnc = nullptr;
     QAction* m_disconnectTnc = nullptr;
@@ -146,6 +157,7 @@ private:
     RecordBrowser* m_browser = nullptr;
     std::unique_ptr<WorkspaceViews> m_views;
     QPointer<InfoWindow> m_infoWindow;
+    QPointer<PlotsWindow> m_plotsWindow;
 };
 
 }  // namespace kavrell::ui

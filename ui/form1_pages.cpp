@@ -237,6 +237,10 @@ void Form1::buildMenus() {
     // The IGate list has no visible control of its own; its export is offered here.
     m_writeIGates = add(tlm, "MnuWriteIGateFile", "Write &IGate File");
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("MnuView"));
+    m_plots = add(view, "MnuPlots", "&Plots\u2026", QKeySequence(Qt::CTRL | Qt::Key_P));
+
     m_info = menuBar()->addAction(QStringLiteral("&Info"));
     m_info->setObjectName(QStringLiteral("MnuInfo"));
 }

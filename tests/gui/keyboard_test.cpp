@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(position->pageStep(), 1);
     }
 
-    // Ctrl+G asks for a record number of the chosen channel's group.
+    // Ctrl+G asks for a record number of the chosen channel's group, or a time.
     void goToRecord() {
         Window w;
         ShowActive(w);
@@ -214,7 +214,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         Press(&w.form, Qt::Key_G, Qt::ControlModifier);
-        QCOMPARE(label, QStringLiteral("PSK31 record (1 to 40):"));
+        QCOMPARE(label, QStringLiteral("PSK31 record (1 to 40), or a UTC time (2017-05-20 14:00):"));
         QCOMPARE(w.position(), 37);
         QCOMPARE(w.text("Label9"), QStringLiteral("37/40"));
         QCOMPARE(w.value(15), QStringLiteral("1037"));

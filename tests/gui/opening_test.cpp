@@ -74,6 +74,7 @@ private slots:
         QTest::newRow("TLM file") << "WriteTLMFile" << "Write TLM File" << QKeySequence();
         QTest::newRow("IGates") << "MnuWriteIGateFile" << "Write IGate File" << QKeySequence();
         QTest::newRow("info") << "MnuInfo" << "Info" << QKeySequence();
+        QTest::newRow("plots") << "MnuPlots" << "Plots\u2026" << QKeySequence(QStringLiteral("Ctrl+P"));
     }
     void menusKeepTheirCaptionsAndGetShortcuts() {
         QFETCH(QString, action);
@@ -89,7 +90,8 @@ private slots:
         Window w;
         QStringList captions;
         for (const QAction* a : w.form.menuBar()->actions()) captions << QString(a->text()).remove(QLatin1Char('&'));
-        QCOMPARE(captions, (QStringList{"File", "TLM File", "Info"}));
+        // The design's menus, with "View" (the Plots window) before the "Info" command.
+        QCOMPARE(captions, (QStringList{"File", "TLM File", "View", "Info"}));
     }
 
     // KISS logs in any letter case go into one batch, read in name order

@@ -1,0 +1,135 @@
+// Reducing a channel's points to what a plot can show.
+#include "plot_reduction.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kavrell {
+
+namespace {
+
+// Points per column up to which every point is drawn.
+constexpr std::size_t kPointsPerColumnDrawn = 4;
+
+struct Run {
+    std::array<std::size_t, 4> picks{};  // first, min, max, last: entry indices
+    double minValue = 0;
+    double maxValue = 0;
+    bool open = false;
+};
+
+}  // namespace
+
+std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel) {
+    std::vector<double> column;
+    column.reserve(index.entries().size());
+    for (const TimedRecord& e : index.entries()) {
+        // An unwritten value reads as 0: only a 0 needs asking.
+        const double v = store.value(e.record, channel);
+        column.push_back(v != 0 || store.isWritten(e.record, channel) ? v : std::numeric_limits<double>::quiet_NaN());
+    }
+    return column;
+}
+
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, int channel, double fromSeconds,
+                             double toSeconds, int columns, double passGapSeconds) {
+    return ReduceForDrawing(index, ChannelColumn(index, store, channel), fromSeconds, toSeconds, columns,
+                            passGapSeconds);
+}
+
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& column, double fromSeconds,
+                             double toSeconds, int columns, double passGapSeconds) {
+    DrawnSeries out;
+    const std::vector<TimedRecord>& entries = index.entries();
+    if (entries.empty() || !(toSeconds > fromSeconds)) return out;
+    columns = std::max(columns, 1);
+    const std::size_t lo = index.lowerBound(fromSeconds);
+    const std::size_t hi = index.upperBound(toSeconds);
+    const std::size_t first = lo > 0 ? lo - 1 : 0;
+    const std::size_t last = std::min(hi + 1, entries.size());  // one past
+
+    if (column.size() != entries.size()) return out;
+    const auto value = [&](std::size_t i) { return column[i]; };
+    const auto written = [&](std::size_t i) { return !std::isnan(column[i]); };
+    double previousTime = -std::numeric_limits<double>::infinity();
+    bool drawnAny = false;
+    const auto emit = [&](std::size_t i) {
+        out.times.push_back(entries[i].timeSeconds);
+        out.values.push_back(value(i));
+        out.entries.push_back(static_cast<long>(i));
+    };
+    const auto breakLine = [&](double t) {
+        out.times.push_back(t);
+        out.values.push_back(std::numeric_limits<double>::quiet_NaN());
+        out.entries.push_back(-1);
+    };
+    const auto note = [&](std::size_t i) {
+        const double t = entries[i].timeSeconds;
+        if (t < fromSeconds || t > toSeconds) return;
+        const double v = value(i);
+        out.minValue = drawnAny ? std::min(out.minValue, v) : v;
+        out.maxValue = drawnAny ? std::max(out.maxValue, v) : v;
+        drawnAny = true;
+    };
+
+    const bool everyPoint = last - first <= kPointsPerColumnDrawn * static_cast<std::size_t>(columns);
+    if (everyPoint) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (!written(i)) continue;
+            const double t = entries[i].timeSeconds;
+            if (!out.times.empty() && t - previousTime > passGapSeconds) breakLine((t + previousTime) / 2);
+            emit(i);
+            note(i);
+            previousTime = t;
+        }
+        return out;
+    }
+
+    // Columns are counted from the range's start, so the same range gives
+    // the same columns however it was reached.
+    const double columnSeconds = (toSeconds - fromSeconds) / columns;
+    const auto columnOf = [&](double t) {
+        if (t < fromSeconds) return -1.0;
+        if (t > toSeconds) return static_cast<double>(columns);
+        return std::min(std::floor((t - fromSeconds) / columnSeconds), static_cast<double>(columns - 1));
+    };
+    Run run;
+    double runColumn = 0;
+    const auto closeRun = [&] {
+        if (!run.open) return;
+        std::array<std::size_t, 4> picks = run.picks;
+        std::sort(picks.begin(), picks.end());
+        for (std::size_t k = 0; k < picks.size(); ++k)
+            if (k == 0 || picks[k] != picks[k - 1]) emit(picks[k]);
+        run.open = false;
+    };
+    for (std::size_t i = first; i < last; ++i) {
+        if (!written(i)) continue;
+        const double t = entries[i].timeSeconds;
+        const double v = value(i);
+        note(i);
+        const bool gap = previousTime > -std::numeric_limits<double>::infinity() && t - previousTime > passGapSeconds;
+        const double column = columnOf(t);
+        // Passes closer together than a column are one stroke there: the
+        // column is inked from its lowest to its highest value either way.
+        if (run.open && column != runColumn) {
+            closeRun();
+            if (gap) breakLine((t + previousTime) / 2);
+        }
+        if (!run.open) {
+            run = Run{{i, i, i, i}, v, v, true};
+            runColumn = column;
+        } else {
+            if (v < run.minValue) run.minValue = v, run.picks[1] = i;
+            if (v > run.maxValue) run.maxValue = v, run.picks[2] = i;
+            run.picks[3] = i;
+        }
+        previousTime = t;
+    }
+    closeRun();
+    return out;
+}
+
+}  // namespace kavrell

@@ -1,0 +1,115 @@
+// Time order and the merging of repeated receptions.
+#include "time_index.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "utc_time.h"
+
+namespace kavrell {
+
+void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
+    m_merge = mergeRepeats;
+    m_entries.clear();
+    m_untimed.clear();
+    m_recent.clear();
+    m_recentStart = 0;
+    const int count = store.count();
+    m_entries.reserve(static_cast<std::size_t>(count));
+    bool ordered = true;
+    RecordTimeReader times;
+    for (int n = 1; n <= count; ++n) {
+        if (const auto t = times.read(store.timeText(n))) {
+            ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= *t);
+            m_entries.push_back({*t, n, 1});
+        } else {
+            m_untimed.push_back(n);
+        }
+    }
+    // Logs are nearly always in time order already; files of a batch need not be.
+    if (!ordered)
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const TimedRecord& a, const TimedRecord& b) { return a.timeSeconds < b.timeSeconds; });
+    m_read = count;
+    if (!m_merge) return;
+    // Merged in place: the entries kept move to the front, over the ones
+    // merged into them.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const TimedRecord e = m_entries[i];
+        if (!mergeRepeat(store, e.record, e.timeSeconds, kept)) m_entries[kept++] = e;
+    }
+    m_entries.resize(kept);
+}
+
+void TimeIndex::extend(const RecordStore& store) {
+    const int count = store.count();
+    if (count < m_read) {
+        rebuild(store, m_merge);
+        return;
+    }
+    for (int n = m_read + 1; n <= count; ++n) {
+        const auto t = RecordTimeSeconds(store.timeText(n));
+        if (!t) {
+            m_untimed.push_back(n);
+        } else if (!m_entries.empty() && *t < m_entries.back().timeSeconds) {
+            rebuild(store, m_merge);
+            return;
+        } else {
+            add(store, n, *t);
+        }
+    }
+    m_read = count;
+}
+
+void TimeIndex::add(const RecordStore& store, int record, double t) {
+    if (!m_merge || !mergeRepeat(store, record, t, m_entries.size())) m_entries.push_back({t, record, 1});
+}
+
+bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries) {
+    // A transmission's receptions count towards its earliest one for 30 s.
+    // Entries arrive in time order, so the expired ones are the oldest.
+    while (m_recentStart < m_recent.size() &&
+           t - m_entries[m_recent[m_recentStart].entry].timeSeconds > kRepeatWindowSeconds)
+        ++m_recentStart;
+    if (m_recentStart > 1024 && m_recentStart * 2 > m_recent.size()) {
+        m_recent.erase(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentStart));
+        m_recentStart = 0;
+    }
+    const std::string_view frame = store.frameText(record);
+    for (std::size_t r = m_recentStart; r < m_recent.size(); ++r) {
+        if (m_recent[r].frame == frame) {
+            ++m_entries[m_recent[r].entry].receptions;
+            return true;
+        }
+    }
+    // The entry about to be stored at `entries` starts a transmission.
+    m_recent.push_back({entries, frame});
+    return false;
+}
+
+std::size_t TimeIndex::lowerBound(double t) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(m_entries.begin(), m_entries.end(), t,
+                         [](const TimedRecord& e, double v) { return e.timeSeconds < v; }) -
+        m_entries.begin());
+}
+
+std::size_t TimeIndex::upperBound(double t) const {
+    return static_cast<std::size_t>(
+        std::upper_bound(m_entries.begin(), m_entries.end(), t,
+                         [](double v, const TimedRecord& e) { return v < e.timeSeconds; }) -
+        m_entries.begin());
+}
+
+long TimeIndex::nearest(double t) const {
+    if (m_entries.empty()) return -1;
+    const std::size_t i = lowerBound(t);
+    if (i == 0) return 0;
+    if (i == m_entries.size()) return static_cast<long>(i - 1);
+    const bool earlier = t - m_entries[i - 1].timeSeconds <= m_entries[i].timeSeconds - t;
+    return static_cast<long>(earlier ? i - 1 : i);
+}
+
+}  // namespace kavrell

@@ -1,0 +1,71 @@
+// The records of one group in time order, as the plots and the tidy CSV
+// read them: one entry per record with a valid time, or, with repeats
+// merged, one per transmission.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "workspace.h"
+
+namespace kavrell {
+
+// Frames heard by several stations reach the log once per station, seconds
+// apart. APRS-IS treats the same packet within 30 s as a duplicate; so do we.
+inline constexpr double kRepeatWindowSeconds = 30;
+
+// A record drawn at its time; with repeats merged, the earliest reception of
+// a transmission, standing for `receptions` records.
+struct TimedRecord {
+    double timeSeconds;
+    int record;
+    int receptions;
+};
+
+class TimeIndex {
+public:
+    // Reads the whole store again (after a load).
+    void rebuild(const RecordStore& store, bool mergeRepeats);
+    // Takes in the records appended since the last rebuild or extend (a
+    // live session). Records older than the newest one so far make it read
+    // the store again.
+    void extend(const RecordStore& store);
+
+    const std::vector<TimedRecord>& entries() const { return m_entries; }
+    // Records without a valid time, by number; never drawn.
+    const std::vector<int>& untimed() const { return m_untimed; }
+    bool mergesRepeats() const { return m_merge; }
+    int recordsRead() const { return m_read; }
+
+    // The first entry at or after `t`, and the first after it.
+    std::size_t lowerBound(double t) const;
+    std::size_t upperBound(double t) const;
+    // The entry nearest to `t` (the earlier one on a tie); -1 when empty.
+    long nearest(double t) const;
+
+private:
+    // A transmission of the last 30 s: its entry and its frame text, which
+    // stays where the store keeps it until the store is cleared (and the
+    // index read again).
+    struct Recent {
+        std::size_t entry;
+        std::string_view frame;
+    };
+    void add(const RecordStore& store, int record, double t);
+    // Counts the record towards a transmission of the last 30 s among the
+    // first `entries` entries; false (and remembered as a new transmission
+    // at index `entries`) when there is none.
+    bool mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries);
+
+    std::vector<TimedRecord> m_entries;
+    std::vector<int> m_untimed;
+    // Entries of the last kRepeatWindowSeconds, for merging.
+    std::vector<Recent> m_recent;
+    std::size_t m_recentStart = 0;  // m_recent before this have expired
+    bool m_merge = false;
+    int m_read = 0;
+};
+
+}  // namespace kavrell

@@ -1,0 +1,180 @@
+// Reading and writing UTC times.
+#include "utc_time.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace kavrell {
+
+namespace {
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned daysInMonth(int y, unsigned m) {
+    static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leapYear(y) ? 29 : kDays[m - 1];
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// `count` digits at `at`, or -1.
+int digits(std::string_view s, std::size_t at, std::size_t count) {
+    if (at + count > s.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (!isDigit(s[i])) return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+struct Fields {
+    int year, month, day, hour, minute, second;
+};
+
+// Empty when the fields make a real time; otherwise the reason.
+std::string checkFields(const Fields& f) {
+    char reason[80];
+    if (f.month < 1 || f.month > 12) {
+        std::snprintf(reason, sizeof reason, "month %d is not 1 to 12", f.month);
+    } else if (f.day < 1 || static_cast<unsigned>(f.day) > daysInMonth(f.year, static_cast<unsigned>(f.month))) {
+        std::snprintf(reason, sizeof reason, "day %d is not in %04d-%02d", f.day, f.year, f.month);
+    } else if (f.hour > 23) {
+        std::snprintf(reason, sizeof reason, "hour %d is not 0 to 23", f.hour);
+    } else if (f.minute > 59) {
+        std::snprintf(reason, sizeof reason, "minute %d is not 0 to 59", f.minute);
+    } else if (f.second > 59) {
+        std::snprintf(reason, sizeof reason, "second %d is not 0 to 59", f.second);
+    } else {
+        return {};
+    }
+    return reason;
+}
+
+double secondsOf(const Fields& f) {
+    return static_cast<double>(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) *
+                                   86400 +
+                               f.hour * 3600 + f.minute * 60 + f.second);
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+long long DaysFromCivil(int year, unsigned month, unsigned day) {
+    // Howard Hinnant's days_from_civil: years start in March, so the leap
+    // day is the last day of the year.
+    const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+std::optional<double> RecordTimeSeconds(std::string_view t) {
+    // 0123456789012345678
+    // YYYY/MM/DD hh:mm:ss[.mmm] UTC
+    if (t.size() < 23 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return {};
+    const Fields f{digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2),
+                   digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2)};
+    if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
+    std::size_t at = 19;
+    double fraction = 0;
+    if (t[at] == '.') {
+        const int ms = digits(t, at + 1, 3);
+        if (ms < 0) return {};
+        fraction = ms / 1000.0;
+        at += 4;
+    }
+    if (t.substr(at) != " UTC") return {};
+    if (!checkFields(f).empty()) return {};
+    // Records come in runs of the same day: its day number is kept.
+    thread_local int lastYear = -1, lastMonth = -1, lastDay = -1;
+    thread_local long long lastDays = 0;
+    if (f.year != lastYear || f.month != lastMonth || f.day != lastDay) {
+        lastDays = DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
+        lastYear = f.year, lastMonth = f.month, lastDay = f.day;
+    }
+    return static_cast<double>(lastDays * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + fraction;
+}
+
+std::optional<double> RecordTimeReader::read(std::string_view t) {
+    if (m_known && t.size() == 23 && std::memcmp(t.data(), m_minute, sizeof m_minute) == 0 && t.substr(19) == " UTC") {
+        const int second = digits(t, 17, 2);
+        if (second >= 0 && second <= 59) return m_minuteSeconds + second;
+    }
+    const std::optional<double> time = RecordTimeSeconds(t);
+    m_known = time && t.size() >= sizeof m_minute;
+    if (m_known) {
+        std::memcpy(m_minute, t.data(), sizeof m_minute);
+        m_minuteSeconds = *time - digits(t, 17, 2) - (t[19] == '.' ? digits(t, 20, 3) / 1000.0 : 0.0);
+    }
+    return time;
+}
+
+ParsedTime ParseUserTime(std::string_view text) {
+    const std::string_view s0 = trimmed(text);
+    std::string_view s = s0;
+    const auto fail = [&text](const std::string& why) {
+        return ParsedTime{{}, "\"" + std::string(text) + "\" is not a UTC time (" + why + ")"};
+    };
+    if (s.empty()) return fail("nothing given; for example 2017-05-20 14:00");
+    if (s.size() >= 4 && s.substr(s.size() - 4) == " UTC") s = trimmed(s.substr(0, s.size() - 4));
+    else if (s.back() == 'Z' || s.back() == 'z') s.remove_suffix(1);
+
+    // YYYY-MM-DD, then optionally [T or blanks] hh:mm[:ss]
+    if (s.size() < 10 || (s[4] != '-' && s[4] != '/') || s[7] != s[4])
+        return fail("the date must be written YYYY-MM-DD");
+    Fields f{digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2), 0, 0, 0};
+    if (f.year < 0 || f.month < 0 || f.day < 0) return fail("the date must be written YYYY-MM-DD");
+    std::string_view rest = s.substr(10);
+    if (!rest.empty()) {
+        if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ')
+            return fail("a blank or T must separate date and time");
+        rest = trimmed(rest.substr(1));
+        const bool withSeconds = rest.size() == 8;
+        if ((rest.size() != 5 && !withSeconds) || rest[2] != ':' || (withSeconds && rest[5] != ':'))
+            return fail("the time must be written hh:mm or hh:mm:ss");
+        f.hour = digits(rest, 0, 2);
+        f.minute = digits(rest, 3, 2);
+        f.second = withSeconds ? digits(rest, 6, 2) : 0;
+        if (f.hour < 0 || f.minute < 0 || f.second < 0) return fail("the time must be written hh:mm or hh:mm:ss");
+    }
+    if (const std::string why = checkFields(f); !why.empty()) return fail(why);
+    return {secondsOf(f), {}};
+}
+
+std::string IsoUtcText(double seconds) {
+    const double whole = std::floor(seconds);
+    long long ms = std::llround((seconds - whole) * 1000);
+    long long s = static_cast<long long>(whole);
+    if (ms == 1000) ++s, ms = 0;
+    long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+    const long long secOfDay = s - days * 86400;
+    // Hinnant's civil_from_days.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    char text[96];
+    const int h = static_cast<int>(secOfDay / 3600), mi = static_cast<int>(secOfDay / 60 % 60),
+              se = static_cast<int>(secOfDay % 60);
+    if (ms != 0)
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03lldZ", y, m, d, h, mi, se, ms);
+    else
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", y, m, d, h, mi, se);
+    return text;
+}
+
+}  // namespace kavrell

@@ -1,0 +1,240 @@
+// Writing the tidy CSV.
+#include "tidy_csv.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/text.h"
+#include "core/time_index.h"
+#include "core/utc_time.h"
+#include "json_export.h"
+
+namespace kavrell {
+
+namespace {
+
+constexpr std::array<ChannelGroup, 3> kGroups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+bool captionIsShared(int k) {
+    for (int j = 0; j < kChannelCount; ++j)
+        if (j != k && Channel(j).group != ChannelGroup::Spare && std::string_view(Channel(j).caption) == Channel(k).caption)
+            return true;
+    return false;
+}
+
+// RFC 4180: a field with a comma, a quote or a line end is quoted, its
+// quotes doubled.
+void appendField(std::string& line, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        line.append(text);
+        return;
+    }
+    line.push_back('"');
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1))
+        line.append(text.substr(0, quote + 1)).push_back('"');
+    line.append(text);
+    line.push_back('"');
+}
+
+// ISO 8601 of a record's time; the date part is kept from the last row, as
+// rows in time order share their day.
+class IsoTimes {
+public:
+    void append(std::string& line, double t) {
+        const double second = std::floor(t);
+        if (second < m_dayStart || second >= m_dayStart + 86400) {
+            m_dayStart = std::floor(second / 86400) * 86400;
+            m_date = IsoUtcText(m_dayStart).substr(0, 11);  // "2017-05-20T"
+        }
+        if (t != second) {  // milliseconds: rare, written in full
+            line += IsoUtcText(t);
+            return;
+        }
+        const int s = static_cast<int>(second - m_dayStart);
+        const char text[9] = {static_cast<char>('0' + s / 36000),      static_cast<char>('0' + s / 3600 % 10), ':',
+                              static_cast<char>('0' + s / 600 % 6),    static_cast<char>('0' + s / 60 % 10),   ':',
+                              static_cast<char>('0' + s % 60 / 10),    static_cast<char>('0' + s % 10),        'Z'};
+        line += m_date;
+        line.append(text, sizeof text);
+    }
+
+private:
+    double m_dayStart = -std::numeric_limits<double>::infinity();  // no day yet
+    std::string m_date;
+};
+
+// Frames are nearly always ASCII, which is UTF-8 as it stands.
+void appendText(std::string& line, std::string_view cp1252) {
+    for (const char c : cp1252) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            appendField(line, Cp1252ToUtf8(cp1252));
+            return;
+        }
+    }
+    appendField(line, cp1252);
+}
+
+void appendNumber(std::string& line, double v) {
+    if (!std::isfinite(v)) return;
+    char buf[32];
+    // The shortest text that reads back as the same double.
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
+// A channel's values come from a few hundred raw numbers: most are found
+// formatted already.
+class NumberTexts {
+public:
+    void append(std::string& line, double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        Known& k = m_known[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kSize - 1)];
+        if (k.length == 0 || k.bits != bits) {
+            if (!std::isfinite(v)) return;
+            const auto r = std::to_chars(k.text, k.text + sizeof k.text, v);
+            k.bits = bits;
+            k.length = static_cast<std::uint8_t>(r.ptr - k.text);
+        }
+        line.append(k.text, k.length);
+    }
+
+private:
+    static constexpr std::size_t kSize = std::size_t{1} << 12;
+    struct Known {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;
+        char text[31];
+    };
+    std::vector<Known> m_known = std::vector<Known>(kSize);
+};
+
+class RowWriter {
+public:
+    RowWriter(const Workspace& ws, bool receptions, const std::function<void(std::string_view)>& out)
+        : m_ws(ws), m_receptions(receptions), m_out(out), m_channels(TidyCsvChannels()) {
+        m_text.reserve(kPieceSize + 4096);
+        for (const ChannelGroup group : kGroups) {
+            const auto g = static_cast<std::size_t>(group);
+            for (const int k : m_channels) {
+                if (k < FirstChannel(group)) ++m_before[g];
+                if (k > LastChannel(group)) ++m_after[g];
+            }
+        }
+    }
+    void header() {
+        m_text += "time,group,number";
+        for (const int k : m_channels) {
+            m_text += ',';
+            appendField(m_text, Cp1252ToUtf8(TidyCsvColumnName(k)));
+        }
+        m_text += ",frame";
+        if (m_receptions) m_text += ",receptions";
+        m_text += '\n';
+    }
+    void row(ChannelGroup group, int n, std::optional<double> time, int receptions) {
+        const RecordStore& store = m_ws.store(group);
+        if (time) m_times.append(m_text, *time);
+        m_text += ',';
+        m_text += GroupName(group);
+        m_text += ',';
+        appendNumber(m_text, n);
+        // Empty columns before the group's own, its values, empty ones after.
+        const std::size_t g = static_cast<std::size_t>(group);
+        m_text.append(m_before[g], ',');
+        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+            m_text += ',';
+            // An unwritten value reads as 0: only a 0 needs asking.
+            const double v = store.value(n, k);
+            if (v != 0 || store.isWritten(n, k)) m_numbers.append(m_text, v);
+        }
+        m_text.append(m_after[g], ',');
+        m_text += ',';
+        appendText(m_text, store.frameText(n));
+        if (m_receptions) {
+            m_text += ',';
+            appendNumber(m_text, receptions);
+        }
+        m_text += '\n';
+        if (m_text.size() >= kPieceSize) flush();
+    }
+    void flush() {
+        if (!m_text.empty()) m_out(m_text);
+        m_text.clear();
+    }
+
+private:
+    const Workspace& m_ws;
+    bool m_receptions;
+    const std::function<void(std::string_view)>& m_out;
+    std::vector<int> m_channels;
+    // Channel columns before and after each group's own, by group.
+    std::array<std::size_t, 4> m_before{};
+    std::array<std::size_t, 4> m_after{};
+    std::string m_text;
+    IsoTimes m_times;
+    NumberTexts m_numbers;
+};
+
+}  // namespace
+
+std::vector<int> TidyCsvChannels() {
+    std::vector<int> channels;
+    for (int k = 0; k < kChannelCount; ++k)
+        if (Channel(k).group != ChannelGroup::Spare) channels.push_back(k);
+    return channels;
+}
+
+std::string TidyCsvColumnName(int k) {
+    std::string name = Channel(k).caption;
+    if (captionIsShared(k)) name = name + " (" + GroupName(Channel(k).group) + ")";
+    const std::string unit(TrimText(Channel(k).unit));
+    if (!unit.empty()) name += " [" + unit + "]";
+    return name;
+}
+
+void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
+                  const std::function<void(std::string_view piece)>& out) {
+    RowWriter writer(ws, options.mergeRepeats, out);
+    writer.header();
+    std::array<TimeIndex, 3> indexes;
+    std::array<std::size_t, 3> next{};
+    std::array<std::size_t, 3> end{};
+    const double from = options.fromSeconds.value_or(-INFINITY);
+    const double to = options.toSeconds.value_or(INFINITY);
+    for (std::size_t g = 0; g < 3; ++g) {
+        indexes[g].rebuild(ws.store(kGroups[g]), options.mergeRepeats);
+        next[g] = indexes[g].lowerBound(from);
+        end[g] = indexes[g].upperBound(to);
+    }
+    // The three groups in one time order; at equal times health, cpu, psk.
+    for (;;) {
+        std::size_t best = 3;
+        for (std::size_t g = 0; g < 3; ++g) {
+            if (next[g] >= end[g]) continue;
+            if (best == 3 ||
+                indexes[g].entries()[next[g]].timeSeconds < indexes[best].entries()[next[best]].timeSeconds)
+                best = g;
+        }
+        if (best == 3) break;
+        const TimedRecord& e = indexes[best].entries()[next[best]++];
+        writer.row(kGroups[best], e.record, e.timeSeconds, e.receptions);
+    }
+    if (!options.fromSeconds && !options.toSeconds) {
+        for (std::size_t g = 0; g < 3; ++g)
+            for (const int n : indexes[g].untimed()) writer.row(kGroups[g], n, std::nullopt, 1);
+    }
+    writer.flush();
+}
+
+std::string TidyCsvText(const Workspace& ws, const TidyCsvOptions& options) {
+    std::string text;
+    WriteTidyCsv(ws, options, [&text](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+}  // namespace kavrell

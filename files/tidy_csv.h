@@ -1,0 +1,42 @@
+// The tidy CSV: one row per record of all three groups in time order, for
+// pandas, R and spreadsheets in any locale (UTF-8, ",", "." decimals).
+//
+//   time,group,number,frame number,Battery Volts [V],...,PA Temp [C],frame[,receptions]
+//
+// `time` is ISO 8601 UTC ("2017-05-20T14:00:07Z"), empty when the record
+// has none; `group` is health, cpu or psk; `number` the record number in its
+// group. A channel column is empty where the channel is not of the row's
+// group. The two "frame number" channels are told apart by their group.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/workspace.h"
+
+namespace kavrell {
+
+struct TidyCsvOptions {
+    // One row per transmission, at its earliest reception, with a
+    // `receptions` column (see TimeIndex).
+    bool mergeRepeats = false;
+    // Only records with a time within these bounds; without either bound,
+    // records without a time follow the others.
+    std::optional<double> fromSeconds = std::nullopt;
+    std::optional<double> toSeconds = std::nullopt;
+};
+
+// The channels that have a column, in column order (all but the spare one).
+std::vector<int> TidyCsvChannels();
+// The header of channel k's column: caption, and unit in brackets if any.
+std::string TidyCsvColumnName(int k);
+
+// Hands the CSV to `out` in pieces; lines end with LF.
+void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
+                  const std::function<void(std::string_view piece)>& out);
+std::string TidyCsvText(const Workspace& ws, const TidyCsvOptions& options);
+
+}  // namespace kavrell

@@ -1,0 +1,450 @@
+// The Plots window driven as a person does: the menu, check boxes, wheel,
+// drag, Shift-drag, keys, typed bounds, the crosshair, a click on a point,
+// merged receptions, live records, and the pictures it saves.
+#include <QDateTimeEdit>
+#include <QTimeZone>
+#include <QDomDocument>
+#include <QTreeWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "core/decoder.h"
+#include "core/utc_time.h"
+#include "gui_support.h"
+#include "ui/plot_command.h"
+#include "ui/plots_window.h"
+
+using namespace kavrell;
+using namespace kavrell::ui;
+using namespace kavrell::ui::test;
+
+namespace {
+
+// 2017-05-20 14:00:00 UTC.
+constexpr double kStart = 1495288800;
+// Three passes of 20 health frames 30 s apart, 100 minutes between starts.
+constexpr int kPasses = 3;
+constexpr int kPerPass = 20;
+constexpr int kPassStart = 6000;
+constexpr int kStep = 30;
+
+double TimeOf(int record) {  // record numbers from 1
+    const int i = record - 1;
+    return kStart + (i / kPerPass) * kPassStart + (i % kPerPass) * kStep;
+}
+
+QString HealthAt(double t, int seq, int volts, bool stamped = true) {
+    const QString stamp =
+        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss"));
+    return (stamped ? stamp + QLatin1Char(',') : QString()) +
+           QStringLiteral("PSAT>APRSON,ARISS,qAR,DB0XYZ:T#%1,%2,048,160,%3,125,00100100")
+               .arg(seq % 1000, 3, 10, QLatin1Char('0'))
+               .arg(volts)
+               .arg(150 + seq % 60);
+}
+
+QStringList Passes() {
+    QStringList lines;
+    for (int n = 1; n <= kPasses * kPerPass; ++n) lines << HealthAt(TimeOf(n), n, 700 + n * 3);
+    return lines;
+}
+
+void Send(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(w, &e);
+}
+
+void Drag(QWidget* w, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    const QPointF middle = (from + to) / 2;
+    Send(w, QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton, modifiers);
+    Send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+    Send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+void Click(QWidget* w, QPointF at) {
+    Send(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void Wheel(QWidget* w, QPointF at, int notches) {
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Pixels of the image within `tolerance` of `color`, in columns [x0, x1].
+int Ink(const QImage& image, QColor color, int x0 = 0, int x1 = -1, int tolerance = 60) {
+    if (x1 < 0) x1 = image.width() - 1;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(x0, 0); x <= std::min(x1, image.width() - 1); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <=
+                tolerance)
+                ++count;
+        }
+    return count;
+}
+
+const QColor kFirstLine(31, 90, 180);
+const QColor kSecondLine(200, 60, 40);
+
+// A main window with the three passes loaded and the Plots window open.
+struct PlotsFixture {
+    QTemporaryDir dir;
+    Window w;
+    PlotsWindow* plots = nullptr;
+
+    explicit PlotsFixture(const QStringList& lines = Passes()) {
+        OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), lines));
+        w.action("MnuPlots")->trigger();
+        plots = w.form.plotsWindow();
+        if (!plots) qFatal("no Plots window");
+        plots->resize(1000, 700);
+        settle();
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        plots->plots().replot();
+    }
+    PlotStack& stack() { return plots->plots(); }
+    TimeConductor& range() { return plots->conductor(); }
+    QPointF at(double time, int plot = 0) {
+        return {stack().pixelOf(time), static_cast<double>(stack().plotRect(plot)->rect().center().y())};
+    }
+    void check(int k) {
+        plots->findChild<QTreeWidget*>(QStringLiteral("PlotChannels"));  // the list the user clicks in
+        plots->setChannelChecked(k, true);
+        settle();
+    }
+};
+
+}  // namespace
+
+class PlotsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QApplication::setActiveWindow(nullptr); }
+
+    void opensFromTheViewMenuWithTheChosenChannelOverEverything() {
+        PlotsFixture f;
+        QCOMPARE(f.w.action("MnuPlots")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QVERIFY(f.plots->isVisible());
+        QCOMPARE(f.plots->windowTitle(), QStringLiteral("Plots"));
+        QCOMPARE(f.plots->checkedChannels(), std::vector<int>{1});
+        QVERIFY(f.range().from() < TimeOf(1));
+        QVERIFY(f.range().to() > TimeOf(kPasses * kPerPass));
+        QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);  // points and two breaks
+        QCOMPARE(f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"))->dateTime().toSecsSinceEpoch(),
+                 static_cast<qint64>(std::floor(f.range().from())));
+        // The design's main window keeps its size.
+        QCOMPARE(f.w.form.size(), f.w.form.minimumSize());
+    }
+
+    void checkingChannelsStacksPlotsOnTheSameRange() {
+        PlotsFixture f;
+        f.range().setRange(TimeOf(21), TimeOf(40));
+        const double from = f.range().from(), to = f.range().to();
+        f.check(4);
+        f.check(3);
+        QCOMPARE(f.plots->checkedChannels(), (std::vector<int>{1, 3, 4}));
+        QCOMPARE(f.stack().channels().size(), 3u);
+        QCOMPARE(f.range().from(), from);
+        QCOMPARE(f.range().to(), to);
+        // Stacked with aligned left edges, on the same time axis.
+        for (int i = 1; i < 3; ++i) {
+            QCOMPARE(f.stack().plotRect(i)->left(), f.stack().plotRect(0)->left());
+            QCOMPARE(f.stack().plotRect(i)->width(), f.stack().plotRect(0)->width());
+            QVERIFY(f.stack().plotRect(i)->top() > f.stack().plotRect(i - 1)->top());
+            QCOMPARE(f.stack().plotRect(i)->axis(QCPAxis::atBottom)->range().lower, from);
+        }
+        f.plots->setChannelChecked(1, false);
+        f.settle();
+        QCOMPARE(f.stack().channels(), (std::vector<int>{3, 4}));
+        QCOMPARE(f.range().to(), to);
+    }
+
+    void wheelZoomsAroundThePointerAndFitsTheValueAxis() {
+        PlotsFixture f;
+        const QPointF pointer = f.at(TimeOf(30));
+        const double before = f.stack().timeAt(pointer.x());
+        const double width = f.range().width();
+        Wheel(&f.stack(), pointer, 3);
+        f.settle();
+        QVERIFY(std::abs(f.range().width() - width * std::pow(0.8, 3)) < 1e-6 * width);
+        QVERIFY(std::abs(f.stack().timeAt(pointer.x()) - before) < 1.0);
+        Wheel(&f.stack(), pointer, -3);
+        QVERIFY(std::abs(f.range().width() - width) < 1e-6 * width);
+        // Zoomed to the second pass only, the value axis spans its volts only.
+        f.range().setRange(TimeOf(21) - 10, TimeOf(40) + 10);
+        f.settle();
+        const QCPRange values = f.stack().plotRect(0)->axis(QCPAxis::atLeft)->range();
+        const RecordStore& h = f.w.ws.HealthRecords;
+        const double shown = h.value(40, 1) - h.value(21, 1);
+        QVERIFY(values.lower < h.value(21, 1));
+        QVERIFY(values.upper > h.value(40, 1));
+        QVERIFY(values.upper - values.lower < 1.25 * shown);
+    }
+
+    void dragPansAndShiftDragZoomsIntoTheBox() {
+        PlotsFixture f;
+        f.check(4);
+        const double from = f.range().from(), width = f.range().width();
+        const QPointF a = f.at(TimeOf(10)), b = f.at(TimeOf(50));
+        const double secondsPerPixel = width / f.stack().plotRect(0)->width();
+        Drag(&f.stack(), b, a);  // to the left: later times come in
+        QVERIFY(std::abs(f.range().from() - (from + (b.x() - a.x()) * secondsPerPixel)) < 1.0);
+        QVERIFY(std::abs(f.range().width() - width) < 1e-6);
+        f.settle();
+        const QPointF boxFrom = f.at(TimeOf(25), 1), boxTo = f.at(TimeOf(35), 1);
+        const double t0 = f.stack().timeAt(boxFrom.x()), t1 = f.stack().timeAt(boxTo.x());
+        Drag(&f.stack(), boxTo, boxFrom, Qt::ShiftModifier);
+        QVERIFY(std::abs(f.range().from() - t0) < 1.0);
+        QVERIFY(std::abs(f.range().to() - t1) < 1.0);
+        // A double click shows everything again.
+        QTest::mouseDClick(&f.stack(), Qt::LeftButton, Qt::NoModifier, f.at(TimeOf(30)).toPoint());
+        QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > TimeOf(60));
+    }
+
+    void keysPanZoomAndShowAll() {
+        PlotsFixture f;
+        f.range().setRange(TimeOf(21), TimeOf(21) + 1000);
+        f.stack().setFocus();
+        QTest::keyClick(&f.stack(), Qt::Key_Right);
+        QCOMPARE(f.range().from(), TimeOf(21) + 100);
+        QTest::keyClick(&f.stack(), Qt::Key_Left);
+        QTest::keyClick(&f.stack(), Qt::Key_Left);
+        QCOMPARE(f.range().from(), TimeOf(21) - 100);
+        QTest::keyClick(&f.stack(), Qt::Key_Plus);
+        QCOMPARE(f.range().width(), 800.0);
+        QTest::keyClick(&f.stack(), Qt::Key_Minus);
+        QCOMPARE(f.range().width(), 1000.0);
+        QTest::keyClick(&f.stack(), Qt::Key_Home);
+        QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > TimeOf(60));
+        // Zoomed out and in without end, the range stays within a century and a second.
+        for (int i = 0; i < 200; ++i) QTest::keyClick(&f.stack(), Qt::Key_Minus);
+        QVERIFY(f.range().width() <= 100 * 365.25 * 86400);
+        QVERIFY(std::isfinite(f.range().from()));
+        for (int i = 0; i < 400; ++i) QTest::keyClick(&f.stack(), Qt::Key_Plus);
+        QCOMPARE(f.range().width(), 1.0);
+    }
+
+    void typedBoundsSetTheRangeAndAnEmptyRangeIsRefused() {
+        PlotsFixture f;
+        auto* from = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"));
+        auto* to = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsTo"));
+        from->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 30), QTimeZone::utc()));
+        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(16, 0), QTimeZone::utc()));
+        emit to->editingFinished();
+        QCOMPARE(f.range().from(), kStart + 5400);
+        QCOMPARE(f.range().to(), kStart + 7200);
+        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 0), QTimeZone::utc()));
+        emit to->editingFinished();
+        QCOMPARE(f.range().to(), kStart + 7200);
+        QCOMPARE(to->dateTime().toSecsSinceEpoch(), static_cast<qint64>(kStart + 7200));
+    }
+
+    void crosshairReadsTheNearestRecordOfEveryPlot() {
+        PlotsFixture f;
+        f.check(4);
+        f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
+        f.settle();
+        const QPointF pointer(f.stack().pixelOf(TimeOf(25) + 5), f.at(0, 1).y());
+        Send(&f.stack(), QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
+        const RecordStore& h = f.w.ws.HealthRecords;
+        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 15:42:00");
+        QCOMPARE(f.stack().readout(1), ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 15:42:00");
+        QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsCrosshairTime"))->text(),
+                 QStringLiteral("2017-05-20 15:42:05 UTC"));
+        // The range moves under a still pointer: the readout follows.
+        f.range().pan((TimeOf(30) - TimeOf(25)) / f.range().width());
+        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 15:44:30");
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&f.stack(), &leave);
+        QCOMPARE(f.stack().readout(0), QString());
+    }
+
+    void aClickOnAPointMovesTheBrowserToItsRecord() {
+        PlotsFixture f;
+        f.check(4);
+        f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
+        f.settle();
+        QCOMPARE(f.w.ws.SelectedChannel, 1);
+        Click(&f.stack(), f.at(TimeOf(27), 1) + QPointF(3, 0));
+        QCOMPARE(f.w.ws.SelectedChannel, 4);
+        QVERIFY(f.w.get<QRadioButton>("Option10(4)")->isChecked());
+        QCOMPARE(f.w.position(), 27);
+        QCOMPARE(f.w.text("Label6"), QStringLiteral("2017/05/20 15:43:00 UTC"));
+        // Between two points, out of reach of either: nothing moves.
+        Click(&f.stack(), QPointF((f.stack().pixelOf(TimeOf(27)) + f.stack().pixelOf(TimeOf(28))) / 2, f.at(0, 0).y()));
+        QCOMPARE(f.w.ws.SelectedChannel, 4);
+        QCOMPARE(f.w.position(), 27);
+    }
+
+    void repeatedReceptionsAreOnePointUnlessUnchecked() {
+        // Each frame of the first pass heard again by a second station 4 s later.
+        QStringList lines;
+        for (int n = 1; n <= kPerPass; ++n) {
+            lines << HealthAt(TimeOf(n), n, 700 + n);
+            lines << HealthAt(TimeOf(n) + 4, n, 700 + n);
+        }
+        PlotsFixture f(lines);
+        QVERIFY(f.plots->mergeRepeats());
+        QCOMPARE(f.stack().graph(0)->data()->size(), kPerPass);
+        f.range().setRange(TimeOf(1) - 60, TimeOf(kPerPass) + 60);
+        f.settle();
+        Send(&f.stack(), QEvent::MouseMove, f.at(TimeOf(3)), Qt::NoButton, Qt::NoButton);
+        QVERIFY2(f.stack().readout(0).endsWith(QStringLiteral("at 14:01:00  (2 receptions)")),
+                 qPrintable(f.stack().readout(0)));
+        f.plots->findChild<QCheckBox*>(QStringLiteral("PlotsMerge"))->click();
+        QCOMPARE(f.stack().graph(0)->data()->size(), 2 * kPerPass);
+        QCOMPARE(f.w.ws.HealthCount(), 2 * kPerPass);  // the store is not changed
+    }
+
+    void recordsWithoutATimeAreCountedNotDrawn() {
+        QStringList lines = Passes();
+        lines << HealthAt(0, 900, 800, false) << HealthAt(0, 901, 800, false);
+        PlotsFixture f(lines);
+        QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsUntimed"))->text(),
+                 QStringLiteral("2 records without a time not shown"));
+        QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);
+        f.plots->setChannelChecked(1, false);
+        f.check(16);  // PSK31: no records without a time
+        QCOMPARE(f.plots->untimedText(), QString());
+    }
+
+    void liveRecordsMoveTheRangeOnlyWhileItsRightEdgeIsAtTheNewest() {
+        PlotsFixture f;
+        const double width = f.range().width();
+        const auto append = [&f](int n) {
+            f.w.ws.CurrentLine = ToCp1252(HealthAt(TimeOf(n), n, 700 + n));
+            DecodeLine(f.w.ws);
+            f.plots->recordsAppended();
+        };
+        append(kPasses * kPerPass + 1);
+        QTRY_VERIFY(f.range().to() > TimeOf(kPasses * kPerPass + 1));
+        QCOMPARE(f.range().width(), width);
+        QTRY_COMPARE((f.stack().graph(0)->data()->end() - 1)->key, TimeOf(kPasses * kPerPass + 1));
+        // Looking at the first pass, the range stays put.
+        f.range().setRange(TimeOf(1), TimeOf(20));
+        append(kPasses * kPerPass + 2);
+        QTest::qWait(250);
+        QCOMPARE(f.range().to(), TimeOf(20));
+    }
+
+    void picturesShowEverySeriesWithGapsBetweenPasses() {
+        PlotsFixture f;
+        f.check(4);
+        const QString png = f.dir.filePath(QStringLiteral("plots.png"));
+        QCOMPARE(f.plots->savePicture(png), QString());
+        QImage image(png);
+        QCOMPARE(image.size(), f.stack().size());
+        QVERIFY(Ink(image, kFirstLine) > 200);
+        QVERIFY(Ink(image, kSecondLine) > 200);
+        // Across the middle of each pass the lines have ink; across the
+        // middle of each gap between passes none.
+        for (int p = 0; p < kPasses; ++p) {
+            const int x = static_cast<int>(f.stack().pixelOf(TimeOf(p * kPerPass + kPerPass / 2)));
+            QVERIFY2(Ink(image, kFirstLine, x - 1, x + 1) > 0, qPrintable(QString::number(p)));
+            QVERIFY(Ink(image, kSecondLine, x - 1, x + 1) > 0);
+            if (p + 1 == kPasses) break;
+            const int gap = static_cast<int>(f.stack().pixelOf((TimeOf((p + 1) * kPerPass) + TimeOf((p + 1) * kPerPass + 1)) / 2));
+            QCOMPARE(Ink(image, kFirstLine, gap - 3, gap + 3), 0);
+            QCOMPARE(Ink(image, kSecondLine, gap - 3, gap + 3), 0);
+        }
+        // A chosen size, and the vector forms.
+        QCOMPARE(f.plots->savePicture(png, QSize(640, 360)), QString());
+        QCOMPARE(QImage(png).size(), QSize(640, 360));
+        const QString svg = f.dir.filePath(QStringLiteral("plots.svg"));
+        QCOMPARE(f.plots->savePicture(svg, QSize(800, 500)), QString());
+        QFile svgFile(svg);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&svgFile));
+        QCOMPARE(doc.documentElement().tagName(), QStringLiteral("svg"));
+        QVERIFY(doc.toString().contains(QStringLiteral("Battery Volts [V]")));
+        const QString pdf = f.dir.filePath(QStringLiteral("plots.pdf"));
+        QCOMPARE(f.plots->savePicture(pdf, QSize(800, 500)), QString());
+        QFile pdfFile(pdf);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(pdfFile.read(5) == "%PDF-");
+        // An unknown kind is refused and writes nothing.
+        const QString gif = f.dir.filePath(QStringLiteral("plots.gif"));
+        QVERIFY(f.plots->savePicture(gif).endsWith(QStringLiteral("must end in .png, .svg or .pdf")));
+        QVERIFY(!QFile::exists(gif));
+    }
+
+    void saveCommandsAskForThePlaceAndSize() {
+        PlotsFixture f;
+        const QString png = f.dir.filePath(QStringLiteral("asked.png"));
+        const QString csv = f.dir.filePath(QStringLiteral("shown.csv"));
+        QStringList errors;
+        f.plots->askSavePath = [&](const QString& caption, const QString&) {
+            return caption == QLatin1String("Export CSV") ? csv : png;
+        };
+        f.plots->askPictureSize = [](QSize) { return QSize(300, 200); };
+        f.plots->showError = [&](const QString& e) { errors << e; };
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsSavePicture"))->click();
+        QCOMPARE(QImage(png).size(), QSize(300, 200));
+        // The CSV holds the records of the shown range: the second pass.
+        f.range().setRange(TimeOf(21) - 1, TimeOf(40) + 1);
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsExportCsv"))->click();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = file.readAll().split('\n');
+        QCOMPARE(rows.size(), 1 + kPerPass + 1);  // header, rows, the empty piece after the last LF
+        QVERIFY(rows[1].startsWith("2017-05-20T15:40:00Z,health,21,"));
+        QVERIFY(rows[kPerPass].startsWith("2017-05-20T15:49:30Z,health,40,"));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void plotCommandChannelNames_data() {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<std::vector<int>>("channels");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("captions, case ignored") << "battery VOLTS, Temp +Z" << std::vector<int>{1, 4} << "";
+        QTest::newRow("the given order, once each") << "PA Temp,Battery Volts,pa temp" << std::vector<int>{20, 1} << "";
+        QTest::newRow("with the group") << "frame number (psk)" << std::vector<int>{15} << "";
+        QTest::newRow("shared caption") << "frame number" << std::vector<int>{} << "Ambiguous channel \"frame number\"";
+        QTest::newRow("unknown") << "Volts" << std::vector<int>{} << "Unknown channel \"Volts\"";
+        QTest::newRow("spare") << "Dummy" << std::vector<int>{} << "Unknown channel \"Dummy\"";
+        QTest::newRow("none") << " , " << std::vector<int>{} << "No channel named";
+    }
+    void plotCommandChannelNames() {
+        QFETCH(QString, names);
+        QFETCH(std::vector<int>, channels);
+        QFETCH(QString, error);
+        const ChannelChoice choice = ChannelsNamed(names.toStdString());
+        QCOMPARE(choice.channels, channels);
+        QVERIFY2(QString::fromStdString(choice.error).startsWith(error), choice.error.c_str());
+        if (!error.isEmpty()) QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
+    }
+
+    void goToRecordTakesATime() {
+        QTemporaryDir dir;
+        Window w;
+        OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        w.form.GoToRecord(QStringLiteral("2017-05-20 15:42"));
+        QCOMPARE(w.position(), 25);
+        w.form.GoToRecord(QStringLiteral("2017-05-20 16:00"));  // 10 min after the second pass, 30 before the third
+        QCOMPARE(w.position(), 40);
+        w.form.GoToRecord(QStringLiteral("7"));
+        QCOMPARE(w.position(), 7);
+        QVERIFY(w.platform.messages.empty());
+        for (const char* bad : {"2017-02-30 10:00", "tomorrow", "61"}) {
+            w.form.GoToRecord(QString::fromLatin1(bad));
+            QCOMPARE(w.position(), 7);
+        }
+        QCOMPARE(w.platform.messages.size(), 3u);
+        QCOMPARE(w.platform.messages[0].text,
+                 QStringLiteral("\"2017-02-30 10:00\" is not a UTC time (day 30 is not in 2017-02)"));
+        QCOMPARE(w.platform.messages[2].text, QStringLiteral("Record 61 is not 1 to 60"));
+        QCOMPARE(w.platform.messages[0].icon, MessageIcon::Error);
+    }
+};
+
+QTEST_MAIN(PlotsTest)
+#include "plots_test.moc"

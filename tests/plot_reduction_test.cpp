@@ -1,0 +1,125 @@
+// What a plot draws of a channel: breaks between passes, and dense data
+// reduced per pixel column without losing a column's extremes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/plot_reduction.h"
+#include "core/utc_time.h"
+
+using namespace kavrell;
+
+namespace {
+
+constexpr double kStart = 1495238400;  // 2017-05-20 00:00:00 UTC
+
+// Health records at the given offsets from kStart with battery volts `volts(i)`.
+template <typename Volts>
+RecordStore Store(const std::vector<double>& offsets, Volts volts) {
+    RecordStore store(ChannelGroup::Health);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::string time = IsoUtcText(kStart + offsets[i]);
+        // ISO back into the record's own form.
+        std::string t = time.substr(0, 10) + " " + time.substr(11, 8) + " UTC";
+        std::replace(t.begin(), t.begin() + 10, '-', '/');
+        RecordView r;
+        r.time = t;
+        r.frame = "T#";
+        r.setValue(1, volts(static_cast<int>(i)));
+        store.append(r);
+    }
+    return store;
+}
+
+int Breaks(const DrawnSeries& s) {
+    return static_cast<int>(std::count_if(s.values.begin(), s.values.end(), [](double v) { return std::isnan(v); }));
+}
+
+TEST(PlotReduction, BreaksTheLineBetweenPasses) {
+    // Two passes of ten records 30 s apart, 90 minutes between them; and two
+    // records exactly 10 minutes apart, which stay joined.
+    std::vector<double> t;
+    for (int i = 0; i < 10; ++i) t.push_back(i * 30);
+    for (int i = 0; i < 10; ++i) t.push_back(5400 + i * 30);
+    t.push_back(5400 + 270 + 600);
+    const RecordStore store = Store(t, [](int i) { return 7.0 + i * 0.01; });
+    TimeIndex index;
+    index.rebuild(store, false);
+    for (const int columns : {1000, 3}) {  // every point, and reduced
+        const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart, kStart + 7000, columns);
+        EXPECT_EQ(Breaks(s), 1) << columns;
+        const auto gap = std::find_if(s.values.begin(), s.values.end(), [](double v) { return std::isnan(v); });
+        const std::size_t at = static_cast<std::size_t>(gap - s.values.begin());
+        EXPECT_GT(s.times[at], kStart + 270);
+        EXPECT_LT(s.times[at], kStart + 5400);
+        EXPECT_DOUBLE_EQ(s.minValue, 7.0);
+        EXPECT_DOUBLE_EQ(s.maxValue, 7.2);
+    }
+}
+
+TEST(PlotReduction, KeepsOnePointBeyondEachEndAndFitsOnlyTheRange) {
+    const RecordStore store = Store({0, 100, 200, 300, 400}, [](int i) { return i * 1.0; });
+    TimeIndex index;
+    index.rebuild(store, false);
+    const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart + 150, kStart + 250, 800);
+    EXPECT_EQ(s.times, (std::vector<double>{kStart + 100, kStart + 200, kStart + 300}));
+    EXPECT_EQ(s.minValue, 2);
+    EXPECT_EQ(s.maxValue, 2);
+    const DrawnSeries none = ReduceForDrawing(index, store, 1, kStart + 1000, kStart + 2000, 800);
+    EXPECT_GT(none.minValue, none.maxValue);  // nothing inside to fit to
+}
+
+TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
+    // 20,000 records a second apart (no gaps) of noise, drawn 100 columns wide.
+    std::vector<double> t(20000);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+    std::mt19937 random(7);
+    std::vector<double> volts(t.size());
+    for (double& v : volts) v = std::uniform_real_distribution<double>(6, 9)(random);
+    const RecordStore store = Store(t, [&](int i) { return volts[static_cast<std::size_t>(i)]; });
+    TimeIndex index;
+    index.rebuild(store, false);
+    const double from = kStart + 1000, to = kStart + 19000;
+    const int columns = 100;
+    const DrawnSeries s = ReduceForDrawing(index, store, 1, from, to, columns);
+    EXPECT_LE(s.times.size(), 4u * (columns + 2));
+    EXPECT_EQ(Breaks(s), 0);
+    EXPECT_TRUE(std::is_sorted(s.times.begin(), s.times.end()));
+    // Per column, the drawn extremes are the data's extremes.
+    const double width = (to - from) / columns;
+    for (int c = 0; c < columns; ++c) {
+        const double lo = from + c * width, hi = lo + width;
+        double dataMin = 1e9, dataMax = -1e9, drawnMin = 1e9, drawnMax = -1e9;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (kStart + t[i] >= lo && kStart + t[i] < hi) dataMin = std::min(dataMin, volts[i]), dataMax = std::max(dataMax, volts[i]);
+        for (std::size_t i = 0; i < s.times.size(); ++i)
+            if (s.times[i] >= lo && s.times[i] < hi) drawnMin = std::min(drawnMin, s.values[i]), drawnMax = std::max(drawnMax, s.values[i]);
+        ASSERT_EQ(drawnMin, dataMin) << c;
+        ASSERT_EQ(drawnMax, dataMax) << c;
+    }
+    // Reached by zooming in from everything, or straight away: the same points.
+    ReduceForDrawing(index, store, 1, kStart, kStart + 20000, columns);
+    const DrawnSeries again = ReduceForDrawing(index, store, 1, from, to, columns);
+    EXPECT_EQ(again.times, s.times);
+    EXPECT_EQ(again.values, s.values);
+}
+
+TEST(PlotReduction, MergedRepeatsAreDrawnOnce) {
+    RecordStore store(ChannelGroup::Health);
+    for (const char* time : {"2017/05/20 00:00:00 UTC", "2017/05/20 00:00:04 UTC", "2017/05/20 00:01:00 UTC"}) {
+        RecordView r;
+        r.time = time;
+        r.frame = "T#100";
+        r.setValue(1, 7.5);
+        store.append(r);
+    }
+    TimeIndex index;
+    index.rebuild(store, true);
+    const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart, kStart + 3600, 500);
+    EXPECT_EQ(s.times, (std::vector<double>{kStart, kStart + 60}));
+    EXPECT_EQ(index.entries()[static_cast<std::size_t>(s.entries[0])].receptions, 2);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The tidy CSV: against the JSON document of the same records, its header,
+// merged receptions, and kavrell-cli --csv.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/decoder.h"
+#include "core/loaders.h"
+#include "files/json_export.h"
+#include "files/tidy_csv.h"
+#include "test_support.h"
+
+using namespace kavrell;
+using namespace kavrell::test;
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// RFC 4180 rows; lines end with LF.
+std::vector<Row> ParseCsv(const std::string& text) {
+    std::vector<Row> rows;
+    Row row;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
+            else if (c == '"') quoted = false;
+            else field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(field), field.clear();
+        } else if (c == '\n') {
+            row.push_back(field), field.clear();
+            rows.push_back(row), row.clear();
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.empty() && row.empty()) << "the last line has no line end";
+    return rows;
+}
+
+// "2017/05/17 21:00:21 UTC" -> "2017-05-17T21:00:21Z" (and milliseconds);
+// a text that is not such a time (a short stamp) gives no time.
+std::string IsoOf(std::string t) {
+    if (!std::regex_match(t, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d(\.\d{3})? UTC)"))) return "";
+    t = t.substr(0, t.size() - 4);
+    std::replace(t.begin(), t.end(), '/', '-');
+    t[10] = 'T';
+    return t + "Z";
+}
+
+Workspace SamplesLoaded() {
+    Workspace ws;
+    RecordingPlatform platform;
+    RunKissBatch(ws, platform, {std::string(KAVRELL_SAMPLES) + "/sample.kss"});
+    Workspace text;
+    LoadTextLog(text, platform, std::string(KAVRELL_SAMPLES) + "/sample.log");
+    ws.AppendDecoded(std::move(text));
+    return ws;
+}
+
+TEST(TidyCsv, HoldsEveryRecordWithTheValuesOfTheJsonDocument) {
+    const Workspace ws = SamplesLoaded();
+    const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));
+    const nlohmann::json doc = nlohmann::json::parse(WorkspaceJsonText(ws));
+    const Row& header = rows.at(0);
+    ASSERT_EQ(rows.size(), 1u + ws.HealthCount() + ws.CpuCount() + ws.PskCount());
+    ASSERT_GT(ws.HealthCount(), 0);
+    ASSERT_GT(ws.CpuCount(), 0);
+    ASSERT_GT(ws.PskCount(), 0);
+
+    std::map<std::string, int> seen;
+    std::string lastTime;
+    bool untimedSeen = false;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        ASSERT_EQ(row.size(), header.size()) << r;
+        const nlohmann::json& record = doc.at(row[1]).at(std::stoul(row[2]) - 1);
+        ASSERT_EQ(record.at("number").get<int>(), std::stoi(row[2]));
+        EXPECT_EQ(row[0], IsoOf(record.at("time").get<std::string>())) << r;
+        EXPECT_EQ(row.back(), record.at("frame").get<std::string>()) << r;
+        // Time order, records without a time last.
+        if (row[0].empty()) {
+            untimedSeen = true;
+        } else {
+            EXPECT_FALSE(untimedSeen) << r;
+            EXPECT_LE(lastTime, row[0]) << r;
+            lastTime = row[0];
+        }
+        ++seen[row[1]];
+        // Every value the JSON has, to the last digit; nothing where it has none.
+        const nlohmann::json& values = record.at("values");
+        std::size_t filled = 0;
+        for (std::size_t c = 3; c + 1 < header.size(); ++c) {
+            if (row[c].empty()) continue;
+            ++filled;
+            const std::string caption = header[c].substr(0, header[c].find(" ["));
+            const std::string key = caption.substr(0, caption.find(" ("));
+            ASSERT_TRUE(values.contains(key)) << header[c];
+            EXPECT_EQ(std::strtod(row[c].c_str(), nullptr), values.at(key).get<double>()) << header[c] << " " << r;
+        }
+        std::size_t expected = 0;
+        for (const auto& v : values) expected += v.is_null() ? 0 : 1;
+        EXPECT_EQ(filled, expected) << r;
+    }
+    EXPECT_EQ(seen["health"], ws.HealthCount());
+    EXPECT_EQ(seen["cpu"], ws.CpuCount());
+    EXPECT_EQ(seen["psk"], ws.PskCount());
+}
+
+TEST(TidyCsv, HeaderNamesChannelsByCaptionAndUnit) {
+    const Workspace ws;
+    EXPECT_EQ(TidyCsvText(ws, {}),
+              "time,group,number,frame number (health),Battery Volts [V],System Curr [mA],Temp -Z [C],Temp +Z [C],"
+              "Temp core [C],Orbit Number,Minute,Coil cmd,Orbits left,WOD rate,POSITS,safe pow ecl.,CMD RX,"
+              "frame number (psk),PSK detection [%],AGC operation [dBm],Supply Volts [V],PA Curr [mA],PA Temp [C],"
+              "frame\n");
+}
+
+void Decode(Workspace& ws, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+        ws.CurrentLine = l;
+        DecodeLine(ws);
+    }
+}
+
+TEST(TidyCsv, MergedRepeatsAreOneRowWithTheirReceptionsAndRangeBoundsKeepTimedRowsOnly) {
+    Workspace ws;
+    Decode(ws, {"20170520140000,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#100,812,048,160,185,125,00100100",
+                "20170520140029,PSAT>APRSON,ARISS,qAR,OH2ABC:T#100,812,048,160,185,125,00100100",
+                "20170520140031,PSAT>APRSON,ARISS,qAR,K1ABC:T#101,812,048,160,185,125,00100100",
+                "20170520140102,PSAT>APRSON,ARISS,qAR,K1ABC:T#101,812,048,160,185,125,00100100",
+                "PSAT>APRSON,ARISS,qAR,K1ABC:T#102,812,048,160,185,125,00100100"});
+    const std::vector<Row> merged = ParseCsv(TidyCsvText(ws, {.mergeRepeats = true}));
+    ASSERT_EQ(merged.size(), 5u);
+    EXPECT_EQ(merged[0].back(), "receptions");
+    const auto cell = [](const Row& row, std::size_t fromEnd) { return row[row.size() - 1 - fromEnd]; };
+    EXPECT_EQ(merged[1][0] + " " + merged[1][2] + " " + cell(merged[1], 0), "2017-05-20T14:00:00Z 1 2");
+    EXPECT_EQ(merged[2][0] + " " + merged[2][2] + " " + cell(merged[2], 0), "2017-05-20T14:00:31Z 3 1");
+    EXPECT_EQ(merged[3][0] + " " + merged[3][2] + " " + cell(merged[3], 0), "2017-05-20T14:01:02Z 4 1");
+    EXPECT_EQ(merged[4][0] + " " + merged[4][2] + " " + cell(merged[4], 0), " 5 1");
+    EXPECT_EQ(cell(merged[1], 1), "T#100,812,048,160,185,125,00100100");
+
+    const double from = 1495288829, to = 1495288831;  // 14:00:29 to 14:00:31
+    const std::vector<Row> ranged = ParseCsv(TidyCsvText(ws, {.fromSeconds = from, .toSeconds = to}));
+    ASSERT_EQ(ranged.size(), 3u);
+    EXPECT_EQ(ranged[1][2], "2");
+    EXPECT_EQ(ranged[2][2], "3");
+}
+
+TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
+    Workspace ws;
+    RecordView r;
+    r.time = "2017/05/20 14:00:07.250 UTC";
+    r.frame = "W3ADO-5 \"73\", de \x80";  // Windows-1252 euro sign
+    r.setValue(16, 62);
+    ws.PskRecords.append(r);
+    const std::string csv = TidyCsvText(ws, {});
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(row, "2017-05-20T14:00:07.250Z,psk,1,,,,,,,,,,,,,,,,62,,,,,\"W3ADO-5 \"\"73\"\", de \xE2\x82\xAC\"\n");
+    EXPECT_EQ(ParseCsv(csv)[1].back(), "W3ADO-5 \"73\", de \xE2\x82\xAC");
+}
+
+TEST(TidyCsv, CommandLineWritesItToStandardOutputOrAFile) {
+    const TempDir dir;
+    const std::string log = std::string(KAVRELL_SAMPLES) + "/sample.log";
+    Workspace ws;
+    RecordingPlatform platform;
+    LoadTextLog(ws, platform, log);
+    const ProgramRun out = RunProgram(KAVRELL_CLI, {"--text", log, "--csv", "-"}, {.folder = dir.path()});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, TidyCsvText(ws, {}));
+    EXPECT_NE(out.err.find("T: "), std::string::npos);  // the summary goes aside
+
+    const ProgramRun file =
+        RunProgram(KAVRELL_CLI, {"-q", "--text", log, "--csv", dir.file("t.csv"), "--merge-repeats", "--decimal-mark", ","},
+                   {.folder = dir.path()});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(ReadAll(dir.file("t.csv")), TidyCsvText(ws, {.mergeRepeats = true}));  // "." whatever the mark
+
+    const ProgramRun lone = RunProgram(KAVRELL_CLI, {"--merge-repeats", "--text", log}, {.folder = dir.path()});
+    EXPECT_EQ(lone.status, 2);
+    EXPECT_NE(lone.err.find("--csv"), std::string::npos);
+}
+
+}  // namespace

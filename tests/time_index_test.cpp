@@ -1,0 +1,136 @@
+// Records in time order, and repeated receptions merged into one entry per
+// transmission.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/time_index.h"
+#include "core/utc_time.h"
+
+using namespace kavrell;
+
+namespace {
+
+struct Rec {
+    const char* time;
+    const char* frame;
+};
+
+void Fill(RecordStore& store, const std::vector<Rec>& recs) {
+    for (const Rec& r : recs) {
+        RecordView v;
+        v.time = r.time;
+        v.frame = r.frame;
+        v.setValue(FirstChannel(store.group()) + 1, 1);
+        store.append(v);
+    }
+}
+
+double At(const char* time) { return *RecordTimeSeconds(time); }
+
+TEST(TimeIndex, OrdersByTimeAndSetsAsideRecordsWithoutOne) {
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/05/20 14:00:10 UTC", "T#2"},
+                 {"", "T#3"},
+                 {"2017/05/20 14:00:00 UTC", "T#1"},
+                 {"2017/05/20 14:00:10 UTC", "T#4"},
+                 {"2017/05/20 14:00:0", "T#5"}});
+    TimeIndex index;
+    index.rebuild(store, false);
+    std::vector<int> order;
+    for (const TimedRecord& e : index.entries()) order.push_back(e.record);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 4}));  // equal times keep the store's order
+    EXPECT_EQ(index.untimed(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(index.nearest(At("2017/05/20 14:00:04 UTC")), 0);
+    EXPECT_EQ(index.nearest(At("2017/05/20 14:00:05 UTC")), 0);  // a tie goes to the earlier
+    EXPECT_EQ(index.nearest(At("2017/05/20 14:00:06 UTC")), 1);
+    EXPECT_EQ(index.nearest(At("2017/05/21 00:00:00 UTC")), 2);
+}
+
+struct MergeCase {
+    const char* name;
+    ChannelGroup secondGroup;
+    const char* secondTime;
+    const char* secondFrame;
+    int entries;  // of the first record's group
+    int receptionsOfFirst;
+};
+
+class MergeRule : public testing::TestWithParam<MergeCase> {};
+
+// A frame heard at 14:00:00, then a second reception.
+TEST_P(MergeRule, MergesTheSameFrameOfOneGroupWithin30Seconds) {
+    const MergeCase& c = GetParam();
+    Workspace ws;
+    Fill(ws.HealthRecords, {{"2017/05/20 14:00:00 UTC", "T#100,812,048,160,185,125,00100100"}});
+    Fill(ws.store(c.secondGroup), {{c.secondTime, c.secondFrame}});
+    TimeIndex merged;
+    merged.rebuild(ws.HealthRecords, true);
+    ASSERT_EQ(static_cast<int>(merged.entries().size()), c.entries);
+    EXPECT_EQ(merged.entries()[0].receptions, c.receptionsOfFirst);
+    EXPECT_EQ(merged.entries()[0].timeSeconds, At("2017/05/20 14:00:00 UTC"));
+
+    // Without merging, and built record by record as a live session does,
+    // the same result.
+    TimeIndex plain;
+    plain.rebuild(ws.HealthRecords, false);
+    EXPECT_EQ(plain.entries().size() + plain.untimed().size(), static_cast<std::size_t>(ws.HealthCount()));
+    RecordStore growing(ChannelGroup::Health);
+    TimeIndex live;
+    live.rebuild(growing, true);
+    for (int n = 1; n <= ws.HealthCount(); ++n) {
+        growing.append(ws.HealthRecords.record(n).view());
+        live.extend(growing);
+    }
+    ASSERT_EQ(live.entries().size(), merged.entries().size());
+    EXPECT_EQ(live.entries()[0].receptions, c.receptionsOfFirst);
+}
+
+const char* const kFrame = "T#100,812,048,160,185,125,00100100";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeRule,
+    testing::Values(MergeCase{"same frame 29 s later", ChannelGroup::Health, "2017/05/20 14:00:29 UTC", kFrame, 1, 2},
+                    MergeCase{"same frame 30 s later", ChannelGroup::Health, "2017/05/20 14:00:30 UTC", kFrame, 1, 2},
+                    MergeCase{"same frame 31 s later", ChannelGroup::Health, "2017/05/20 14:00:31 UTC", kFrame, 2, 1},
+                    MergeCase{"other frame 5 s later", ChannelGroup::Health, "2017/05/20 14:00:05 UTC",
+                              "T#100,812,048,160,185,125,00100101", 2, 1},
+                    MergeCase{"same text, other group", ChannelGroup::Cpu, "2017/05/20 14:00:05 UTC", kFrame, 1, 1},
+                    MergeCase{"same frame without a time", ChannelGroup::Health, "", kFrame, 1, 1}),
+    [](const testing::TestParamInfo<MergeCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(MergeRule, TheWindowRunsFromTheEarliestReception) {
+    // Receptions at 0, 20 and 40 s: the third is 40 s after the first, so
+    // it is a new transmission, though only 20 s after the second.
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/05/20 14:00:00 UTC", kFrame},
+                 {"2017/05/20 14:00:20 UTC", kFrame},
+                 {"2017/05/20 14:00:40 UTC", kFrame},
+                 {"2017/05/20 14:00:41 UTC", "T#101,812,048,160,185,125,00100100"}});
+    TimeIndex index;
+    index.rebuild(store, true);
+    ASSERT_EQ(index.entries().size(), 3u);
+    EXPECT_EQ(index.entries()[0].receptions, 2);
+    EXPECT_EQ(index.entries()[1].record, 3);
+    EXPECT_EQ(index.entries()[2].record, 4);
+}
+
+TEST(TimeIndex, AnOlderRecordAppendedLiveReordersEverything) {
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/05/20 14:00:00 UTC", "T#1"}, {"2017/05/20 14:10:00 UTC", "T#2"}});
+    TimeIndex index;
+    index.rebuild(store, false);
+    Fill(store, {{"2017/05/20 14:05:00 UTC", "T#3"}, {"", "T#4"}});
+    index.extend(store);
+    ASSERT_EQ(index.entries().size(), 3u);
+    EXPECT_EQ(index.entries()[1].record, 3);
+    EXPECT_EQ(index.untimed(), std::vector<int>{4});
+    EXPECT_EQ(index.recordsRead(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The plot command: options, channel names, load and picture.
+#include "plot_command.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <cstring>
+#include <iostream>
+
+#include "core/loaders.h"
+#include "core/text.h"
+#include "core/utc_time.h"
+#include "cp1252.h"
+#include "files/tidy_csv.h"
+#include "open_files.h"
+#include "plots_window.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+const QString kPlot = QStringLiteral("plot");
+const QString kPlotFile = QStringLiteral("plot-file");
+const QString kFrom = QStringLiteral("from");
+const QString kTo = QStringLiteral("to");
+const QString kSize = QStringLiteral("size");
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The captions, and for the shared ones the name with its group.
+std::string channelList() {
+    std::string list;
+    for (const int k : TidyCsvChannels()) {
+        const std::string name = TidyCsvColumnName(k);
+        list += (list.empty() ? "" : ", ") + name.substr(0, name.find(" ["));
+    }
+    return Cp1252ToUtf8(list);
+}
+
+// Messages go to standard error; an error marks the run failed.
+class PlotPlatform : public Platform {
+public:
+    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
+        (void)title;
+        std::cerr << FileNameToUtf8(text) << '\n';
+        if (icon == MessageIcon::Error) failed = true;
+    }
+    bool failed = false;
+};
+
+int usage(const std::string& text) {
+    std::cerr << "kavrell: " << text << '\n';
+    return 2;
+}
+
+}  // namespace
+
+void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv) {
+    bool plot = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        for (const std::string_view option : {"--plot", "--plot-file", "--from", "--to", "--size"})
+            plot = plot || a == option || (a.substr(0, option.size()) == option && a.substr(option.size(), 1) == "=");
+    }
+    const auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (plot && unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void AddPlotOptions(QCommandLineParser& parser) {
+    parser.addOption({kPlot, QStringLiteral("Draw these channels (captions, comma-separated) without a window."),
+                      QStringLiteral("CHANNELS")});
+    parser.addOption({kPlotFile, QStringLiteral("Write the plots to FILE (.png, .svg or .pdf)."), QStringLiteral("FILE")});
+    parser.addOption({kFrom, QStringLiteral("Plot from this UTC time (2017-05-20 14:00)."), QStringLiteral("TIME")});
+    parser.addOption({kTo, QStringLiteral("Plot to this UTC time."), QStringLiteral("TIME")});
+    parser.addOption({kSize, QStringLiteral("Picture size in pixels (default 1200x800)."), QStringLiteral("WxH")});
+}
+
+bool PlotRequested(const QCommandLineParser& parser) {
+    return parser.isSet(kPlot) || parser.isSet(kPlotFile) || parser.isSet(kFrom) || parser.isSet(kTo) ||
+           parser.isSet(kSize);
+}
+
+ChannelChoice ChannelsNamed(const std::string& names) {
+    ChannelChoice choice;
+    std::string_view rest = names;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        std::string name = lower(TrimText(rest.substr(0, comma)));
+        if (!name.empty()) {
+            int found = -1;
+            bool shared = false;
+            for (const int k : TidyCsvChannels()) {
+                const std::string full = TidyCsvColumnName(k);
+                const bool byCaption = lower(Channel(k).caption) == name;
+                if (byCaption || lower(full.substr(0, full.find(" ["))) == name) {
+                    shared = found >= 0 && byCaption;
+                    if (found < 0) found = k;
+                }
+            }
+            if (found < 0 || shared) {
+                const std::string what = found < 0 ? "Unknown channel" : "Ambiguous channel";
+                return {{}, what + " \"" + std::string(TrimText(rest.substr(0, comma))) + "\". Channels: " + channelList()};
+            }
+            if (std::find(choice.channels.begin(), choice.channels.end(), found) == choice.channels.end())
+                choice.channels.push_back(found);
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (choice.channels.empty()) return {{}, "No channel named. Channels: " + channelList()};
+    return choice;
+}
+
+int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files) {
+    if (!parser.isSet(kPlot) || !parser.isSet(kPlotFile)) return usage("--plot and --plot-file go together");
+    const ChannelChoice chosen = ChannelsNamed(parser.value(kPlot).toStdString());
+    if (!chosen.error.empty()) return usage(chosen.error);
+    std::optional<double> from, to;
+    for (const auto& [option, bound] : {std::pair{kFrom, &from}, std::pair{kTo, &to}}) {
+        if (!parser.isSet(option)) continue;
+        const ParsedTime t = ParseUserTime(parser.value(option).toStdString());
+        if (!t.seconds) return usage("--" + option.toStdString() + ": " + t.error);
+        *bound = t.seconds;
+    }
+    if (from && to && *from >= *to) return usage("--from must be earlier than --to");
+    QSize size(1200, 800);
+    if (parser.isSet(kSize)) {
+        const QStringList parts = parser.value(kSize).split(QLatin1Char('x'));
+        bool okW = false, okH = false;
+        if (parts.size() == 2) size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
+        if (!okW || !okH || size.width() < 50 || size.height() < 50 || size.width() > 20000 || size.height() > 20000)
+            return usage("--size must be WIDTHxHEIGHT, each 50 to 20000 pixels, as 1200x800");
+    }
+
+    Workspace ws;
+    PlotPlatform platform;
+    const OpenedFiles opened = SortOpenedFiles(files);
+    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
+    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+
+    ws.SelectedChannel = chosen.channels.front();  // the channel the window opens with
+    PlotsWindow window(ws);
+    window.resize(size);
+    // The window reads the records as it opens: they are all loaded by now.
+    window.setCheckedChannels(chosen.channels);
+    TimeConductor& range = window.conductor();
+    if (from || to) {
+        const double a = from.value_or(range.from()), b = to.value_or(range.to());
+        if (a >= b) return usage("--from must be earlier than --to and the end of the records");
+        range.setRange(a, b);
+    }
+    const QString error = window.savePicture(parser.value(kPlotFile), size);
+    if (!error.isEmpty()) {
+        std::cerr << error.toStdString() << '\n';
+        return 1;
+    }
+    return platform.failed ? 1 : 0;
+}
+
+}  // namespace kavrell::ui

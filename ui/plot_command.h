@@ -1,0 +1,33 @@
+// `kavrell --plot "Battery Volts,Temp +Z" --plot-file FILE.png|.svg|.pdf
+// [--from TIME] [--to TIME] [--size WxH] FILE...`: loads the files as the
+// command line does, draws the plots as the Plots window would, writes the
+// picture and ends, showing no window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QCommandLineParser;
+
+namespace kavrell::ui {
+
+// Before the application object exists: a plot asked for where there is no
+// display is drawn on the offscreen platform.
+void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv);
+
+void AddPlotOptions(QCommandLineParser& parser);
+bool PlotRequested(const QCommandLineParser& parser);
+
+// The channel numbers of a comma-separated list of captions (case ignored;
+// "frame number (psk)" names the PSK31 one), or the reason they are not.
+struct ChannelChoice {
+    std::vector<int> channels;
+    std::string error;
+};
+ChannelChoice ChannelsNamed(const std::string& names);
+
+// The exit status: 0 written, 1 a file could not be read or the picture
+// written, 2 a usage error.
+int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files);
+
+}  // namespace kavrell::ui

@@ -1,0 +1,323 @@
+// PlotStack: building the stacked plots, drawing the conductor's range,
+// the crosshair, and the mouse and keys.
+#include "plot_stack.h"
+
+#include <QRubberBand>
+#include <QTimeZone>
+#include <cmath>
+
+#include "core/utc_time.h"
+#include "cp1252.h"
+#include "time_conductor.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+// The wheel zooms by this factor per notch (120 eighths of a degree).
+constexpr double kWheelZoomPerNotch = 0.8;
+constexpr double kKeyZoom = 0.8;
+constexpr double kKeyPanFraction = 0.1;
+// A press that moves less than this is a click.
+constexpr int kClickSlopPixels = 4;
+// A click counts for the nearest point this close to it, across.
+constexpr double kClickReachPixels = 8;
+
+const QColor kLineColors[] = {QColor(31, 90, 180),  QColor(200, 60, 40),  QColor(40, 140, 60),
+                              QColor(150, 70, 170), QColor(220, 130, 20), QColor(20, 140, 150)};
+
+QString unitText(int k) {
+    const QString unit = ToQString(Channel(k).unit).trimmed();
+    return unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
+}
+
+}  // namespace
+
+QString ChannelTitle(int k) {
+    const QString unit = ToQString(Channel(k).unit).trimmed();
+    return ToQString(Channel(k).caption) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit));
+}
+
+std::size_t IndexOf(ChannelGroup group) {
+    return group == ChannelGroup::Health ? 0 : group == ChannelGroup::Cpu ? 1 : 2;
+}
+
+PlotStack::PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeConductor& conductor, QWidget* parent)
+    : QCustomPlot(parent), m_ws(ws), m_indexes(indexes), m_conductor(conductor) {
+    setObjectName(QStringLiteral("PlotStack"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setMinimumSize(300, 200);
+    plotLayout()->clear();
+    plotLayout()->setRowSpacing(0);
+    m_margins = new QCPMarginGroup(this);
+    m_ticker.reset(new QCPAxisTickerDateTime);
+    m_ticker->setTimeZone(QTimeZone::utc());
+    m_ticker->setTickCount(6);
+    // The crosshair is drawn on its own buffered layer, so following the
+    // pointer does not draw the plots again.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+    m_box = new QRubberBand(QRubberBand::Rectangle, this);
+}
+
+const TimeIndex& PlotStack::indexOf(int channel) const { return m_indexes[IndexOf(Channel(channel).group)]; }
+
+void PlotStack::setChannels(const std::vector<int>& channels) {
+    m_channels = channels;
+    clearItems();
+    clearPlottables();
+    plotLayout()->clear();
+    // The values of channels that stay are not read again.
+    std::vector<Plot> old;
+    old.swap(m_plots);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const int k = channels[i];
+        auto* rect = new QCPAxisRect(this);
+        plotLayout()->addElement(static_cast<int>(i), 0, rect);
+        rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
+        rect->setRangeDrag(Qt::Orientations());
+        rect->setRangeZoom(Qt::Orientations());
+        QCPAxis* time = rect->axis(QCPAxis::atBottom);
+        time->setTicker(m_ticker);
+        // Only the lowest plot labels the shared time axis.
+        time->setTickLabels(i + 1 == channels.size());
+        rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
+        QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
+        graph->setName(ChannelTitle(k));
+        graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
+        // Our own reduction keeps at most four points per pixel column.
+        graph->setAdaptiveSampling(false);
+
+        auto* cross = new QCPItemStraightLine(this);
+        cross->setLayer(QStringLiteral("overlay"));
+        cross->setClipAxisRect(rect);
+        cross->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        for (QCPItemPosition* p : {cross->point1, cross->point2}) p->setAxes(time, rect->axis(QCPAxis::atLeft));
+        cross->setVisible(false);
+        auto* readout = new QCPItemText(this);
+        readout->setLayer(QStringLiteral("overlay"));
+        readout->setClipAxisRect(rect);
+        readout->position->setType(QCPItemPosition::ptAxisRectRatio);
+        readout->position->setAxisRect(rect);
+        readout->position->setCoords(0.99, 0.03);
+        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+        readout->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        readout->setPadding(QMargins(3, 1, 3, 1));
+        readout->setVisible(false);
+        m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
+        for (Plot& o : old)
+            if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
+    }
+    redraw();
+}
+
+void PlotStack::setTickFormat() {
+    const double span = m_conductor.width();
+    const char* format = span >= 3 * 86400 ? "yyyy-MM-dd"
+                         : span >= 86400   ? "yyyy-MM-dd\nhh:mm"
+                         : span >= 600     ? "hh:mm"
+                                           : "hh:mm:ss";
+    m_ticker->setDateTimeFormat(QString::fromLatin1(format));
+    // Times of day need their date: the lowest axis names the dates shown.
+    if (m_plots.empty()) return;
+    const QString first = QString::fromStdString(IsoUtcText(std::floor(m_conductor.from())).substr(0, 10));
+    const QString last = QString::fromStdString(IsoUtcText(std::floor(m_conductor.to())).substr(0, 10));
+    m_plots.back().rect->axis(QCPAxis::atBottom)->setLabel(
+        first == last ? QStringLiteral("UTC, %1").arg(first) : QStringLiteral("UTC, %1 to %2").arg(first, last));
+}
+
+void PlotStack::indexesChanged() {
+    for (Plot& p : m_plots) p.columnRead = false;
+}
+
+void PlotStack::redraw(int columns) {
+    setTickFormat();
+    for (Plot& p : m_plots) {
+        if (!p.columnRead) {
+            p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
+            p.columnRead = true;
+        }
+        const int wide = std::max(columns > 0 ? columns : std::max(p.rect->width(), width() - 80), 1);
+        p.drawn = ReduceForDrawing(indexOf(p.channel), p.column, m_conductor.from(), m_conductor.to(), wide);
+        p.graph->setData(QVector<double>(p.drawn.times.begin(), p.drawn.times.end()),
+                         QVector<double>(p.drawn.values.begin(), p.drawn.values.end()), true);
+        // Few points show as dots on the line; many are a line only, one
+        // pixel wide: a wider pen makes the painter outline the whole
+        // zigzag of a dense series, hundreds of times slower.
+        const bool dots = p.drawn.times.size() < static_cast<std::size_t>(wide) / 6;
+        QPen pen = p.graph->pen();
+        pen.setWidthF(p.drawn.times.size() <= static_cast<std::size_t>(wide) ? 1.5 : 1.0);
+        p.graph->setPen(pen);
+        p.graph->setScatterStyle(QCPScatterStyle(dots ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone, 3));
+        p.rect->axis(QCPAxis::atBottom)->setRange(m_conductor.from(), m_conductor.to());
+        // The value axis fits what is visible.
+        double lo = p.drawn.minValue, hi = p.drawn.maxValue;
+        if (lo > hi) lo = 0, hi = 1;
+        const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
+        p.rect->axis(QCPAxis::atLeft)->setRange(lo - pad, hi + pad);
+    }
+    // A crosshair shown reads the records under the pointer in the new range.
+    if (m_crosshairShown) showCrosshair(m_crosshairX);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+QCPAxisRect* PlotStack::plotRect(int i) const { return m_plots.at(static_cast<std::size_t>(i)).rect; }
+QCPGraph* PlotStack::graph(int i) const { return m_plots.at(static_cast<std::size_t>(i)).graph; }
+
+QString PlotStack::readout(int i) const {
+    const Plot& p = m_plots.at(static_cast<std::size_t>(i));
+    return p.readout->visible() ? p.readout->text() : QString();
+}
+
+double PlotStack::timeAt(double x) const {
+    if (m_plots.empty()) return m_conductor.from();
+    return m_plots.front().rect->axis(QCPAxis::atBottom)->pixelToCoord(x);
+}
+
+double PlotStack::pixelOf(double time) const {
+    if (m_plots.empty()) return 0;
+    return m_plots.front().rect->axis(QCPAxis::atBottom)->coordToPixel(time);
+}
+
+int PlotStack::plotAt(const QPoint& pos) const {
+    for (std::size_t i = 0; i < m_plots.size(); ++i)
+        if (m_plots[i].rect->rect().contains(pos)) return static_cast<int>(i);
+    return -1;
+}
+
+void PlotStack::showCrosshair(double x) {
+    if (m_plots.empty()) return;
+    m_crosshairShown = true;
+    m_crosshairX = x;
+    const double t = timeAt(x);
+    for (Plot& p : m_plots) {
+        p.cross->point1->setCoords(t, 0);
+        p.cross->point2->setCoords(t, 1);
+        p.cross->setVisible(true);
+        const TimeIndex& index = indexOf(p.channel);
+        const long e = index.nearest(t);
+        if (e < 0) {
+            p.readout->setVisible(false);
+            continue;
+        }
+        const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
+        const RecordStore& store = m_ws.store(Channel(p.channel).group);
+        QString text = ToQString(FormatChannelValue(p.channel, store.value(r.record, p.channel), m_ws.DecimalMark)) +
+                       unitText(p.channel) + QStringLiteral("  at ") +
+                       QString::fromStdString(IsoUtcText(r.timeSeconds)).mid(11, 8);
+        if (r.receptions > 1) text += QStringLiteral("  (%1 receptions)").arg(r.receptions);
+        p.readout->setText(text);
+        p.readout->setVisible(true);
+    }
+    layer(QStringLiteral("overlay"))->replot();
+    const std::string iso = IsoUtcText(std::round(t));
+    emit crosshairMoved(QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8) + " UTC"));
+}
+
+void PlotStack::hideCrosshair() {
+    m_crosshairShown = false;
+    for (Plot& p : m_plots) {
+        p.cross->setVisible(false);
+        p.readout->setVisible(false);
+    }
+    layer(QStringLiteral("overlay"))->replot();
+    emit crosshairMoved(QString());
+}
+
+void PlotStack::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton || m_plots.empty()) return;
+    m_pressPos = event->pos();
+    m_pressX = event->position().x();
+    m_pressFrom = m_conductor.from();
+    m_pressTo = m_conductor.to();
+    m_drag = Drag::Pending;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        m_drag = Drag::Box;
+        m_box->setGeometry(QRect(m_pressPos, QSize(1, height())));
+        m_box->show();
+    }
+}
+
+void PlotStack::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->pos();
+    if (m_drag == Drag::Pending && (pos - m_pressPos).manhattanLength() >= kClickSlopPixels) m_drag = Drag::Pan;
+    if (m_drag == Drag::Pan) {
+        const double secondsPerPixel = (m_pressTo - m_pressFrom) / std::max(plotRect(0)->width(), 1);
+        const double shift = (event->position().x() - m_pressX) * secondsPerPixel;
+        m_conductor.setRange(m_pressFrom - shift, m_pressTo - shift);
+    } else if (m_drag == Drag::Box) {
+        const QRect top = plotRect(0)->rect();
+        const QRect bottom = m_plots.back().rect->rect();
+        m_box->setGeometry(QRect(QPoint(std::min(pos.x(), m_pressPos.x()), top.top()),
+                                 QPoint(std::max(pos.x(), m_pressPos.x()), bottom.bottom())));
+    }
+    if (plotAt(pos) >= 0) showCrosshair(event->position().x());
+    else hideCrosshair();
+}
+
+void PlotStack::mouseReleaseEvent(QMouseEvent* event) {
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint pos = event->pos();
+    if (drag == Drag::Box) {
+        m_box->hide();
+        if (std::abs(pos.x() - m_pressPos.x()) >= kClickSlopPixels) {
+            const double a = timeAt(m_pressX), b = timeAt(event->position().x());
+            m_conductor.setRange(std::min(a, b), std::max(a, b));
+        }
+        return;
+    }
+    if (drag != Drag::Pending) return;
+    // A click: the nearest drawn point of the plot under the pointer.
+    const int i = plotAt(pos);
+    if (i < 0) return;
+    const Plot& p = m_plots[static_cast<std::size_t>(i)];
+    const TimeIndex& index = indexOf(p.channel);
+    const long e = index.nearest(timeAt(pos.x()));
+    if (e < 0) return;
+    const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
+    if (std::abs(pixelOf(r.timeSeconds) - pos.x()) <= kClickReachPixels) emit recordClicked(p.channel, r.record);
+}
+
+void PlotStack::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_conductor.showAll();
+}
+
+void PlotStack::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || m_plots.empty()) return;
+    m_conductor.zoom(std::pow(kWheelZoomPerNotch, notches), timeAt(event->position().x()));
+    event->accept();
+}
+
+void PlotStack::keyPressEvent(QKeyEvent* event) {
+    const double middle = (m_conductor.from() + m_conductor.to()) / 2;
+    switch (event->key()) {
+    case Qt::Key_Left: m_conductor.pan(-kKeyPanFraction); break;
+    case Qt::Key_Right: m_conductor.pan(kKeyPanFraction); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: m_conductor.zoom(kKeyZoom, middle); break;
+    case Qt::Key_Minus: m_conductor.zoom(1 / kKeyZoom, middle); break;
+    case Qt::Key_Home: m_conductor.showAll(); break;
+    default: QCustomPlot::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void PlotStack::resizeEvent(QResizeEvent* event) {
+    QCustomPlot::resizeEvent(event);
+    // The layout gives the plots their new widths first.
+    updateLayout();
+    redraw();
+}
+
+void PlotStack::leaveEvent(QEvent* event) {
+    hideCrosshair();
+    QCustomPlot::leaveEvent(event);
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,107 @@
+// The plots of the Plots window: one per chosen channel, stacked on one
+// UTC time axis that follows the TimeConductor, with the mouse and keys
+// that zoom and pan it, a crosshair across all plots, and clicks on points.
+#pragma once
+
+#include <QPoint>
+#include <array>
+#include <vector>
+
+#include <qcustomplot.h>
+
+#include "core/plot_reduction.h"
+#include "core/time_index.h"
+#include "core/workspace.h"
+
+class QRubberBand;
+
+namespace kavrell::ui {
+
+class TimeConductor;
+
+// The time order of each store, indexed by IndexOf(group).
+using GroupIndexes = std::array<TimeIndex, 3>;
+std::size_t IndexOf(ChannelGroup group);
+// A plot's title: "Battery Volts [V]", the caption alone without a unit.
+QString ChannelTitle(int k);
+
+class PlotStack : public QCustomPlot {
+    Q_OBJECT
+public:
+    PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeConductor& conductor, QWidget* parent = nullptr);
+
+    // One plot per channel, top to bottom.
+    void setChannels(const std::vector<int>& channels);
+    const std::vector<int>& channels() const { return m_channels; }
+    // The time indexes were rebuilt or extended: the channels' values are
+    // read again at the next redraw.
+    void indexesChanged();
+    // Draws the conductor's range again; `columns` pixels wide when given
+    // (a picture of another size), else as wide as the plots are.
+    void redraw(int columns = 0);
+
+    // For the tests and the pictures.
+    QCPAxisRect* plotRect(int i) const;
+    QCPGraph* graph(int i) const;
+    // The crosshair's readout of plot i ("" while the pointer is outside).
+    QString readout(int i) const;
+    // The time under pixel column x of the plots.
+    double timeAt(double x) const;
+    double pixelOf(double time) const;
+
+signals:
+    // A click near a point of `channel`'s plot.
+    void recordClicked(int channel, int record);
+    // The crosshair's time as text, or "" when it is hidden.
+    void crosshairMoved(const QString& time);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Wider or narrower plots have other pixel columns to reduce to.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Plot {
+        int channel;
+        QCPAxisRect* rect;
+        QCPGraph* graph;
+        QCPItemStraightLine* cross;
+        QCPItemText* readout;
+        std::vector<double> column;  // values in the index's time order
+        bool columnRead;
+        DrawnSeries drawn;
+    };
+    const TimeIndex& indexOf(int channel) const;
+    int plotAt(const QPoint& pos) const;
+    void showCrosshair(double x);
+    void hideCrosshair();
+    void setTickFormat();
+
+    const Workspace& m_ws;
+    const GroupIndexes& m_indexes;
+    TimeConductor& m_conductor;
+    std::vector<int> m_channels;
+    std::vector<Plot> m_plots;
+    QCPMarginGroup* m_margins = nullptr;
+    QSharedPointer<QCPAxisTickerDateTime> m_ticker;
+
+    // The mouse: a press, and whether it became a drag or a box.
+    enum class Drag { None, Pending, Pan, Box };
+    Drag m_drag = Drag::None;
+    QPoint m_pressPos;
+    double m_pressX = 0;
+    double m_pressFrom = 0;
+    double m_pressTo = 0;
+    QRubberBand* m_box = nullptr;
+    // The crosshair, at pixel column m_crosshairX while shown.
+    bool m_crosshairShown = false;
+    double m_crosshairX = 0;
+};
+
+}  // namespace kavrell::ui

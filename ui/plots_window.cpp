@@ -1,0 +1,343 @@
+// PlotsWindow: the channel list, the range boxes, the plots and the two
+// commands that save them.
+#include "plots_window.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QTimeZone>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "cp1252.h"
+#include "files/tidy_csv.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime utcOf(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)), QTimeZone::utc());
+}
+
+double secondsOf(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
+
+}  // namespace
+
+PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), m_ws(ws) {
+    setObjectName(QStringLiteral("PlotsWindow"));
+    setWindowTitle(QStringLiteral("Plots"));
+    askSavePath = [this](const QString& caption, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    };
+    askPictureSize = [this](QSize suggested) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, QStringLiteral("Save Picture"), QStringLiteral("Size in pixels (width x height):"), QLineEdit::Normal,
+            QStringLiteral("%1x%2").arg(suggested.width()).arg(suggested.height()), &ok);
+        const QStringList parts = text.split(QLatin1Char('x'), Qt::SkipEmptyParts);
+        if (!ok || parts.size() != 2) return QSize();
+        const QSize size(parts[0].trimmed().toInt(), parts[1].trimmed().toInt());
+        return size.width() >= 50 && size.height() >= 50 && size.width() <= 20000 && size.height() <= 20000 ? size
+                                                                                                               : QSize();
+    };
+    showError = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Plots"), text); };
+    buildControls();
+    m_appendTimer = new QTimer(this);
+    m_appendTimer->setSingleShot(true);
+    m_appendTimer->setInterval(100);
+    connect(m_appendTimer, &QTimer::timeout, this, &PlotsWindow::showAppended);
+    connect(&m_conductor, &TimeConductor::rangeChanged, this, &PlotsWindow::rangeChanged);
+    rebuildIndexes();
+    const int chosen = ws.SelectedChannel;
+    setChannelChecked(Channel(chosen).group == ChannelGroup::Spare ? 1 : chosen, true);
+    m_conductor.showAll();
+    resize(900, 640);
+}
+
+PlotsWindow::~PlotsWindow() {
+    // The plots read the indexes and the conductor, which go first otherwise.
+    delete m_plots;
+}
+
+void PlotsWindow::buildControls() {
+    auto* outer = new QHBoxLayout(this);
+    m_channels = new QTreeWidget(this);
+    m_channels->setObjectName(QStringLiteral("PlotChannels"));
+    m_channels->setHeaderHidden(true);
+    m_channels->setFixedWidth(210);
+    m_channelItems.assign(kChannelCount, nullptr);
+    const std::pair<ChannelGroup, const char*> panels[] = {
+        {ChannelGroup::Health, "Health"}, {ChannelGroup::Cpu, "BS2 CPU"}, {ChannelGroup::Psk, "PSK31"}};
+    for (const auto& [group, name] : panels) {
+        auto* panel = new QTreeWidgetItem(m_channels, {QString::fromLatin1(name)});
+        panel->setFlags(Qt::ItemIsEnabled);
+        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+            auto* item = new QTreeWidgetItem(panel, {ChannelTitle(k)});
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(0, Qt::Unchecked);
+            item->setData(0, Qt::UserRole, k);
+            m_channelItems[static_cast<std::size_t>(k)] = item;
+        }
+    }
+    m_channels->expandAll();
+    connect(m_channels, &QTreeWidget::itemChanged, this, [this] { channelsChanged(); });
+    outer->addWidget(m_channels);
+
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    const auto timeBox = [this](const char* name) {
+        auto* box = new QDateTimeEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setTimeSpec(Qt::UTC);
+        box->setDisplayFormat(kDateTimeFormat);
+        connect(box, &QDateTimeEdit::editingFinished, this, &PlotsWindow::rangeTyped);
+        return box;
+    };
+    m_from = timeBox("PlotsFrom");
+    m_to = timeBox("PlotsTo");
+    top->addWidget(new QLabel(QStringLiteral("From"), this));
+    top->addWidget(m_from);
+    top->addWidget(new QLabel(QStringLiteral("to"), this));
+    top->addWidget(m_to);
+    top->addWidget(new QLabel(QStringLiteral("UTC"), this));
+    auto* all = new QPushButton(QStringLiteral("Show All"), this);
+    all->setObjectName(QStringLiteral("PlotsShowAll"));
+    all->setToolTip(QStringLiteral("Home or a double click on the plots"));
+    connect(all, &QPushButton::clicked, &m_conductor, &TimeConductor::showAll);
+    top->addWidget(all);
+    top->addStretch();
+    m_merge = new QCheckBox(QStringLiteral("Merge repeated receptions"), this);
+    m_merge->setObjectName(QStringLiteral("PlotsMerge"));
+    m_merge->setToolTip(QStringLiteral("One point per frame heard by several stations within 30 s"));
+    m_merge->setChecked(true);
+    connect(m_merge, &QCheckBox::toggled, this, [this] {
+        rebuildIndexes();
+        m_plots->redraw();
+        updateUntimed();
+    });
+    top->addWidget(m_merge);
+    right->addLayout(top);
+
+    m_plots = new PlotStack(m_ws, m_indexes, m_conductor, this);
+    connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
+    right->addWidget(m_plots, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_crosshairTime = new QLabel(this);
+    m_crosshairTime->setObjectName(QStringLiteral("PlotsCrosshairTime"));
+    m_crosshairTime->setMinimumWidth(170);
+    connect(m_plots, &PlotStack::crosshairMoved, m_crosshairTime, &QLabel::setText);
+    bottom->addWidget(m_crosshairTime);
+    m_untimed = new QLabel(this);
+    m_untimed->setObjectName(QStringLiteral("PlotsUntimed"));
+    bottom->addWidget(m_untimed);
+    bottom->addStretch();
+    auto* save = new QPushButton(QStringLiteral("Save Picture\u2026"), this);
+    save->setObjectName(QStringLiteral("PlotsSavePicture"));
+    connect(save, &QPushButton::clicked, this, &PlotsWindow::SavePictureCommand);
+    bottom->addWidget(save);
+    auto* csv = new QPushButton(QStringLiteral("Export CSV\u2026"), this);
+    csv->setObjectName(QStringLiteral("PlotsExportCsv"));
+    connect(csv, &QPushButton::clicked, this, &PlotsWindow::ExportCsvCommand);
+    bottom->addWidget(csv);
+    right->addLayout(bottom);
+    outer->addLayout(right, 1);
+}
+
+void PlotsWindow::rebuildIndexes() {
+    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
+        m_indexes[IndexOf(g)].rebuild(m_ws.store(g), mergeRepeats());
+    if (m_plots) m_plots->indexesChanged();
+    updateExtent();
+}
+
+void PlotsWindow::updateExtent() {
+    double first = 0, last = 0;
+    bool any = false;
+    for (const TimeIndex& index : m_indexes) {
+        if (index.entries().empty()) continue;
+        const double a = index.entries().front().timeSeconds, b = index.entries().back().timeSeconds;
+        first = any ? std::min(first, a) : a;
+        last = any ? std::max(last, b) : b;
+        any = true;
+    }
+    if (!any) return;
+    if (m_conductor.hasExtent()) m_conductor.extentGrew(first, last);
+    else m_conductor.setExtent(first, last);
+}
+
+void PlotsWindow::reload() {
+    rebuildIndexes();
+    m_conductor.showAll();
+    m_plots->redraw();
+    updateUntimed();
+}
+
+void PlotsWindow::recordsAppended() {
+    if (!m_appendTimer->isActive()) m_appendTimer->start();
+}
+
+void PlotsWindow::showAppended() {
+    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
+        m_indexes[IndexOf(g)].extend(m_ws.store(g));
+    m_plots->indexesChanged();
+    const bool hadRange = m_conductor.hasRange();
+    updateExtent();
+    if (!hadRange) m_conductor.showAll();
+    m_plots->redraw();
+    updateUntimed();
+}
+
+void PlotsWindow::setChannelChecked(int k, bool checked) {
+    if (QTreeWidgetItem* item = m_channelItems.at(static_cast<std::size_t>(k)))
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void PlotsWindow::setCheckedChannels(const std::vector<int>& channels) {
+    {
+        const QSignalBlocker quiet(m_channels);
+        for (int k = 0; k < kChannelCount; ++k)
+            if (QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)])
+                item->setCheckState(0, std::find(channels.begin(), channels.end(), k) != channels.end() ? Qt::Checked
+                                                                                                    : Qt::Unchecked);
+    }
+    m_channels->viewport()->update();
+    channelsChanged();
+}
+
+std::vector<int> PlotsWindow::checkedChannels() const {
+    std::vector<int> channels;
+    for (int k = 0; k < kChannelCount; ++k) {
+        const QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)];
+        if (item && item->checkState(0) == Qt::Checked) channels.push_back(k);
+    }
+    return channels;
+}
+
+void PlotsWindow::setMergeRepeats(bool merge) { m_merge->setChecked(merge); }
+
+bool PlotsWindow::mergeRepeats() const { return m_merge->isChecked(); }
+
+void PlotsWindow::channelsChanged() {
+    // The range stays as it is: a channel added is shown over the same time.
+    m_plots->setChannels(checkedChannels());
+    updateUntimed();
+}
+
+void PlotsWindow::rangeChanged() {
+    const QSignalBlocker quietFrom(m_from), quietTo(m_to);
+    m_from->setDateTime(utcOf(m_conductor.from()));
+    m_to->setDateTime(utcOf(m_conductor.to()));
+    m_plots->redraw();
+}
+
+void PlotsWindow::rangeTyped() {
+    const double from = secondsOf(m_from->dateTime()), to = secondsOf(m_to->dateTime());
+    if (from < to) m_conductor.setRange(from, to);
+    else rangeChanged();  // an empty range is not taken; the boxes show the range again
+}
+
+QString PlotsWindow::untimedText() const {
+    bool shown[3] = {false, false, false};
+    for (const int k : checkedChannels()) shown[IndexOf(Channel(k).group)] = true;
+    std::size_t untimed = 0;
+    for (std::size_t g = 0; g < 3; ++g)
+        if (shown[g]) untimed += m_indexes[g].untimed().size();
+    if (untimed == 0) return {};
+    return untimed == 1 ? QStringLiteral("1 record without a time not shown")
+                        : QStringLiteral("%1 records without a time not shown").arg(untimed);
+}
+
+void PlotsWindow::updateUntimed() { m_untimed->setText(untimedText()); }
+
+QString PlotsWindow::savePicture(const QString& path, QSize size) {
+    if (size.isEmpty()) size = m_plots->size();
+    const QString kind = QFileInfo(path).suffix().toLower();
+    if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf"))
+        return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Reduced for the picture's own width, then again for the window's.
+    m_plots->redraw(size.width());
+    bool drawn = true;
+    if (kind == QLatin1String("png")) {
+        drawn = m_plots->toPixmap(size.width(), size.height()).save(&file, "PNG");
+    } else if (kind == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(QStringLiteral("Plots"));
+        QCPPainter painter(&svg);
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        m_plots->toPainter(&painter, size.width(), size.height());
+        drawn = painter.end();
+    } else {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("Kavrell"));
+        pdf.setTitle(QStringLiteral("Plots"));
+        pdf.setResolution(72);
+        pdf.setPageMargins(QMarginsF());
+        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        QCPPainter painter(&pdf);
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        m_plots->toPainter(&painter, size.width(), size.height());
+        drawn = painter.end();
+    }
+    m_plots->redraw();
+    if (!drawn) {
+        file.cancelWriting();
+        return QStringLiteral("%1: the picture could not be drawn").arg(path);
+    }
+    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+QString PlotsWindow::exportCsv(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    TidyCsvOptions options;
+    options.mergeRepeats = mergeRepeats();
+    options.fromSeconds = m_conductor.from();
+    options.toSeconds = m_conductor.to();
+    WriteTidyCsv(m_ws, options, [&file](std::string_view piece) {
+        file.write(piece.data(), static_cast<qint64>(piece.size()));
+    });
+    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+void PlotsWindow::SavePictureCommand() {
+    const QString path = askSavePath(QStringLiteral("Save Picture"),
+                                     QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    if (path.isEmpty()) return;
+    const QSize size = askPictureSize(m_plots->size());
+    if (size.isEmpty()) return;
+    if (const QString error = savePicture(path, size); !error.isEmpty()) showError(error);
+}
+
+void PlotsWindow::ExportCsvCommand() {
+    const QString path = askSavePath(QStringLiteral("Export CSV"), QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty()) return;
+    if (const QString error = exportCsv(path); !error.isEmpty()) showError(error);
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,89 @@
+// "Plots": a second, resizable window with any telemetry channels stacked
+// on one UTC time axis, zoomed and panned together, saved as a picture or
+// as the tidy CSV of the shown range.
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "plot_stack.h"
+#include "time_conductor.h"
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kavrell::ui {
+
+class PlotsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlotsWindow(const Workspace& ws, QWidget* parent = nullptr);
+    ~PlotsWindow() override;
+
+    // The records changed (a load): the time order is read again and
+    // everything is shown.
+    void reload();
+    // Records were appended (a live session); the range follows the newest
+    // record while its right edge is there. Shown at most 10 times a second.
+    void recordsAppended();
+
+    void setChannelChecked(int k, bool checked);
+    // Exactly these channels checked, drawn once.
+    void setCheckedChannels(const std::vector<int>& channels);
+    std::vector<int> checkedChannels() const;
+    void setMergeRepeats(bool merge);
+    bool mergeRepeats() const;
+
+    // PNG, SVG or PDF by the file's extension, `size` pixels (the plots'
+    // own size when empty). Gives the reason when it failed.
+    QString savePicture(const QString& path, QSize size = {});
+    // The tidy CSV of the records in the shown range.
+    QString exportCsv(const QString& path);
+
+    TimeConductor& conductor() { return m_conductor; }
+    PlotStack& plots() { return *m_plots; }
+    // "12 records without a time not shown", or "".
+    QString untimedText() const;
+
+    // The dialogs, replaceable in tests.
+    std::function<QString(const QString& caption, const QString& filter)> askSavePath;
+    std::function<QSize(QSize suggested)> askPictureSize;  // empty when cancelled
+    std::function<void(const QString& text)> showError;
+
+signals:
+    // A click on a point of `channel`'s plot at record `record`.
+    void recordChosen(int channel, int record);
+
+private:
+    void buildControls();
+    void channelsChanged();
+    void rangeChanged();
+    void rangeTyped();
+    void rebuildIndexes();
+    void showAppended();
+    void updateExtent();
+    void updateUntimed();
+    void SavePictureCommand();
+    void ExportCsvCommand();
+
+    const Workspace& m_ws;
+    GroupIndexes m_indexes;
+    TimeConductor m_conductor;
+    PlotStack* m_plots = nullptr;
+    QTreeWidget* m_channels = nullptr;
+    std::vector<QTreeWidgetItem*> m_channelItems;  // by channel number
+    QDateTimeEdit* m_from = nullptr;
+    QDateTimeEdit* m_to = nullptr;
+    QCheckBox* m_merge = nullptr;
+    QLabel* m_crosshairTime = nullptr;
+    QLabel* m_untimed = nullptr;
+    QTimer* m_appendTimer = nullptr;
+};
+
+}  // namespace kavrell::ui

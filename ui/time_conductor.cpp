@@ -1,0 +1,63 @@
+// TimeConductor: the shared time range and its moves.
+#include "time_conductor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavrell::ui {
+
+namespace {
+
+constexpr double kNarrowestSeconds = 1;
+// Wider than any mission; the axis labels stay within the calendar.
+constexpr double kWidestSeconds = 100.0 * 365.25 * 86400;
+// Room left and right of the data when everything is shown.
+constexpr double kMarginFraction = 0.02;
+
+}  // namespace
+
+void TimeConductor::setExtent(double first, double last) {
+    m_extentFrom = first;
+    m_extentTo = last;
+    m_hasExtent = true;
+}
+
+void TimeConductor::setRange(double from, double to) {
+    double width = to - from;
+    if (!(width >= kNarrowestSeconds)) width = kNarrowestSeconds;  // also a range that is not a number
+    if (width > kWidestSeconds) width = kWidestSeconds;
+    if (!(to - from == width)) {
+        const double middle = std::isfinite(from + to) ? (from + to) / 2 : m_from + this->width() / 2;
+        from = middle - width / 2;
+        to = middle + width / 2;
+    }
+    if (m_hasRange && from == m_from && to == m_to) return;
+    m_from = from;
+    m_to = to;
+    m_hasRange = true;
+    emit rangeChanged(m_from, m_to);
+}
+
+void TimeConductor::zoom(double factor, double anchor) {
+    setRange(anchor - (anchor - m_from) * factor, anchor + (m_to - anchor) * factor);
+}
+
+void TimeConductor::pan(double fraction) {
+    const double shift = width() * fraction;
+    setRange(m_from + shift, m_to + shift);
+}
+
+void TimeConductor::showAll() {
+    if (!m_hasExtent) return;
+    const double margin = std::max((m_extentTo - m_extentFrom) * kMarginFraction, 30.0);
+    setRange(m_extentFrom - margin, m_extentTo + margin);
+}
+
+void TimeConductor::extentGrew(double first, double last) {
+    const bool following = followsNewest();
+    const double shift = last - m_extentTo;
+    setExtent(first, last);
+    if (following && shift > 0) setRange(m_from + shift, m_to + shift);
+}
+
+}  // namespace kavrell::ui

@@ -1,0 +1,54 @@
+// The one time range that every plot of the Plots window shows. Plots read
+// it and ask it to change; they never set each other's ranges.
+#pragma once
+
+#include <QObject>
+
+namespace kavrell::ui {
+
+class TimeConductor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Times are seconds since 1970-01-01 UTC.
+    double from() const { return m_from; }
+    double to() const { return m_to; }
+    double width() const { return m_to - m_from; }
+    bool hasRange() const { return m_hasRange; }
+
+    // The times of the data: first and last record.
+    void setExtent(double first, double last);
+    double extentFrom() const { return m_extentFrom; }
+    double extentTo() const { return m_extentTo; }
+    bool hasExtent() const { return m_hasExtent; }
+
+    // The range; one narrower than a second or wider than a century is
+    // made so about its middle.
+    void setRange(double from, double to);
+    // Shows `factor` times the width, the time `anchor` staying where it is
+    // on the axis (the pointer's time for the wheel, the middle for keys).
+    void zoom(double factor, double anchor);
+    // Moves by `fraction` of the width, later for a positive fraction.
+    void pan(double fraction);
+    // The whole extent, with a little room on both sides.
+    void showAll();
+    // New records were added up to `last`: with the range's right edge at
+    // the newest record so far, the range moves along, keeping its width.
+    void extentGrew(double first, double last);
+    // Whether the right edge is at (or beyond) the newest record.
+    bool followsNewest() const { return m_hasRange && m_hasExtent && m_to >= m_extentTo; }
+
+signals:
+    void rangeChanged(double from, double to);
+
+private:
+    double m_from = 0;
+    double m_to = 1;
+    bool m_hasRange = false;
+    double m_extentFrom = 0;
+    double m_extentTo = 0;
+    bool m_hasExtent = false;
+};
+
+}  // namespace kavrell::ui
