@@ -229,36 +229,26 @@ int main(int argc, char** argv) {
     if (!outDir.empty()) {
         for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, outDir);
     }
-    if (!jsonFile.empty()) {
-        const auto json = [&ws](OutputFile& file) {
-            WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
-        };
+    // A document written after the actions: to a file, or "-" for standard output.
+    const auto writeOutput = [&platform](const std::string& name, const std::function<void(OutputFile&)>& fill) {
+        if (name.empty()) return;
         try {
-            if (jsonFile == "-") {
-                const std::string failure = writeStandardOutput(json);
+            if (name == "-") {
+                const std::string failure = writeStandardOutput(fill);
                 if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
             } else {
-                WriteReported(platform, jsonFile, json);
+                WriteReported(platform, name, fill);
             }
         } catch (const std::bad_alloc&) {
-            ReportWriteFailure(platform, jsonFile == "-" ? "standard output" : jsonFile, "out of memory");
+            ReportWriteFailure(platform, name == "-" ? "standard output" : name, "out of memory");
         }
-    }
-    if (!csvFile.empty()) {
-        const auto csv = [&ws, mergeRepeats](OutputFile& file) {
-            WriteTidyCsv(ws, {.mergeRepeats = mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
-        };
-        try {
-            if (csvFile == "-") {
-                const std::string failure = writeStandardOutput(csv);
-                if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
-            } else {
-                WriteReported(platform, csvFile, csv);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportWriteFailure(platform, csvFile == "-" ? "standard output" : csvFile, "out of memory");
-        }
-    }
+    };
+    writeOutput(jsonFile, [&ws](OutputFile& file) {
+        WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
+    });
+    writeOutput(csvFile, [&ws, mergeRepeats](OutputFile& file) {
+        WriteTidyCsv(ws, {.mergeRepeats = mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
+    });
     if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
