@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "byte_search.h"
 #include "decoder.h"
 #include "position_entries.h"
 #include "text.h"

@@ -379,8 +379,7 @@ void Workspace::AppendRecords(Workspace&& later) {
 void Workspace::AddIGate(std::string_view call) {
     if (!IGateList.insertSortedUnique(call) && !m_pasted.igates.empty()) {
         // Given by a load or a live frame too: it stays when the box changes.
-        if (const auto it = m_pasted.igates.find(std::string(call)); it != m_pasted.igates.end())
-            m_pasted.igates.erase(it);
+        m_pasted.igates.erase(std::string(call));
     }
 }
 

@@ -189,7 +189,6 @@ public:
     // keep their order.
     void assignSorted(std::vector<std::string> texts);
     bool insertSortedUnique(std::string_view text);  // exact comparison
-    bool contains(std::string_view text) const { return m_exact.find(text) != m_exact.end(); }
     void erase(std::string_view text);  // the entry equal to `text`, if any
     // The same as insertSortedUnique of each entry of `later` in its order,
     // in one pass over both lists.
