@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <new>
 
 #include "core/loaders.h"
+#include "core/open_descriptor.h"
 #include "tnc/tnc_connection.h"
 
 namespace kavrell {
@@ -21,23 +25,56 @@ namespace kavrell {
 namespace {
 
 volatile std::sig_atomic_t g_stopRequested = 0;
+pthread_t g_sessionThread;
 
-extern "C" void requestStop(int) { g_stopRequested = 1; }
+// A signal that reached another thread (the system picks any) is passed on
+// to the session's thread, where it interrupts a write that waits for a
+// reader: that write must see it.
+bool passedOn(int signal) {
+    if (pthread_equal(pthread_self(), g_sessionThread)) return false;
+    pthread_kill(g_sessionThread, signal);
+    return true;
+}
 
-// SIGINT and SIGTERM end the session instead of the program while it runs.
+extern "C" void requestStop(int signal) {
+    if (passedOn(signal)) return;
+    g_stopRequested = 1;
+    StopBlockedWrites();
+    // Once a second after, in case the signal came just before a write began
+    // to wait: that write is interrupted too.
+    alarm(1);
+}
+
+extern "C" void interruptWrite(int signal) {
+    if (passedOn(signal)) return;
+    if (WritesStopped()) alarm(1);
+}
+
+// SIGINT and SIGTERM end the session instead of the program while it runs,
+// within a second whatever a reader of an output does. Handlers without
+// SA_RESTART: a write waiting for a reader is interrupted and given up.
 class StopOnSignals {
 public:
     StopOnSignals() {
         g_stopRequested = 0;
+        g_sessionThread = pthread_self();
+        AllowWrites();
         struct sigaction action {};
         action.sa_handler = requestStop;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_oldInt);
         sigaction(SIGTERM, &action, &m_oldTerm);
+        action.sa_handler = interruptWrite;
+        sigaction(SIGALRM, &action, &m_oldAlarm);
     }
     ~StopOnSignals() {
         sigaction(SIGINT, &m_oldInt, nullptr);
         sigaction(SIGTERM, &m_oldTerm, nullptr);
+        alarm(0);
+        sigaction(SIGALRM, &m_oldAlarm, nullptr);
+        // The outputs written after the session (--json, the exports) are
+        // written whole again.
+        AllowWrites();
     }
     StopOnSignals(const StopOnSignals&) = delete;
     StopOnSignals& operator=(const StopOnSignals&) = delete;
@@ -45,6 +82,7 @@ public:
 private:
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
+    struct sigaction m_oldAlarm {};
 };
 
 std::optional<TncTarget> targetOf(const std::string& text, bool serial) {

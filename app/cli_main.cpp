@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -25,6 +26,7 @@
 #include "files/atomic_file.h"
 #include "files/exports.h"
 #include "files/json_export.h"
+#include "files/output_conflicts.h"
 #include "files/jsonl_export.h"
 #include "files/satnogs_reader.h"
 #include "files/tidy_csv.h"
@@ -102,9 +104,28 @@ bool readWholeFile(const std::string& path, std::string& content, Platform& plat
     return false;
 }
 
+int usageError(const std::string& text) {
+    std::cerr << "kavrell-cli: " << text << '\n';
+    return 2;
+}
+
+// Why `value`, given to `option`, is not a file name: empty, or an option
+// of this program that the shell's word order made a value
+// (`--csv --merge-repeats`). The empty text when it may be one.
+std::string pathProblem(const CLI::App& app, const std::string& option, const std::string& value) {
+    if (value.empty()) return option + ": the file name is empty";
+    if (value.starts_with("--")) {
+        const std::string name = value.substr(0, value.find('='));
+        if (app.get_option_no_throw(name))
+            return option + ": expected a file name, got the option " + name + " (give the name before it)";
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    RememberOpenDescriptors();
     holdClosedStandardStreams();
     LetWritesFailInsteadOfSignalling();
     CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
@@ -177,6 +198,34 @@ int main(int argc, char** argv) {
         std::cerr << app.help();
         return 2;
     }
+
+    // Every path checked before anything is read or written.
+    std::vector<NamedPath> inputs, outputs;
+    for (const Action& a : actions) {
+        static constexpr const char* kOptions[] = {"--kiss", "--satnogs", "--text", "--paste", "--tnc", "--tnc-serial"};
+        for (const std::string& f : a.files) inputs.push_back({kOptions[static_cast<int>(a.kind)], f});
+    }
+    for (const auto& [option, value] : {std::pair{"--json", &jsonFile}, std::pair{"--jsonl", &jsonlFile},
+                                        std::pair{"--csv", &csvFile}, std::pair{"--record", &recordFile},
+                                        std::pair{"--out", &outDir}}) {
+        if (app.count(option) > 0) outputs.push_back({option, *value});
+    }
+    for (const std::vector<NamedPath>* list : {&inputs, &outputs})
+        for (const NamedPath& p : *list)
+            if (std::string problem = pathProblem(app, p.option, p.path); !problem.empty()) return usageError(problem);
+    if (outDir == "-") return usageError("--out: standard output cannot hold the six export files; name a folder");
+    // The live targets are not files; the six exports are.
+    std::erase_if(inputs, [](const NamedPath& p) { return p.option.starts_with("--tnc"); });
+    std::erase_if(outputs, [](const NamedPath& p) { return p.option == "--out"; });
+    if (!outDir.empty())
+        for (const ExportKind kind : kAllExports) outputs.push_back({"--out", outDir + "/" + ExportFileName(kind)});
+    if (const std::string conflict = OutputConflict(outputs, inputs); !conflict.empty()) return usageError(conflict);
+    // The summary goes to standard error whenever an output goes to
+    // standard output, so that a JSON, CSV or KISS stream stays one.
+    const bool anyOnStandardOutput = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
+        return p.path == "-" || DescriptorReachedBy(p.path) == STDOUT_FILENO;
+    });
+    if (recordFile == "-") recordFile = "/dev/stdout";
 
     Workspace ws;
     ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
@@ -252,12 +301,7 @@ int main(int argc, char** argv) {
     if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
-        const auto onStandardOutput = [](const std::string& path) {
-            return path == "-" || DescriptorNamedBy(path) == STDOUT_FILENO;
-        };
-        if (onStandardOutput(jsonFile) || onStandardOutput(jsonlFile) || onStandardOutput(csvFile)) {
-            // With JSON or CSV on standard output the summary goes to
-            // standard error, so that the output stays JSON or CSV.
+        if (anyOnStandardOutput) {
             std::cerr << summary;
         } else {
             const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/workspace.h"
+#include "core/open_descriptor.h"
 #include "files/atomic_file.h"
 #include "ui/form1.h"
 #include "ui/open_files.h"
@@ -14,6 +15,8 @@
 #include "ui/window_platform.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: descriptor paths name only these.
+    kavrell::RememberOpenDescriptors();
     // An export or snapshot beyond the file size limit fails with a message
     // instead of ending the program and losing what was loaded.
     kavrell::LetWritesFailInsteadOfSignalling();

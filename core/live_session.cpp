@@ -34,15 +34,15 @@ LiveRecording LiveRecording::Daily(std::string folder) { return LiveRecording(st
 LiveRecording LiveRecording::SingleFile(std::string path) { return LiveRecording({}, std::move(path)); }
 
 LiveRecording::LiveRecording(LiveRecording&& other) noexcept
-    : m_folder(std::move(other.m_folder)), m_path(std::move(other.m_path)),
-      m_file(std::exchange(other.m_file, nullptr)), m_error(std::move(other.m_error)) {}
+    : m_folder(std::move(other.m_folder)), m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
+      m_error(std::move(other.m_error)) {}
 
 LiveRecording& LiveRecording::operator=(LiveRecording&& other) noexcept {
     if (this != &other) {
         close();
         m_folder = std::move(other.m_folder);
         m_path = std::move(other.m_path);
-        m_file = std::exchange(other.m_file, nullptr);
+        m_fd = std::exchange(other.m_fd, -1);
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -51,28 +51,24 @@ LiveRecording& LiveRecording::operator=(LiveRecording&& other) noexcept {
 LiveRecording::~LiveRecording() { close(); }
 
 void LiveRecording::close() {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 bool LiveRecording::openFor(std::int64_t ms) {
     if (!m_folder.empty()) {
         // A new file after midnight (UTC).
         std::string path = m_folder + "/" + LiveRecordingName(ms);
-        if (m_file && path == m_path) return true;
+        if (m_fd >= 0 && path == m_path) return true;
         close();
         m_path = std::move(path);
-    } else if (m_file) {
+    } else if (m_fd >= 0) {
         return true;
     }
     // Appended to; a descriptor path (/dev/stdout) through its descriptor.
     std::string reason;
-    const int fd = OpenForWriting(m_path, false, reason);
-    if (fd >= 0 && !(m_file = ::fdopen(fd, "ab"))) {
-        reason = std::strerror(errno);
-        ::close(fd);
-    }
-    if (!m_file) {
+    m_fd = OpenForWriting(m_path, false, reason);
+    if (m_fd < 0) {
         m_error = m_path + ": " + reason;
         return false;
     }
@@ -80,23 +76,21 @@ bool LiveRecording::openFor(std::int64_t ms) {
 }
 
 bool LiveRecording::write(std::int64_t ms, std::string_view content) {
+    if (WritesStopped()) return true;  // the session is ending: not a failure
     if (!openFor(ms)) return false;
     m_frames.clear();
     AppendKissFrame(m_frames, std::string(1, static_cast<char>(kiss::kMetadataCommand)) + UtcTimeText(ms) + ";;;;;");
-    const std::size_t metadataSize = m_frames.size();
     AppendKissFrame(m_frames, content);
-    // Metadata frame, then data frame, each flushed: a reader of the growing
-    // file never sees a data frame without its time.
-    const bool ok = std::fwrite(m_frames.data(), 1, metadataSize, m_file) == metadataSize &&
-                    std::fflush(m_file) == 0 &&
-                    std::fwrite(m_frames.data() + metadataSize, 1, m_frames.size() - metadataSize, m_file) ==
-                        m_frames.size() - metadataSize &&
-                    std::fflush(m_file) == 0;
-    if (!ok) {
-        m_error = m_path + ": " + std::strerror(errno);
+    // Metadata frame, then data frame, in one write: a reader of the growing
+    // file never sees a data frame without its time. An interrupted write
+    // goes on where it stopped; the file stays open.
+    int error = 0;
+    if (WriteAll(m_fd, m_frames, error) == WriteOutcome::Failed) {
+        m_error = m_path + ": " + std::strerror(error);
         close();
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -26,7 +25,7 @@ std::string LiveRecordingName(std::int64_t msSince1970);
 // Appends received frames to a KISS log: before each data frame a metadata
 // frame (command byte 9) with its time of arrival, "YYYY/MM/DD hh:mm:ss.mmm
 // UTC" and five empty pieces, so that the KISS log reader gives the frame
-// that time. Each frame is flushed as it is written.
+// that time. Each frame goes out with its time in one write, at once.
 class LiveRecording {
 public:
     // Into `folder`, one file a UTC day named by LiveRecordingName.
@@ -58,7 +57,7 @@ private:
 
     std::string m_folder;  // empty for a single file
     std::string m_path;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::string m_frames;  // the bytes of one write, reused
     std::string m_error;
 };

@@ -3,6 +3,9 @@
 #include "atomic_file.h"
 
 #include <dirent.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,17 +30,14 @@ constexpr std::time_t kStaleSeconds = 3600;
 std::string reason(int e) { return std::strerror(e ? e : EIO); }
 
 bool writeAll(int fd, const char* p, std::size_t left, int& error) {
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno ? errno : EIO;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    switch (WriteAll(fd, std::string_view(p, left), error)) {
+    case WriteOutcome::Written: return true;
+    case WriteOutcome::Failed: return false;
+    case WriteOutcome::Stopped: break;
     }
-    return true;
+    // A whole file is never given up half written by a stop: it fails.
+    error = EINTR;
+    return false;
 }
 
 mode_t currentUmask() {
@@ -56,10 +56,45 @@ std::string folderOf(const std::string& path) {
 
 // The file that replaces `old` keeps its owner and group where the program
 // may set them (root may; others may keep a group they belong to), then its
-// permission bits (after the owner, which would clear set-user-ID bits).
+// permission bits (after the owner, which would clear them) without
+// set-user-ID and set-group-ID, which have no business on a data file.
 void keepOwnerAndMode(int fd, const struct stat& old) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    ::fchmod(fd, old.st_mode & 07777);
+    ::fchmod(fd, old.st_mode & 01777);
+}
+
+// Its access control list (POSIX.1e), which the permission bits alone do
+// not hold: "user:1234:rw-" on a file of mode 640 shows as group bits rw-,
+// the mask. Set after the permission bits, so that the mask is the old one.
+void keepAccessControlList(int fd, const std::string& old) {
+    const acl_t acl = ::acl_get_file(old.c_str(), ACL_TYPE_ACCESS);
+    if (!acl) return;
+    if (::acl_equiv_mode(acl, nullptr) != 0) ::acl_set_fd(fd, acl);
+    ::acl_free(acl);
+}
+
+// Its other extended attributes (user.*, and security.* or trusted.* where
+// the program may set them). Each is kept where it can be; one that cannot
+// does not stop the write, as an owner that cannot be kept does not.
+void keepExtendedAttributes(int fd, const std::string& old) {
+    ssize_t size = ::listxattr(old.c_str(), nullptr, 0);
+    if (size <= 0) return;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::listxattr(old.c_str(), names.data(), names.size());
+    if (size <= 0) return;
+    names.resize(static_cast<std::size_t>(size));
+    std::string value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        // The access control list is kept above, through its own calls.
+        if (name.empty() || name.starts_with("system.posix_acl_")) continue;
+        const ssize_t length = ::getxattr(old.c_str(), name.c_str(), nullptr, 0);
+        if (length < 0) continue;
+        value.resize(static_cast<std::size_t>(length));
+        const ssize_t got = ::getxattr(old.c_str(), name.c_str(), value.data(), value.size());
+        if (got >= 0) ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+    }
 }
 
 bool isTemporaryName(std::string_view name) {
@@ -110,6 +145,13 @@ std::string OutputFile::open(const std::string& path) {
             m_target = real;
             std::free(real);
         }
+        // A file the user may not write is not replaced, whatever the
+        // folder allows, as a shell's redirection would not write it.
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int e = errno;
+            m_target.clear();
+            return reason(e);
+        }
     } else {
         // Missing, or a symbolic link to nothing (an error: the file it
         // would name is not ours to create).
@@ -131,6 +173,8 @@ std::string OutputFile::open(const std::string& path) {
     m_temporary = tmpl;
     if (exists) {
         keepOwnerAndMode(m_fd, st);
+        keepAccessControlList(m_fd, m_target);
+        keepExtendedAttributes(m_fd, m_target);
     } else {
         // The permissions an ordinary new file would get.
         ::fchmod(m_fd, 0666 & ~currentUmask());
@@ -217,8 +261,20 @@ void StreamingOutput::openStandardOutput() {
 
 bool StreamingOutput::write(std::string_view bytes) {
     if (m_error) return false;
-    if (m_fd < 0) m_error = EBADF;
-    return !m_error && writeAll(m_fd, bytes.data(), bytes.size(), m_error);
+    if (m_stopped) return true;
+    if (m_fd < 0) {
+        m_error = EBADF;
+        return false;
+    }
+    switch (WriteAll(m_fd, bytes, m_error)) {
+    case WriteOutcome::Written: return true;
+    case WriteOutcome::Failed: return false;
+    case WriteOutcome::Stopped: break;
+    }
+    // The program is ending a live session on a signal while a reader lags:
+    // what got out stays, nothing more is written, and that is no failure.
+    m_stopped = true;
+    return true;
 }
 
 std::string StreamingOutput::reason() const { return m_error ? kavrell::reason(m_error) : std::string(); }

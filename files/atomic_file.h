@@ -1,11 +1,15 @@
-// Writing whole files. A regular file is replaced atomically: the text goes
-// to a temporary file in the target's folder, which is renamed over the old
-// file only when everything was written and closed. What is not a regular
-// file (a FIFO, a terminal, /dev/null) is written directly, and a symbolic
-// link stays: the file it names is replaced in its own folder. A replaced
-// file keeps its permission bits, and its owner and group where the program
-// may set them. /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are
-// written through the descriptor they name, never replaced.
+// The one output step of both programs: every file they write (JSON, CSV,
+// recordings, exports, the snapshot, pictures) goes through it. A regular
+// file is replaced atomically: the text goes to a temporary file in the
+// target's folder, which is renamed over the old file only when everything
+// was written and closed. What is not a regular file (a FIFO, a terminal,
+// a device) is written in place, and a symbolic link stays: what it leads
+// to is replaced or written. A replaced file keeps its permission bits
+// (without set-user-ID and set-group-ID), its access control list and
+// extended attributes, and its owner and group where the program may set
+// them; a file the user may not write is not replaced. Paths that lead to
+// a descriptor the program was started with (/dev/stdout, /dev/fd/N, ...)
+// are written through it, in append mode where it has it.
 #pragma once
 
 #include <functional>
@@ -78,6 +82,7 @@ private:
     int m_fd = -1;
     bool m_ownsFd = false;
     int m_error = 0;
+    bool m_stopped = false;  // given up on a signal (see StopBlockedWrites)
 };
 
 // Writes the whole file as OutputFile does. Returns the empty text on

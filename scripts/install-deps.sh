@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils shared-mime-info fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
   qt6-serialport-dev qt6-svg-dev direwolf
+  libacl1-dev
 )
 packages+=("$@")
 

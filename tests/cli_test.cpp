@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          UsageCase{"LongDecimalMark", "--decimal-mark ab --text log.txt"},
                                          UsageCase{"KissWithoutFile", "--kiss"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An output that names an input, or another output, or that the command
+// line's word order made something else: a usage error before anything is
+// read or written. The input stays as it was and no stray file appears.
+struct RefusedPathCase {
+    const char* name;
+    const char* args;
+    const char* message;
+};
+
+class RefusedPathTest : public testing::TestWithParam<RefusedPathCase> {};
+
+TEST_P(RefusedPathTest, IsAUsageErrorThatWritesNothing) {
+    Cli cli;
+    cli.dir.write("in.log", kHealth);
+    cli.dir.write("in.kss", "\xC0\x00\xC0");
+    cli.dir.write("in.json", "[]");
+    std::filesystem::create_directory(cli.dir.file("sub"));
+    std::filesystem::create_directory(cli.dir.file("out"));
+    cli.dir.write("out/psat_telemetry.csv", kHealth);
+    std::filesystem::create_symlink("in.log", cli.dir.file("link.log"));
+    const CliRun r = cli.run(GetParam().args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadAll(cli.dir.file("in.log")), kHealth);
+    EXPECT_EQ(ReadAll(cli.dir.file("in.kss")), "\xC0\x00\xC0");
+    EXPECT_EQ(ReadAll(cli.dir.file("out/psat_telemetry.csv")), kHealth);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(cli.dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.json", "in.kss", "in.log", "link.log", "out", "stderr", "stdout", "sub"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedPathTest,
+    testing::Values(
+        RefusedPathCase{"JsonLinesOverTheTextLog", "--text in.log --jsonl in.log",
+                        "--jsonl in.log names a file that this run reads (--text in.log)"},
+        RefusedPathCase{"JsonOverAKissFile", "--json in.kss --kiss in.kss", "--json in.kss names a file that this run reads"},
+        RefusedPathCase{"CsvOverASatnogsFile", "--satnogs in.json --csv in.json", "--csv in.json names a file"},
+        RefusedPathCase{"ThroughALink", "--text link.log --csv in.log", "--csv in.log names a file that this run reads (--text link.log)"},
+        RefusedPathCase{"ThroughDotDot", "--paste in.log --json sub/../in.log", "--json sub/../in.log names a file"},
+        RefusedPathCase{"AnExportOverAnInput", "--text out/psat_telemetry.csv --out out",
+                        "--out out/psat_telemetry.csv names a file that this run reads"},
+        RefusedPathCase{"TwoOutputsOneFile", "--text in.log --json f --csv f", "--json f and --csv f name the same file"},
+        RefusedPathCase{"TwoOutputsOneNewFileSpelledTwice", "--text in.log --json sub/f --csv ./sub/../sub/f",
+                        "name the same file"},
+        RefusedPathCase{"TwoOutputsOnStandardOutput", "--text in.log --json - --jsonl -",
+                        "--json - and --jsonl - both write to standard output"},
+        RefusedPathCase{"EmptyJson", "--text in.log --json ''", "--json: the file name is empty"},
+        RefusedPathCase{"EmptyCsv", "--text in.log --csv ''", "--csv: the file name is empty"},
+        RefusedPathCase{"OptionTakenAsCsvName", "--text in.log --csv --merge-repeats",
+                        "--csv: expected a file name, got the option --merge-repeats"},
+        RefusedPathCase{"OptionTakenAsRecordName", "--record --quiet --text in.log",
+                        "--record: expected a file name, got the option --quiet"},
+        RefusedPathCase{"OptionTakenAsTextName", "--text --json=x", "--text: expected a file name, got the option --json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "-" is standard output for every output that takes a file; with any
+// output there, the summary goes to standard error.
+TEST(Cli, StandardOutputIsADocumentOfItsOwn) {
+    Cli cli;
+    cli.dir.write("log.txt", kHealth);
+    for (const char* output : {"--json -", "--csv -", "--jsonl -", "--json /dev/stdout", "--csv /dev/fd/../fd/1"}) {
+        const CliRun r = cli.run(std::string("--text log.txt ") + output);
+        EXPECT_EQ(r.status, 0) << output << r.err;
+        EXPECT_EQ(r.out.find("PSK: 0\n"), std::string::npos) << output;  // no summary line
+        EXPECT_EQ(r.err, "T: 1 | S: 0 | PSK: 0\n2017/05/17 -> 2017/05/17\n") << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(cli.dir.file("-")));
+}
 
 TEST(Cli, HelpAndVersionExitWithStatus0) {
     Cli cli;

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/utc_time.h"
 #include "cp1252.h"
+#include "files/output_conflicts.h"
 #include "files/tidy_csv.h"
 #include "open_files.h"
 #include "plots_window.h"
@@ -122,10 +123,48 @@ ChannelChoice ChannelsNamed(const std::string& names) {
     return choice;
 }
 
+namespace {
+
+// Why the picture's path cannot be written in this run: empty, standard
+// output, an option the shell's word order made a value, or a file the run
+// reads. The empty text when it can.
+std::string plotFileProblem(const std::string& path, const std::vector<std::string>& files) {
+    if (path.empty()) return "--plot-file: the file name is empty";
+    if (path == "-") return "--plot-file: a picture is not written to standard output; name a .png, .svg or .pdf file";
+    if (path.starts_with("--")) {
+        const std::string name = path.substr(0, path.find('='));
+        for (const char* option : {"--plot", "--plot-file", "--from", "--to", "--size", "--help", "--version"})
+            if (name == option) return "--plot-file: expected a file name, got the option " + name;
+    }
+    std::vector<NamedPath> inputs;
+    for (const std::string& f : files) inputs.push_back({"", f});
+    return OutputConflict({{"--plot-file", path}}, inputs);
+}
+
+// Why the range asked for cannot be shown, naming the bounds that were given.
+std::string rangeProblem(std::optional<double> from, std::optional<double> to, double first, double last) {
+    const double a = from.value_or(first), b = to.value_or(last);
+    if (!(a < b)) {
+        return from && to ? "--from must be earlier than --to"
+               : from     ? "--from must be earlier than the last record"
+                          : "--to must be later than the first record";
+    }
+    const std::string range = from && to ? "the range from --from to --to"
+                              : from     ? "the range from --from to the last record"
+                                         : "the range from the first record to --to";
+    if (b - a < TimeConductor::kNarrowestSeconds) return range + " is narrower than the plots can show (at least 1 second)";
+    if (b - a > TimeConductor::kWidestSeconds) return range + " is wider than the plots can show (at most 100 years)";
+    return {};
+}
+
+}  // namespace
+
 int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files) {
     if (!parser.isSet(kPlot) || !parser.isSet(kPlotFile)) return usage("--plot and --plot-file go together");
     const ChannelChoice chosen = ChannelsNamed(parser.value(kPlot).toStdString());
     if (!chosen.error.empty()) return usage(chosen.error);
+    const std::string plotFile = QFile::encodeName(parser.value(kPlotFile)).toStdString();
+    if (const std::string problem = plotFileProblem(plotFile, files); !problem.empty()) return usage(problem);
     std::optional<double> from, to;
     for (const auto& [option, bound] : {std::pair{kFrom, &from}, std::pair{kTo, &to}}) {
         if (!parser.isSet(option)) continue;
@@ -133,7 +172,9 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
         if (!t.seconds) return usage("--" + option.toStdString() + ": " + t.error);
         *bound = t.seconds;
     }
-    if (from && to && *from >= *to) return usage("--from must be earlier than --to");
+    if (from && to) {
+        if (const std::string problem = rangeProblem(from, to, 0, 0); !problem.empty()) return usage(problem);
+    }
     QSize size(1200, 800);
     if (parser.isSet(kSize)) {
         const QStringList parts = parser.value(kSize).split(QLatin1Char('x'));
@@ -156,9 +197,9 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     window.setCheckedChannels(chosen.channels);
     TimeConductor& range = window.conductor();
     if (from || to) {
-        const double a = from.value_or(range.from()), b = to.value_or(range.to());
-        if (a >= b) return usage("--from must be earlier than --to and the end of the records");
-        range.setRange(a, b);
+        if (const std::string problem = rangeProblem(from, to, range.from(), range.to()); !problem.empty())
+            return usage(problem);
+        range.setRange(from.value_or(range.from()), to.value_or(range.to()));
     }
     const QString error = window.savePicture(parser.value(kPlotFile), size);
     if (!error.isEmpty()) {

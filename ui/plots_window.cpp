@@ -13,7 +13,8 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFile>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QTimeZone>
@@ -23,6 +24,7 @@
 #include <cmath>
 
 #include "cp1252.h"
+#include "files/atomic_file.h"
 #include "files/tidy_csv.h"
 
 namespace kavrell::ui {
@@ -266,21 +268,35 @@ QString PlotsWindow::untimedText() const {
 
 void PlotsWindow::updateUntimed() { m_untimed->setText(untimedText()); }
 
+namespace {
+
+// The path as the system names it, for the output step.
+std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
 QString PlotsWindow::savePicture(const QString& path, QSize size) {
     if (size.isEmpty()) size = m_plots->size();
     const QString kind = QFileInfo(path).suffix().toLower();
     if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf"))
         return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Opened first, so that a path that cannot be written is said before
+    // the drawing; the picture is drawn into memory and written through
+    // the output step, as every file is.
+    OutputFile file;
+    if (const std::string failure = file.open(nativePath(path)); !failure.empty())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     // Reduced for the picture's own width, then again for the window's.
     m_plots->redraw(size.width());
     bool drawn = true;
     if (kind == QLatin1String("png")) {
-        drawn = m_plots->toPixmap(size.width(), size.height()).save(&file, "PNG");
+        drawn = m_plots->toPixmap(size.width(), size.height()).save(&buffer, "PNG");
     } else if (kind == QLatin1String("svg")) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
         svg.setTitle(QStringLiteral("Plots"));
@@ -290,7 +306,7 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         m_plots->toPainter(&painter, size.width(), size.height());
         drawn = painter.end();
     } else {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("Kavrell"));
         pdf.setTitle(QStringLiteral("Plots"));
         pdf.setResolution(72);
@@ -303,25 +319,25 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         drawn = painter.end();
     }
     m_plots->redraw();
-    if (!drawn) {
-        file.cancelWriting();
-        return QStringLiteral("%1: the picture could not be drawn").arg(path);
-    }
-    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Dropped unfinished, the file leaves the target as it was.
+    if (!drawn) return QStringLiteral("%1: the picture could not be drawn").arg(path);
+    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (const std::string failure = file.finish(); !failure.empty())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
     return {};
 }
 
 QString PlotsWindow::exportCsv(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    OutputFile file;
+    if (const std::string failure = file.open(nativePath(path)); !failure.empty())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
     TidyCsvOptions options;
     options.mergeRepeats = mergeRepeats();
     options.fromSeconds = m_conductor.from();
     options.toSeconds = m_conductor.to();
-    WriteTidyCsv(m_ws, options, [&file](std::string_view piece) {
-        file.write(piece.data(), static_cast<qint64>(piece.size()));
-    });
-    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    WriteTidyCsv(m_ws, options, [&file](std::string_view piece) { file.write(piece); });
+    if (const std::string failure = file.finish(); !failure.empty())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
     return {};
 }
 

@@ -8,9 +8,6 @@ namespace kavrell::ui {
 
 namespace {
 
-constexpr double kNarrowestSeconds = 1;
-// Wider than any mission; the axis labels stay within the calendar.
-constexpr double kWidestSeconds = 100.0 * 365.25 * 86400;
 // Room left and right of the data when everything is shown.
 constexpr double kMarginFraction = 0.02;
 

@@ -11,6 +11,11 @@ class TimeConductor : public QObject {
 public:
     using QObject::QObject;
 
+    // The narrowest and widest range: wider than any mission, the axis
+    // labels stay within the calendar.
+    static constexpr double kNarrowestSeconds = 1;
+    static constexpr double kWidestSeconds = 100.0 * 365.25 * 86400;
+
     // Times are seconds since 1970-01-01 UTC.
     double from() const { return m_from; }
     double to() const { return m_to; }
