@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -263,6 +264,149 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(ReadAll(dir.file("psat_telemetry.csv")).empty());
+}
+
+// Runs kavrell-cli with its standard output on `out`; `during` runs while
+// it does, given its pid. A run that has not ended 10 s after `during` is
+// killed: status -1.
+template <class During>
+CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& args, During during) {
+    const std::string err = dir.file("stderr");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(KAVRELL_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::freopen(err.c_str(), "w", stderr);
+        ::dup2(out, STDOUT_FILENO);
+        ::execv(KAVRELL_CLI, argv.data());
+        ::_exit(127);
+    }
+    during(pid);
+    int raw = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid, &raw, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+            return {-1, ReadAll(err)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
+}
+
+std::string Drain(int fd) {
+    std::string all;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    return all;
+}
+
+// The data frames of a KISS stream that are whole (closed by their FEND).
+std::size_t WholeDataFrames(const std::string& kiss) {
+    std::size_t frames = 0;
+    for (std::size_t at = kiss.find('\xC0'); at != std::string::npos && at + 1 < kiss.size();) {
+        const std::size_t end = kiss.find('\xC0', at + 1);
+        if (end == std::string::npos) break;
+        if (end > at + 1 && kiss[at + 1] == '\x00') ++frames;
+        at = end;
+    }
+    return frames;
+}
+
+// A TNC that floods the session with health frames until it lets go.
+void Flood(int fd, std::chrono::seconds atMost) {
+    std::string burst;
+    for (int n = 1; n <= 20; ++n) burst += KissData(PsatHealth(n));
+    const auto until = std::chrono::steady_clock::now() + atMost;
+    while (std::chrono::steady_clock::now() < until && ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// SIGTERM while the recording or the JSON lines wait for a reader that lags
+// or never reads: the session ends at once all the same, as a stop and not
+// a failure, and the recording and the JSON lines hold the same frames up to
+// the last whole one. A write interrupted by any signal is carried on, not
+// reported and not reopened.
+TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
+    for (const bool recordingWaits : {true, false}) {
+        SCOPED_TRACE(recordingWaits ? "recording into a FIFO read slowly" : "JSON lines into a pipe nobody reads");
+        TempDir dir;
+        Listener tnc;
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        ASSERT_EQ(::mkfifo(dir.file("rec.fifo").c_str(), 0600), 0);
+        std::string recorded, lines;
+        std::thread tncThread;
+        std::vector<std::string> args = {"--tnc", "127.0.0.1:" + std::to_string(tnc.port())};
+        if (recordingWaits) args.insert(args.end(), {"--record", "rec.fifo", "--jsonl", "lines"});
+        else args.insert(args.end(), {"--record", "rec.kss", "--jsonl", "-"});
+        const CliRun r = RunCliInto(dir, pipe[1], args, [&](pid_t pid) {
+            ::close(pipe[1]);
+            const int fd = tnc.accept();
+            tncThread = std::thread([fd] {
+                Flood(fd, std::chrono::seconds(15));
+                ::close(fd);
+            });
+            // Opened once the session opens it for the first frame.
+            const int fifo = recordingWaits ? ::open(dir.file("rec.fifo").c_str(), O_RDONLY) : -1;
+            // A reader that lags: a little now and then, while a signal that
+            // does not stop the session (the session's own wake-up alarm)
+            // interrupts the writes it holds up.
+            for (int i = 0; i < 20; ++i) {
+                if (fifo >= 0) {
+                    char buf[512];
+                    const ssize_t n = ::read(fifo, buf, sizeof buf);
+                    if (n > 0) recorded.append(buf, static_cast<std::size_t>(n));
+                }
+                ::kill(pid, SIGALRM);
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            ::kill(pid, SIGTERM);
+            if (fifo >= 0) {
+                recorded += Drain(fifo);
+                ::close(fifo);
+            }
+        });
+        lines = recordingWaits ? ReadAll(dir.file("lines")) : Drain(pipe[0]);
+        if (!recordingWaits) recorded = ReadAll(dir.file("rec.kss"));
+        ::close(pipe[0]);
+        tncThread.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("Interrupted"), std::string::npos) << r.err;
+        const std::size_t wholeLines = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+        EXPECT_GT(wholeLines, 0u);
+        // One frame may be cut where the stop came: whole in one output, not in the other.
+        const std::size_t frames = WholeDataFrames(recorded);
+        EXPECT_LE(std::max(frames, wholeLines) - std::min(frames, wholeLines), 1u) << frames << " " << wholeLines;
+    }
+}
+
+// The recording on standard output ("-" or /dev/stdout) is a KISS log and
+// nothing else: the summary goes to standard error.
+TEST(CliLive, ARecordingOnStandardOutputStaysAKissStream) {
+    for (const char* target : {"-", "/dev/stdout"}) {
+        TempDir dir;
+        Listener tnc;
+        const int out = ::open(dir.file("rec.kss").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const CliRun r = RunCliInto(dir, out, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", target},
+                                    [&](pid_t) {
+                                        ::close(out);
+                                        const int fd = tnc.accept();
+                                        SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
+                                        ::close(fd);
+                                    });
+        EXPECT_EQ(r.status, 0) << target << r.err;
+        EXPECT_NE(r.err.find("T: 2 | S: 0 | PSK: 0\n"), std::string::npos) << target << r.err;
+        Workspace back;
+        RecordingPlatform platform(&back);
+        RunKissBatch(back, platform, {dir.file("rec.kss")});
+        EXPECT_EQ(back.HealthCount(), 2) << target;
+        EXPECT_EQ(ReadAll(dir.file("rec.kss")).find("T: "), std::string::npos) << target;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+    }
 }
 
 // --for takes a finite number of seconds above 0 and at most 366 days; a

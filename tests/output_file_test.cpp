@@ -7,11 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <acl/libacl.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -266,7 +272,9 @@ TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
         {"--json", "/dev/stdout", ">>run.log"},        {"--json", "/dev/fd/1", ">>run.log"},
         {"--json", "/proc/self/fd/1", ">>run.log"},    {"--json", "/dev/stderr", "2>>run.log"},
         {"--json", "/dev/fd/3", "3>>run.log"},         {"--jsonl", "/dev/stdout", ">>run.log"},
-        {"--jsonl", "/proc/self/fd/3", "3>>run.log"},
+        {"--jsonl", "/proc/self/fd/3", "3>>run.log"},  {"--json", "/proc/thread-self/fd/1", ">>run.log"},
+        {"--json", "/dev/fd/../fd/1", ">>run.log"},   {"--csv", "/dev/./stdout", ">>run.log"},
+        {"--json", "/proc/self/../self/fd/1", ">>run.log"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -301,6 +309,15 @@ TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
     const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--text", "log.txt", "--json", "/dev/fd/200"}, {.folder = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("/dev/fd/200 could not be written: Bad file descriptor"), std::string::npos) << r.err;
+    // Nor is one the program opened itself: descriptor 3, left closed by the
+    // caller, is the number the JSON-lines file gets.
+    const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt --jsonl lines --json /dev/fd/3 3<&-";
+    const ProgramRun closed = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("/dev/fd/3 could not be written: Bad file descriptor"), std::string::npos) << closed.err;
+    const std::string lines = ReadAll(dir.file("lines"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_EQ(lines.find("\"statistics\""), std::string::npos) << lines;
 }
 
 // A replaced file keeps its permission bits and, where the program may set
@@ -333,6 +350,97 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
     struct stat st{};
     ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t{0640});
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `write` in a child process as the user `uid` (when the tests run as
+// root), for what only another user's rights show. Returns what it returned.
+std::string AsUser(uid_t uid, const std::function<std::string()>& write) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
+        const std::string result = write();
+        (void)!::write(pipe[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string result;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+std::string AclText(const std::string& path) {
+    const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!acl) return "";
+    char* text = ::acl_to_any_text(acl, nullptr, ',', 0);
+    std::string result = text ? text : "";
+    ::acl_free(text);
+    ::acl_free(acl);
+    return result;
+}
+
+// A replaced file keeps what the permission bits do not hold: its access
+// control list (whose mask shows as the group bits) and its extended
+// attributes. Set-user-ID and set-group-ID bits are not carried to a data
+// file, and a file the user may not write is not replaced, as a shell's
+// redirection would not write it; root may, as with the shell.
+TEST(OutputFile, AReplacedFileKeepsItsAccessControlListAndAttributes) {
+    TempDir dir;
+    const std::string target = dir.write("shared.csv", "earlier");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const acl_t acl = ::acl_from_text("u::rw-,u:1234:rw-,g::r--,m::rw-,o::---");
+    ASSERT_NE(acl, nullptr);
+    if (::acl_set_file(target.c_str(), ACL_TYPE_ACCESS, acl) != 0) {
+        ::acl_free(acl);
+        GTEST_SKIP() << "no access control lists on this file system";
+    }
+    ::acl_free(acl);
+    const bool attributes = ::setxattr(target.c_str(), "user.origin", "station 7", 9, 0) == 0;
+    const std::string before = AclText(target);
+    ASSERT_EQ(WriteFileAtomically(target, "new"), "");
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(AclText(target), before);
+    EXPECT_NE(before.find("user:1234:rw-"), std::string::npos) << before;
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0660});  // the group bits show the mask, as before
+    if (attributes) {
+        char value[32] = {};
+        EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 9);
+        EXPECT_STREQ(value, "station 7");
+    }
+
+    const std::string program = dir.write("setuid.json", "earlier");
+    ASSERT_EQ(::chmod(program.c_str(), 06755), 0);
+    ASSERT_EQ(WriteFileAtomically(program, "{}"), "");
+    ASSERT_EQ(::stat(program.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0755});
+}
+
+TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the folder would allow it
+    const std::string target = dir.write("readonly.json", "earlier");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EQ(AsUser(65534, [&] { return WriteFileAtomically(target, "new"); }), "Permission denied");
+    EXPECT_EQ(ReadAll(target), "earlier");
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    if (::geteuid() == 0) {
+        EXPECT_EQ(WriteFileAtomically(target, "new"), "");  // root writes it, as a shell's redirection would
+        EXPECT_EQ(ReadAll(target), "new");
+    }
 }
 
 }  // namespace
