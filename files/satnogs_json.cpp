@@ -91,7 +91,9 @@ bool SatnogsJsonArray::step(char c) {
                 broken(shown(c) + " stands where \",\" or \"]\" belongs");
             return false;
         case State::Closed:
-            if (!isBlank(c)) broken(shown(c) + " follows the array's closing \"]\"");
+            // A file written into preallocated space, or copied to a sparse
+            // file, can end in NUL bytes.
+            if (!isBlank(c) && c != '\0') broken(shown(c) + " follows the array's closing \"]\"");
             return false;
         case State::Stopped:
             return false;

@@ -329,6 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"BracketsOfTwoKinds", Answer(3, {{2, ApiObject(2, R"("x": [1}, )")}}), 1,
                  "The rest of FILE after entry 1 could not be read. Line 3: the JSON text is not valid: \"}\" closes "
                  "a \"[\"."},
+        JsonCase{"ZerosAfterTheArray", Answer(2) + std::string(100, '\0') + "\n", 2, ""},
         // Two pages of the API's answer saved into one file.
         JsonCase{"TwoArrays", Answer(2) + Answer(2), 2,
                  "The rest of FILE after entry 2 could not be read. Line 4: the JSON text is not valid: \"[\" follows "
