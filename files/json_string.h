@@ -9,7 +9,7 @@ namespace kavrell {
 
 enum class JsonStringFault {
     None,
-    NotUtf8,           // a byte that is no part of a valid UTF-8 sequence
+    NotUtf8,           // a byte outside any valid UTF-8 sequence
     ControlCharacter,  // U+0000 to U+001F, which must be escaped
     BadEscape,         // "\x", a "\u" without four hex digits, a lone surrogate
 };

@@ -204,12 +204,12 @@ std::string ApiObject(int second, const std::string& extra = "") {
 }
 
 // The API's answer with one element a line from line 2: `count` objects,
-// the i-th replaced by special[i] where it has one; `end` closes it.
-std::string Answer(int count, const std::map<int, std::string>& special = {}, const std::string& end = "\n]") {
+// the i-th replaced by replacements[i] where it has one; `end` closes it.
+std::string Answer(int count, const std::map<int, std::string>& replacements = {}, const std::string& end = "\n]") {
     std::string text = "[";
     for (int i = 1; i <= count; ++i) {
-        const auto replaced = special.find(i);
-        text += (i == 1 ? "\n" : ",\n") + (replaced != special.end() ? replaced->second : ApiObject(i));
+        const auto replaced = replacements.find(i);
+        text += (i == 1 ? "\n" : ",\n") + (replaced != replacements.end() ? replaced->second : ApiObject(i));
     }
     return text + end;
 }
