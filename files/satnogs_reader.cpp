@@ -1,18 +1,16 @@
 // SatNOGS archives: the mailed export (one "timestamp|HEX" a line) and the
-// telemetry API's JSON array, read as a stream (the JSON through nlohmann's
-// SAX interface, never as a whole document).
+// telemetry API's JSON array, read as a stream (the JSON element by element,
+// never as a whole document).
 #include "satnogs_reader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "core/byte_search.h"
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
+#include "files/satnogs_json.h"
 
 namespace kavrell {
 
@@ -99,11 +97,11 @@ private:
 };
 
 // Reads entries and decodes them; counts and remembers the first skip.
-class EntryDecoder {
+class EntryDecoder : public SatnogsJsonEntries {
 public:
     explicit EntryDecoder(Workspace& ws, SatnogsResult& result) : m_ws(ws), m_result(result) {}
 
-    void entry(std::uint64_t line, std::string_view time, std::string_view hex) {
+    void entry(std::uint64_t line, std::string_view time, std::string_view hex) override {
         ++m_result.entries;
         time = trim(time);
         hex = trim(hex);
@@ -125,17 +123,17 @@ public:
         ++m_result.decoded;
     }
 
-    void lineTooLong(std::uint64_t line) {
+    void unreadable(std::uint64_t line, std::string reason) override {
         ++m_result.entries;
-        skip(line, "the line is longer than 64 KiB");
+        skip(line, std::move(reason));
     }
 
+private:
     void skip(std::uint64_t line, std::string reason) {
         ++m_result.skipped;
         if (!m_result.firstSkip) m_result.firstSkip = SatnogsSkip{line, std::move(reason)};
     }
 
-private:
     // "YYYY/MM/DD hh:mm:ss.mmm UTC", the time text KISS logs and live frames
     // have, from a valid time.
     std::string_view timeText(std::string_view t) {
@@ -216,7 +214,7 @@ private:
     void lineEnd() {
         ++m_number;
         if (m_tooLong) {
-            if (!m_blank) m_decoder.lineTooLong(m_number);
+            if (!m_blank) m_decoder.unreadable(m_number, "the line is longer than 64 KiB");
         } else {
             onLine(m_pending);
         }
@@ -251,176 +249,6 @@ void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& ne
     lines.finish();
 }
 
-// Bytes of the input for the JSON parser, counting lines as they pass.
-class BlockIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    struct Source {
-        std::string_view block;
-        std::size_t at = 0;
-        std::uint64_t line = 1;
-        const NextBlock* next = nullptr;
-        const std::function<void()>* pump = nullptr;
-        // The parser keeps a text or number whole while it reads it. One
-        // that goes on for more than kLongestLine cannot be a time or a
-        // frame: the input ends there instead of filling memory. Checked
-        // when a block has been passed, from where the parser last
-        // reported something (blanks between values are not kept).
-        std::uint64_t blockStart = 0;  // input position of block[0]
-        std::uint64_t lastEvent = 0;
-        std::uint64_t valueStart = 0;  // where the value being read began, once seen
-        bool valueSeen = false;
-        bool tooLong = false;
-
-        void event() {
-            lastEvent = blockStart + at;
-            valueSeen = false;
-        }
-        void blockPassed() {
-            const std::uint64_t end = blockStart + block.size();
-            if (end - lastEvent > kLongestLine) {
-                if (!valueSeen) {
-                    std::size_t from = lastEvent > blockStart ? static_cast<std::size_t>(lastEvent - blockStart) : 0;
-                    while (from < block.size() && isBlank(block[from])) ++from;
-                    valueSeen = from < block.size();
-                    valueStart = blockStart + from;
-                }
-                tooLong = valueSeen && end - valueStart > kLongestLine;
-            }
-            blockStart = end;
-        }
-    };
-
-    BlockIterator() = default;
-    explicit BlockIterator(Source* source) : m_source(source) {}
-
-    reference operator*() const { return m_source->block[m_source->at]; }
-    BlockIterator& operator++() {
-        Source& s = *m_source;
-        if (s.block[s.at] == '\n') ++s.line;
-        if (++s.at == s.block.size()) {
-            s.blockPassed();
-            s.block = s.tooLong ? std::string_view() : (*s.next)();  // an empty block ends the parser's input
-            s.at = 0;
-            if (*s.pump) (*s.pump)();
-        }
-        return *this;
-    }
-    BlockIterator operator++(int) {
-        BlockIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const BlockIterator& other) const { return atEnd() == other.atEnd(); }
-
-private:
-    bool atEnd() const { return !m_source || m_source->block.empty(); }
-    Source* m_source = nullptr;
-};
-
-// The API's answer: an array of objects; "timestamp" and "frame" are read,
-// every other member (of any depth) is passed over.
-class ApiAnswer : public nlohmann::json_sax<nlohmann::json> {
-public:
-    ApiAnswer(EntryDecoder& decoder, BlockIterator::Source& source) : m_decoder(decoder), m_source(source) {}
-
-    bool null() override { return value(nullptr); }
-    bool boolean(bool) override { return value(nullptr); }
-    bool number_integer(number_integer_t) override { return value(nullptr); }
-    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
-    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
-    bool string(string_t& text) override { return value(&text); }
-    bool binary(binary_t&) override { return value(nullptr); }
-
-    bool start_object(std::size_t) override {
-        m_source.event();
-        if (++m_depth == 2) {
-            m_line = m_source.line;
-            m_key.clear();
-            m_time.reset();
-            m_frame.reset();
-            m_frameNotText = m_timeNotText = false;
-        }
-        return true;
-    }
-    bool key(string_t& key) override {
-        m_source.event();
-        if (m_depth == 2) m_key = key;
-        return true;
-    }
-    bool end_object() override {
-        m_source.event();
-        if (m_depth-- == 2) finishEntry();
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        m_source.event();
-        if (++m_depth == 2) notAnObject();
-        return true;
-    }
-    bool end_array() override {
-        m_source.event();
-        --m_depth;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        if (m_source.tooLong) {
-            m_decoder.skip(m_source.line, "the JSON text holds a value longer than 64 KiB");
-        } else {
-            m_decoder.skip(m_source.line, std::string("the JSON text is not valid: ") + e.what());
-        }
-        return false;
-    }
-
-private:
-    // A value: an entry's member at depth 2, a non-object element at depth 1.
-    bool value(const string_t* text) {
-        m_source.event();
-        if (m_depth == 1) {
-            notAnObject();
-        } else if (m_depth == 2) {
-            if (m_key == "timestamp") {
-                if (text) m_time = *text;
-                m_timeNotText = !text;
-            } else if (m_key == "frame") {
-                if (text) m_frame = *text;
-                m_frameNotText = !text;
-            }
-        }
-        return true;
-    }
-
-    void notAnObject() {
-        m_decoder.skip(m_source.line, "the array element is not an object");
-    }
-
-    void finishEntry() {
-        if (!m_time || m_timeNotText) {
-            m_decoder.skip(m_line, "the object has no \"timestamp\" text");
-        } else if (!m_frame || m_frameNotText) {
-            m_decoder.skip(m_line, "the object has no \"frame\" text");
-        } else {
-            m_decoder.entry(m_line, *m_time, *m_frame);
-            return;
-        }
-    }
-
-    EntryDecoder& m_decoder;
-    BlockIterator::Source& m_source;
-    int m_depth = 0;
-    std::uint64_t m_line = 0;
-    std::string m_key;
-    std::optional<std::string> m_time;
-    std::optional<std::string> m_frame;
-    bool m_timeNotText = false;
-    bool m_frameNotText = false;
-};
-
 }  // namespace
 
 SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<void()>& pump) {
@@ -444,40 +272,54 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
         block = next();
         at = 0;
     }
-    if (!block.empty() && block[at] == '{') {
-        // A JSON object where the API's array belongs, such as the answer
-        // {"detail": "Invalid token."} saved in its place.
-        std::uint64_t line = 1 + leadingLineFeeds;
-        for (std::size_t i = 0; i < at; ++i) line += block[i] == '\n';
-        ++result.entries;
-        decoder.skip(line, "not a JSON array");
-        return result;
-    }
-    if (block.empty() || block[at] != '[') {
+    if (block.empty() || (block[at] != '[' && block[at] != '{')) {
         decodeLines(lines, block, next, pump);
         return result;
     }
-    BlockIterator::Source source;
-    source.block = block;
-    source.at = at;
-    source.next = &next;
-    source.pump = &pump;
-    source.line += leadingLineFeeds;
-    for (std::size_t i = 0; i < at; ++i) source.line += block[i] == '\n';
-    ApiAnswer answer(decoder, source);
-    nlohmann::json::sax_parse(BlockIterator(&source), BlockIterator(), &answer);
+    std::uint64_t line = 1 + leadingLineFeeds;  // of the "[" or "{" at `at`
+    for (std::size_t i = 0; i < at; ++i) line += block[i] == '\n';
+    if (block[at] == '{') {
+        // A JSON object where the API's array belongs, such as the answer
+        // {"detail": "Invalid token."} saved in its place.
+        decoder.unreadable(line, "not a JSON array");
+        return result;
+    }
+    SatnogsJsonArray array(decoder, line);
+    array.feed(block.substr(at + 1));  // from after its "["
+    if (pump) pump();
+    // Once the array cannot be followed any further, the rest is not read.
+    while (!array.stop() && !(block = next()).empty()) {
+        array.feed(block);
+        if (pump) pump();
+    }
+    array.finish();
+    result.restUnread = array.stop();
     return result;
 }
 
 std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
     std::string text;
-    text.append(std::to_string(r.skipped)).append(r.skipped == 1 ? " entry" : " entries");
-    text.append(" of ").append(path).append(r.skipped == 1 ? " could not be read and was skipped."
-                                                            : " could not be read and were skipped.");
+    if (r.skipped != 0) {
+        text.append(std::to_string(r.skipped)).append(r.skipped == 1 ? " entry" : " entries");
+        text.append(" of ").append(path).append(r.skipped == 1 ? " could not be read and was skipped."
+                                                                : " could not be read and were skipped.");
+    }
     if (r.firstSkip) {
         text.append(r.skipped == 1 ? " Line " : " The first, line ");
         text.append(std::to_string(r.firstSkip->line)).append(": ").append(r.firstSkip->reason).append(".");
     }
+    if (!r.restUnread) return text;
+    // Nothing after the point where the reading stopped was read: how many
+    // entries it held is unknown, so the message says where it begins.
+    if (!text.empty()) text.append(" ");
+    if (r.entries == 0) {
+        text.append("No entry of ").append(path).append(" could be read.");
+    } else {
+        text.append("The rest of ").append(r.skipped == 0 ? path : std::string_view("the file"));
+        text.append(" after entry ").append(std::to_string(r.entries)).append(" could not be read.");
+    }
+    text.append(" Line ").append(std::to_string(r.restUnread->line)).append(": ");
+    text.append(r.restUnread->reason).append(".");
     return text;
 }
 
@@ -518,7 +360,8 @@ void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::s
         }
         platform.LoadEnded();
         UpdateTimeSpan(ws);
-        if (result.skipped != 0) platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
+        if (result.skipped != 0 || result.restUnread)
+            platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
     }
 }
 

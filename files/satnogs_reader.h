@@ -21,17 +21,20 @@
 
 namespace kavrell {
 
-// An entry that could not be read: its line and why.
+// An entry, or the rest of a file, that could not be read: its line and why.
 struct SatnogsSkip {
     std::uint64_t line = 0;
     std::string reason;
 };
 
 struct SatnogsResult {
-    std::uint64_t entries = 0;  // lines or objects that hold an entry
+    std::uint64_t entries = 0;  // lines and array elements read: decoded or skipped
     std::uint64_t decoded = 0;
     std::uint64_t skipped = 0;
     std::optional<SatnogsSkip> firstSkip;
+    // A JSON file whose array is broken or cut short after `entries`
+    // elements: where the reading stopped and why; the rest was not read.
+    std::optional<SatnogsSkip> restUnread;
 };
 
 // The next bytes of the input; an empty view at its end.
@@ -47,11 +50,13 @@ void LoadSatnogsBatch(Workspace& ws, Platform& platform);
 // All counts are reset once, then the files are read in the order given:
 // each becomes CurrentFile and StatusLine; a file that cannot be opened or
 // read gets the "Open Error" box; after each file read to its end the load
-// ends (refresh, time span) and, when entries were skipped, one message
-// names the file, how many, and the first with its line and reason.
+// ends (refresh, time span) and, when entries were skipped or the rest of
+// the file could not be read, one message names the file, how many were
+// skipped and the first with its line and reason, then after which entry
+// the reading stopped, where and why.
 void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
 
-// The message about skipped entries.
+// The message about skipped entries and a rest that could not be read.
 std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& result);
 
 }  // namespace kavrell

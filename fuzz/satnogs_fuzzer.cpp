@@ -2,7 +2,10 @@
 // a byte at a time (the same result), every entry either decoded or counted
 // as skipped, and the lines decoded equal to the text-log lines of the same
 // packets (a model of the entries: the export's "time|HEX" lines, or the
-// API's JSON array parsed as a whole document).
+// API's JSON array parsed as a whole document). An answer that is valid
+// JSON gives the same entries again with members the decoder does not use
+// added to each object: a text that is not UTF-8 and a number out of range,
+// which no JSON parser accepts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -122,6 +125,21 @@ Model modelApi(const nlohmann::json& doc) {
     return m;
 }
 
+// The answer again, each object with two more members before its own.
+std::string withUnusedMembers(const nlohmann::json& doc) {
+    std::string text = "[";
+    for (const auto& element : doc) {
+        if (text.size() > 1) text += ",\n";
+        if (!element.is_object()) {
+            text += element.dump();
+            continue;
+        }
+        text += R"({"observer": "M)" "\xFC" R"(ller", "x": 1e999)";
+        text += element.empty() ? "}" : "," + element.dump().substr(1);
+    }
+    return text + "]";
+}
+
 SatnogsResult decode(Workspace& ws, std::string_view bytes, std::size_t blockSize) {
     std::size_t at = 0;
     return DecodeSatnogs(ws, [&]() -> std::string_view {
@@ -141,6 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Workspace bytewise;
     const SatnogsResult b = decode(bytewise, bytes, 1);
     FUZZ_CHECK(r.decoded == b.decoded && r.skipped == b.skipped && r.entries == b.entries);
+    FUZZ_CHECK(r.entries == r.decoded + r.skipped);
+    FUZZ_CHECK(r.restUnread.has_value() == b.restUnread.has_value());
+    if (r.restUnread) {
+        FUZZ_CHECK(r.restUnread->line == b.restUnread->line && r.restUnread->reason == b.restUnread->reason);
+    }
     FUZZ_CHECK(whole.CurrentLine == bytewise.CurrentLine && whole.HealthCount() == bytewise.HealthCount());
     FUZZ_CHECK((r.skipped != 0) == r.firstSkip.has_value());
     FUZZ_CHECK(!r.firstSkip || r.firstSkip->line >= 1);
@@ -154,15 +177,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A JSON object in place of the array: one entry, skipped.
         m.skipped = 1;
     } else if (first != std::string_view::npos && text[first] == '[') {
+        // Text that is not JSON may lie in members passed over, or end the
+        // reading; no model follows it. The parser takes a NUL byte for the
+        // end of its input; the reader passes over NUL bytes and blanks
+        // after the array, and reports anything else there.
         const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            FUZZ_CHECK(r.skipped >= 1);  // the text that is not JSON, at least
-            return 0;
-        }
+        if (doc.is_discarded()) return 0;
         m = modelApi(doc);
+        const std::size_t nul = text.find('\0');
+        const std::string_view padding("\0 \t\r\n", 5);
+        const bool padded = nul == std::string_view::npos ||
+                            text.substr(nul).find_first_not_of(padding) == std::string_view::npos;
+        FUZZ_CHECK(r.restUnread.has_value() == !padded);
+        Workspace variant;
+        const SatnogsResult v = decode(variant, withUnusedMembers(doc), 7);
+        FUZZ_CHECK(v.decoded == m.lines.size() && v.skipped == m.skipped && !v.restUnread);
+        FUZZ_CHECK(variant.HealthCount() == whole.HealthCount() && variant.CpuCount() == whole.CpuCount());
     } else {
         m = modelExport(text);
-        FUZZ_CHECK(r.entries == r.decoded + r.skipped);
     }
     FUZZ_CHECK(r.decoded == m.lines.size());
     FUZZ_CHECK(r.skipped == m.skipped);

@@ -1,6 +1,7 @@
 // SatNOGS archives: both forms decode to the records of the text log of the
 // same packets, entries that cannot be read are skipped and reported with
-// their line, and batches read files in the order given.
+// their line, a JSON answer that breaks off is reported after its last
+// entry read, and batches read files in the order given.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,11 +9,14 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/kiss_reader.h"
 #include "core/loaders.h"
+#include "core/text.h"
 #include "files/json_export.h"
 #include "files/satnogs_reader.h"
 #include "test_support.h"
@@ -188,10 +192,148 @@ INSTANTIATE_TEST_SUITE_P(
                  "2: the address field has no end within 10 addresses"},
         SkipCase{"LineLongerThan64KiB",
                  std::string(70000, ' ') + "\n" + kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65517, 'A')), 1,
-                 "3: the line is longer than 64 KiB"},
-        SkipCase{"JsonCutShort", "[" + kGoodObject + ",\n{\"timestamp\": \"2017", 1,
-                 "2: the JSON text is not valid: [json.exception.parse_error.101] parse error at line 2, column 20: "
-                 "syntax error while parsing value - invalid string: missing closing quote; last read: '\"2017'"}),
+                 "3: the line is longer than 64 KiB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An object of the API's answer, heard `second` seconds after 04:00:00,
+// with `extra` members before its own.
+std::string ApiObject(int second, const std::string& extra = "") {
+    char time[48];
+    std::snprintf(time, sizeof time, "2017-04-01T%02d:%02d:%02dZ", 4 + second / 3600, second / 60 % 60, second % 60);
+    return "{" + extra + R"("timestamp": ")" + time + R"(", "frame": ")" + kRealFrame + "\"}";
+}
+
+// The API's answer with one element a line from line 2: `count` objects,
+// the i-th replaced by replacements[i] where it has one; `end` closes it.
+std::string Answer(int count, const std::map<int, std::string>& replacements = {}, const std::string& end = "\n]") {
+    std::string text = "[";
+    for (int i = 1; i <= count; ++i) {
+        const auto replaced = replacements.find(i);
+        text += (i == 1 ? "\n" : ",\n") + (replaced != replacements.end() ? replaced->second : ApiObject(i));
+    }
+    return text + end;
+}
+
+struct JsonCase {
+    const char* name;
+    std::string content;
+    int decoded;
+    std::string message;  // "FILE" stands for the path; empty: no message
+};
+
+const std::string kLatin1 = "M\xFC" "ller";  // "Müller" saved as Windows-1252
+// 10,000 levels of objects and arrays.
+std::string Deep() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += R"({"a": [)";
+    text += "1";
+    for (int i = 0; i < 5000; ++i) text += "]}";
+    return text;
+}
+
+void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
+
+class JsonEntryTest : public testing::TestWithParam<JsonCase> {};
+
+// Members the decoder does not use are passed over whatever they hold; a bad
+// "timestamp" or "frame" costs its entry alone; only an array that is broken
+// or cut short ends the reading, and the message says where and why.
+TEST_P(JsonEntryTest, OneBadEntryCostsThatEntryAlone) {
+    Loaded l;
+    l.read(GetParam().content, "answer.json");
+    EXPECT_EQ(l.ws.HealthCount(), GetParam().decoded);
+    if (GetParam().message.empty()) {
+        EXPECT_TRUE(l.platform.messages.empty()) << l.platform.messages[0].text;
+        return;
+    }
+    ASSERT_EQ(l.platform.messages.size(), 1u);
+    EXPECT_EQ(l.platform.messages[0].text, ReplaceAll(GetParam().message, "FILE", l.ws.CurrentFile));
+    EXPECT_EQ(l.platform.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, JsonEntryTest,
+    testing::Values(
+        JsonCase{"Latin1ByteInAnUnusedMember",
+                 Answer(1000, {{11, ApiObject(11, "\"observer\": \"" + kLatin1 + "\", ")}}), 1000, ""},
+        JsonCase{"NumberOutOfRangeInEveryEntry",
+                 Answer(5, {{1, ApiObject(1, R"("x": 1e999, )")},
+                            {2, ApiObject(2, R"("x": -1e999, )")},
+                            {3, ApiObject(3, R"("x": 123456789012345678901234567890, )")},
+                            {4, ApiObject(4, R"("x": [1e999, {"y": 1e-999}], )")},
+                            {5, ApiObject(5, R"("x": 1e999, )")}}),
+                 5, ""},
+        JsonCase{"DeepNestingInAnUnusedMember",
+                 Answer(3, {{2, ApiObject(2, "\"decoded\": " + Deep() + ", ")}}), 3, ""},
+        // Quotes, backslashes and brackets within texts are no structure.
+        JsonCase{"BracketsAndEscapesInUnusedTexts",
+                 Answer(2, {{1, ApiObject(1, R"("observer": "a \"]}\" \\", "tle": ["}", {"k": "]\\\"["}], )")}}), 2,
+                 ""},
+        // Names and texts are read with their escapes.
+        JsonCase{"EscapedNameAndFrame",
+                 Answer(2, {{2, R"({"time\u0073tamp": "2017-04-01T04:00:02Z", "frame": "\u0038)" +
+                                    kRealFrame.substr(1) + "\"}"}}),
+                 2, ""},
+        JsonCase{"BadTimestampInOneEntry",
+                 Answer(3, {{2, R"({"timestamp": "April 1st", "frame": ")" + kRealFrame + "\"}"}}), 2,
+                 "1 entry of FILE could not be read and was skipped. Line 3: the time is not of the form "
+                 "YYYY-MM-DD hh:mm:ss."},
+        JsonCase{"BadFrameHexInOneEntry",
+                 Answer(3, {{3, R"({"timestamp": "2017-04-01T04:00:03Z", "frame": "82AG"})"}}), 2,
+                 "1 entry of FILE could not be read and was skipped. Line 4: the frame holds a character that is not "
+                 "a hex digit."},
+        JsonCase{"InvalidBytesInTheFrame",
+                 Answer(3, {{1, R"({"timestamp": "2017-04-01T04:00:01Z", "frame": "82A0)" + kLatin1 + "\"}"}}), 2,
+                 "1 entry of FILE could not be read and was skipped. Line 2: the \"frame\" text holds a byte that is "
+                 "not UTF-8."},
+        JsonCase{"InvalidByteInTheTimestamp",
+                 Answer(2, {{2, R"({"timestamp": "2017-04-01T04:00:02)" "\xB0" R"(Z", "frame": "82"})"}}), 1,
+                 "1 entry of FILE could not be read and was skipped. Line 3: the \"timestamp\" text holds a byte that "
+                 "is not UTF-8."},
+        JsonCase{"BadEscapeInTheTimestamp",
+                 Answer(2, {{2, R"({"frame": "82", "timestamp": "2017-04-01T04:00:02\Z"})"}}), 1,
+                 "1 entry of FILE could not be read and was skipped. Line 3: the \"timestamp\" text holds an escape "
+                 "that is not valid JSON."},
+        JsonCase{"ControlCharacterInTheFrame",
+                 Answer(2, {{1, "{\"timestamp\": \"2017-04-01T04:00:01Z\", \"frame\": \"" + kRealFrame + "\t\"}"}}), 1,
+                 "1 entry of FILE could not be read and was skipped. Line 2: the \"frame\" text holds a control "
+                 "character that is not escaped."},
+        JsonCase{"MemberWithoutAName",
+                 Answer(2, {{1, R"({"timestamp": "2017-04-01T04:00:01Z", "frame": "82", 5})"}}), 1,
+                 "1 entry of FILE could not be read and was skipped. Line 2: the object is not of the form "
+                 "{\"name\": value, \xE2\x80\xA6}."},
+        JsonCase{"NestedTooDeep",
+                 Answer(3, {{2, ApiObject(2, "\"x\": " + std::string(70000, '[') + std::string(70000, ']') + ", ")}}),
+                 2,
+                 "1 entry of FILE could not be read and was skipped. Line 3: the object nests more than 65536 levels "
+                 "deep."},
+        JsonCase{"CutShortInsideAnEntry", Answer(3, {}, ",\n{\"timestamp\": \"2017"), 3,
+                 "The rest of FILE after entry 3 could not be read. Line 5: the file ends inside entry 4."},
+        JsonCase{"CutShortBetweenEntries", Answer(2, {}, ",\n"), 2,
+                 "The rest of FILE after entry 2 could not be read. Line 4: the file ends before the array's closing "
+                 "\"]\"."},
+        JsonCase{"SkippedThenCutShort",
+                 Answer(3, {{1, R"({"timestamp": "April 1st", "frame": "82"})"}}, ",\n" + ApiObject(4).substr(0, 30)),
+                 2,
+                 "1 entry of FILE could not be read and was skipped. Line 2: the time is not of the form YYYY-MM-DD "
+                 "hh:mm:ss. The rest of the file after entry 3 could not be read. Line 5: the file ends inside entry "
+                 "4."},
+        // What a script writes for an object it meant to save as JSON.
+        JsonCase{"NotJsonAtAll", "[object Object]", 0,
+                 "No entry of FILE could be read. Line 1: the JSON text is not valid: \"o\" stands where an entry "
+                 "begins."},
+        JsonCase{"CommaMissingBetweenEntries", "[" + ApiObject(1) + "\n " + ApiObject(2) + "]", 1,
+                 "The rest of FILE after entry 1 could not be read. Line 2: the JSON text is not valid: \"{\" stands "
+                 "where \",\" or \"]\" belongs."},
+        JsonCase{"BracketsOfTwoKinds", Answer(3, {{2, ApiObject(2, R"("x": [1}, )")}}), 1,
+                 "The rest of FILE after entry 1 could not be read. Line 3: the JSON text is not valid: \"}\" closes "
+                 "a \"[\"."},
+        JsonCase{"ZerosAfterTheArray", Answer(2) + std::string(100, '\0') + "\n", 2, ""},
+        // Two pages of the API's answer saved into one file.
+        JsonCase{"TwoArrays", Answer(2) + Answer(2), 2,
+                 "The rest of FILE after entry 2 could not be read. Line 4: the JSON text is not valid: \"[\" follows "
+                 "the array's closing \"]\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A UTF-8 byte-order mark, as editors on Windows save it, is passed over in
@@ -240,7 +382,8 @@ std::size_t AllocatedBytes() {
 
 // Whatever the file holds, the reader needs a few MB: 64 MB of line ends
 // before an entry, of zeros without a line end (a sparse file, /dev/zero),
-// of blanks without one, one long line before an entry, a JSON text of 64 MB. The blocks all come
+// of blanks without one, one long line before an entry, a JSON text of 64 MB
+// in a used or an unused member, 64 MB of nesting. The blocks all come
 // from one buffer, so what grows is the reader's own memory.
 TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
@@ -263,6 +406,10 @@ TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
         {"OneLongLineThenAnEntry", "", 'A', "\n" + kGood, 1, 1, kLong},
         {"JsonLongText", "[" + kGoodObject + R"(, {"frame": ")", 'A', "\"}]", 1, 1,
          "the JSON text holds a value longer than 64 KiB"},
+        // Members the decoder does not use are passed over unstored.
+        {"JsonLongUnusedText", "[" + kGoodObject + R"(, {"observer": ")", 'A', "\", " + kGoodObject.substr(1) + "]",
+         2, 0, ""},
+        {"JsonDeepNesting", "[" + kGoodObject + R"(, {"x": )", '[', "", 1, 0, ""},
     };
     for (const Case& c : cases) {
         const std::string block(kBlock, c.fill);
