@@ -142,6 +142,7 @@ std::string plotFileProblem(const std::string& path, const std::vector<std::stri
 }
 
 // Why the range asked for cannot be shown, naming the bounds that were given.
+// Times are whole seconds, so a range is never narrower than the plots show.
 std::string rangeProblem(std::optional<double> from, std::optional<double> to, double first, double last) {
     const double a = from.value_or(first), b = to.value_or(last);
     if (!(a < b)) {
@@ -152,7 +153,6 @@ std::string rangeProblem(std::optional<double> from, std::optional<double> to, d
     const std::string range = from && to ? "the range from --from to --to"
                               : from     ? "the range from --from to the last record"
                                          : "the range from the first record to --to";
-    if (b - a < TimeConductor::kNarrowestSeconds) return range + " is narrower than the plots can show (at least 1 second)";
     if (b - a > TimeConductor::kWidestSeconds) return range + " is wider than the plots can show (at most 100 years)";
     return {};
 }

@@ -33,5 +33,36 @@ run --plot "Battery Volts" --plot-file "$dir/bad.png" --from "2017-05-18" --to "
 [ $? -eq 2 ] || fail "reversed range: status"
 run --plot "Battery Volts" "$samples/sample.log"
 [ $? -eq 2 ] || fail "--plot without --plot-file: status"
+
+# A range the plots cannot show names the limit and the bound given.
+refused() {  # expected message, then the arguments
+  local message=$1; shift
+  run "$@"
+  [ $? -eq 2 ] || fail "$message: status"
+  grep -qF -- "$message" "$dir/err" || fail "$message: $(cat "$dir/err")"
+}
+refused "the range from --from to --to is wider than the plots can show (at most 100 years)" \
+  --plot "Battery Volts" --plot-file "$dir/bad.png" --from 2000-01-01 --to 2200-01-01 "$samples/sample.log"
+refused "the range from the first record to --to is wider than the plots can show (at most 100 years)" \
+  --plot "Battery Volts" --plot-file "$dir/bad.png" --to 9999-12-31 "$samples/sample.log"
+refused "--to must be later than the first record" \
+  --plot "Battery Volts" --plot-file "$dir/bad.png" --to 2001-01-01 "$samples/sample.log"
+# The picture never replaces what the run reads, nor goes by a name that is none.
+cp "$samples/sample.log" "$dir/in.log"
+refused "--plot-file $dir/in.log names a file that this run reads ($dir/in.log)" \
+  --plot "Battery Volts" --plot-file "$dir/in.log" "$dir/in.log"
+cmp -s "$samples/sample.log" "$dir/in.log" || fail "the input was changed"
+refused "--plot-file: the file name is empty" --plot "Battery Volts" --plot-file "" "$dir/in.log"
+refused "--plot-file: a picture is not written to standard output" --plot "Battery Volts" --plot-file - "$dir/in.log"
+refused "--plot-file: expected a file name, got the option --size" --plot "Battery Volts" --plot-file --size 300x200 "$dir/in.log"
 [ ! -e "$dir/bad.png" ] || fail "a usage error wrote a picture"
+[ ! -e ./- ] || fail "a file named - was written"
+
+# A FIFO at the picture's name is written, not replaced.
+mkfifo "$dir/fifo.png"
+cat "$dir/fifo.png" >"$dir/got" &
+run --plot "Battery Volts" --plot-file "$dir/fifo.png" "$dir/in.log" || fail "plot to FIFO: $(cat "$dir/err")"
+wait
+[ -p "$dir/fifo.png" ] || fail "the FIFO was replaced"
+[ "$(head -c 4 "$dir/got" | od -An -tx1 | tr -d ' ')" = 89504e47 ] || fail "the FIFO's reader got no PNG"
 echo "plot command: all passed"

@@ -8,6 +8,10 @@
 #include <QtTest>
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/decoder.h"
 #include "core/utc_time.h"
 #include "gui_support.h"
@@ -399,6 +403,48 @@ private slots:
         QVERIFY(rows[1].startsWith("2017-05-20T15:40:00Z,health,21,"));
         QVERIFY(rows[kPerPass].startsWith("2017-05-20T15:49:30Z,health,40,"));
         QVERIFY(errors.isEmpty());
+    }
+
+    // The picture and the CSV go out as every file of the program does: a
+    // FIFO is written, not replaced; a link stays and the file it names
+    // keeps its mode and (as root) its owner; a folder is an error.
+    void picturesAndCsvGoThroughTheOutputStep() {
+        PlotsFixture f;
+        f.check(4);
+        const QByteArray fifo = QFile::encodeName(f.dir.filePath(QStringLiteral("reader.png")));
+        QVERIFY(::mkfifo(fifo.constData(), 0644) == 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QCOMPARE(f.plots->savePicture(QString::fromLocal8Bit(fifo), QSize(200, 150)), QString());
+        QByteArray got(1 << 20, '\0');
+        const ssize_t n = ::read(reader, got.data(), got.size());
+        ::close(reader);
+        QVERIFY(n > 8);
+        QVERIFY(got.startsWith("\x89PNG"));
+        QFileInfo info(QString::fromLocal8Bit(fifo));
+        QVERIFY(!info.isFile() && info.exists());  // still the FIFO
+
+        const QString target = f.dir.filePath(QStringLiteral("kept.csv"));
+        const QString link = f.dir.filePath(QStringLiteral("link.csv"));
+        QFile(target).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(target, link));
+        const QByteArray targetName = QFile::encodeName(target);
+        QVERIFY(::chmod(targetName.constData(), 0640) == 0);
+        const bool root = ::geteuid() == 0;
+        if (root) QVERIFY(::chown(targetName.constData(), 1234, 5678) == 0);
+        QCOMPARE(f.plots->exportCsv(link), QString());
+        QVERIFY(QFileInfo(link).isSymLink());
+        struct stat st {};
+        QVERIFY(::stat(targetName.constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t{0640});
+        if (root) QCOMPARE(st.st_uid, uid_t{1234});
+        if (root) QCOMPARE(st.st_gid, gid_t{5678});
+        QFile csv(target);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().startsWith("time,"));
+
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.png")));
+        QVERIFY(f.plots->savePicture(f.dir.filePath(QStringLiteral("folder.png"))).endsWith(QStringLiteral("Is a directory")));
     }
 
     void plotCommandChannelNames_data() {
