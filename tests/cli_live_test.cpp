@@ -67,9 +67,11 @@ struct CliRun {
     std::string err;
 };
 
-// Runs kavrell-cli in `dir` with `args`; `during` runs while it does, given its pid.
+// Runs kavrell-cli with its standard output on `out`; `during` runs while
+// it does, given its pid. A run that has not ended 10 s after `during` is
+// killed: status -1.
 template <class During>
-CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args, During during) {
+CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& args, During during) {
     const std::string err = dir.file("stderr");
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -78,14 +80,31 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args, During d
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::freopen(err.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
+        ::dup2(out, STDOUT_FILENO);
         ::execv(KAVRELL_CLI, argv.data());
         ::_exit(127);
     }
     during(pid);
     int raw = 0;
-    ::waitpid(pid, &raw, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid, &raw, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+            return {-1, ReadAll(err)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
+}
+
+// The same with standard output on /dev/null.
+template <class During>
+CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args, During during) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const CliRun r = RunCliInto(dir, null, args, during);
+    ::close(null);
+    return r;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -264,37 +283,6 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(ReadAll(dir.file("psat_telemetry.csv")).empty());
-}
-
-// Runs kavrell-cli with its standard output on `out`; `during` runs while
-// it does, given its pid. A run that has not ended 10 s after `during` is
-// killed: status -1.
-template <class During>
-CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& args, During during) {
-    const std::string err = dir.file("stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(KAVRELL_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::freopen(err.c_str(), "w", stderr);
-        ::dup2(out, STDOUT_FILENO);
-        ::execv(KAVRELL_CLI, argv.data());
-        ::_exit(127);
-    }
-    during(pid);
-    int raw = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::waitpid(pid, &raw, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &raw, 0);
-            return {-1, ReadAll(err)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
 }
 
 std::string Drain(int fd) {
