@@ -120,6 +120,31 @@ TEST(MergeRule, TheWindowRunsFromTheEarliestReception) {
     EXPECT_EQ(index.entries()[2].record, 4);
 }
 
+// Entries as "record x receptions", in order.
+std::vector<std::string> Summary(const TimeIndex& index) {
+    std::vector<std::string> out;
+    for (const TimedRecord& e : index.entries())
+        out.push_back(std::to_string(e.record) + "x" + std::to_string(e.receptions));
+    return out;
+}
+
+TEST(TimeIndex, ALeapSecondSortsBetween235959AndMidnight) {
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/01/01 00:00:00 UTC", "T#3"},
+                 {"2016/12/31 23:59:60 UTC", "T#2"},
+                 {"2016/12/31 23:59:59 UTC", "T#1"},
+                 {"2016/12/30 23:59:60 UTC", "T#0"},  // no leap second that day
+                 {"2016/12/31 23:59:60 UTC", "T#2"}});
+    TimeIndex index;
+    index.rebuild(store, false);
+    std::vector<int> order;
+    for (const TimedRecord& e : index.entries()) order.push_back(e.record);
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 5, 1}));
+    EXPECT_EQ(index.untimed(), std::vector<int>{4});
+    index.rebuild(store, true);
+    EXPECT_EQ(Summary(index), (std::vector<std::string>{"3x1", "2x2", "1x1"}));
+}
+
 TEST(TimeIndex, AnOlderRecordAppendedLiveReordersEverything) {
     RecordStore store(ChannelGroup::Health);
     Fill(store, {{"2017/05/20 14:00:00 UTC", "T#1"}, {"2017/05/20 14:10:00 UTC", "T#2"}});
