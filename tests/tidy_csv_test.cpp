@@ -1,5 +1,6 @@
 // The tidy CSV: against the JSON document of the same records, its header,
-// merged receptions, leap seconds by every road, and kavrell-cli --csv.
+// merged receptions, integer columns, leap seconds by every road, and
+// kavrell-cli --csv.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -172,6 +173,48 @@ TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
     const std::string row = csv.substr(csv.find('\n') + 1);
     EXPECT_EQ(row, "2017-05-20T14:00:07.250Z,psk,1,,,,,,,,,,,,,,,,62,,,,,\"W3ADO-5 \"\"73\"\", de \xE2\x82\xAC\"\n");
     EXPECT_EQ(ParseCsv(csv)[1].back(), "W3ADO-5 \"73\", de \xE2\x82\xAC");
+}
+
+// The columns that hold whole numbers by definition are read by int() and
+// as integer columns by pandas: "100000", never "1e+05".
+TEST(TidyCsv, IntegerColumnsAreWrittenAsIntegers) {
+    Workspace ws;
+    RecordView r;
+    r.time = "2017/05/20 14:00:00 UTC";
+    r.frame = "T#100,812,048,160,185,125,00100100";
+    r.setValue(0, 100);
+    for (int n = 0; n < 100000; ++n) ws.HealthRecords.append(r);  // one frame heard 100,000 times
+    RecordView cpu;
+    cpu.time = "2017/05/20 14:01:00 UTC";
+    cpu.frame = "S#";
+    cpu.setValue(6, 12.5);  // a damaged frame's orbit: not rounded away
+    cpu.setValue(7, 1e20);  // beyond the integers a double holds exactly
+    cpu.setValue(13, 1000000);
+    ws.CpuRecords.append(cpu);
+    RecordView psk;
+    psk.time = "2017/05/20 14:02:00 UTC";
+    psk.frame = "W3ADO-5";
+    psk.setValue(15, 1000000);  // frame number
+    psk.setValue(16, 100000);   // PSK detection, a measurement: as before
+    ws.PskRecords.append(psk);
+
+    const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));
+    const Row& header = rows.at(0);
+    const auto cell = [&header](const Row& row, const std::string& column) {
+        return row.at(static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin()));
+    };
+    ASSERT_EQ(rows.size(), 100003u);
+    EXPECT_EQ(cell(rows[100000], "number"), "100000");
+    EXPECT_EQ(cell(rows[100000], "frame number (health)"), "100");
+    EXPECT_EQ(cell(rows[100001], "Orbit Number"), "12.5");
+    EXPECT_EQ(cell(rows[100001], "Minute"), "1e+20");
+    EXPECT_EQ(cell(rows[100001], "CMD RX"), "1000000");
+    EXPECT_EQ(cell(rows[100002], "frame number (psk)"), "1000000");
+    EXPECT_EQ(cell(rows[100002], "PSK detection [%]"), "1e+05");
+
+    const std::vector<Row> merged = ParseCsv(TidyCsvText(ws, {.mergeRepeats = true}));
+    ASSERT_EQ(merged.size(), 4u);
+    EXPECT_EQ(merged[1].back(), "100000");  // receptions
 }
 
 // A leap second (23:59:60 on 30 June or 31 December) by every road that
