@@ -2,10 +2,11 @@
 // run: a text log of APRS lines as an IGate's log of months of passes would
 // hold them, and a KISS log of the same packets with metadata frames; or
 // the satellite's frames as a SatNOGS export and as the text log of the
-// same packets.
+// same packets; or a burst of health frames that all carry one time.
 //
 //   make_inputs LINES OUT.log OUT.kss
 //   make_inputs --satnogs FRAMES OUT.txt OUT.log
+//   make_inputs --one-time RECORDS OUT.log
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,12 +192,48 @@ int satnogsInputs(long frames, const char* exportPath, const char* logPath) {
     return std::fclose(out) == 0 && std::fclose(log) == 0 ? 0 : 1;
 }
 
+// A text log whose health records all have one time, as a log of stations
+// with a stuck clock, or a KISS log with one metadata frame, gives them:
+// every record within 30 s of every other, the worst case for merging
+// repeated receptions. The frames are distinct but every fifth, which
+// repeats the one before it as another IGate heard it.
+int oneTimeInput(long records, const char* logPath) {
+    std::FILE* log = std::fopen(logPath, "wb");
+    if (!log) {
+        std::perror("make_inputs");
+        return 1;
+    }
+    Rng r;
+    std::string textOut;
+    char info[64] = {};  // the information field of the latest transmission
+    for (long i = 0, sent = 0; i < records; ++i) {
+        const bool repeat = i % 5 == 4;
+        if (!repeat) {
+            // The transmission's number in sequence and two raw values: distinct frames.
+            std::snprintf(info, sizeof info, "T#%03ld,%03d,%03ld,%03ld,%03d,%03d,00100100", sent % 1000,
+                          r.in(790, 860), sent / 1000 % 1000, sent / 1000000 % 1000, r.in(140, 190), r.in(110, 135));
+            ++sent;
+        }
+        textOut.append("20170520140000,PSAT>APRSON,ARISS,qAR,").append(kIGates[repeat ? 1 : 0]).append(":");
+        textOut.append(info).append("\r\n");
+        if (textOut.size() > (8u << 20)) {
+            std::fwrite(textOut.data(), 1, textOut.size(), log);
+            textOut.clear();
+        }
+    }
+    std::fwrite(textOut.data(), 1, textOut.size(), log);
+    return std::fclose(log) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--satnogs") return satnogsInputs(std::atol(argv[2]), argv[3], argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "--one-time") return oneTimeInput(std::atol(argv[2]), argv[3]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_inputs LINES OUT.log OUT.kss\n       make_inputs --satnogs FRAMES OUT.txt OUT.log\n");
+        std::fprintf(stderr,
+                     "usage: make_inputs LINES OUT.log OUT.kss\n       make_inputs --satnogs FRAMES OUT.txt OUT.log\n"
+                     "       make_inputs --one-time RECORDS OUT.log\n");
         return 2;
     }
     const long lines = std::atol(argv[1]);

@@ -22,6 +22,9 @@ done
 # A million health frames over years of passes, some heard twice (Plots).
 [ -f $data/health-1000000.log ] || $build/bench/kavrell-plots-bench --write 1000000 $data/health-1000000.log
 health=$data/health-1000000.log
+# A million health records of one time, every fifth a repeat (merging).
+[ -f $data/one-time-1000000.log ] || $build/bench/make_inputs --one-time 1000000 $data/one-time-1000000.log
+one_time=$data/one-time-1000000.log
 big=$data/log-2000000
 half=$data/log-1000000
 cli=$build/kavrell-cli
@@ -31,7 +34,7 @@ measure=$build/bench/measure
 # command may wait for memory the system has to fetch; the next ones show
 # the program's own cost), and the rounds take turns so that a slow spell of
 # the machine does not fall on one command alone. Each keeps its best time.
-health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9
+health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9 one_time_csv_s=1e9 one_time_merged_s=1e9
 wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
 keep() {  # variable name, "seconds KiB" -> keeps the lower time and its memory
   local s k
@@ -56,6 +59,9 @@ for ((round = 0; round < runs; round++)); do
   keep health_text_s "$($measure 3 $cli --quiet --text $health)"
   keep health_csv_s "$($measure 3 $cli --quiet --text $health --csv -)"
   keep health_plot_s "$(QT_QPA_PLATFORM=offscreen $measure 3 $build/kavrell --plot "Battery Volts" --plot-file $data/plot.png $health)"
+  # Merging repeated receptions where every record is within 30 s of every other.
+  keep one_time_csv_s "$($measure 3 $cli --quiet --text $one_time --csv -)"
+  keep one_time_merged_s "$($measure 3 $cli --quiet --text $one_time --csv - --merge-repeats)"
 done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
 
@@ -121,6 +127,7 @@ row "9a Plots first drawing, 1M health / their decode" "$(plots_ms plots_first_d
 row "9b Plots wheel step at 1M health records, ms" "$(plots_ms health_records) records" "$(plots_ms plots_wheel_step)" 30
 row "9c --plot-file PNG, 1M health / text decode" "${health_plot_s} s / ${health_text_s} s" "$(ratio $health_plot_s $health_text_s)" 2
 row "9d text decode and --csv - / text decode" "${health_csv_s} s / ${health_text_s} s" "$(ratio $health_csv_s $health_text_s)" 2
+row "9e 1M health of one time: --merge-repeats / --csv -" "${one_time_merged_s} s / ${one_time_csv_s} s" "$(ratio $one_time_merged_s $one_time_csv_s)" 2
 tnc_fps=$(awk -v n="$tnc_frames" -v s="$tnc_s" 'BEGIN { printf "%.0f", n / s }')
 at_least "7a kavrell-cli --tnc over loopback, frames/s" "$tnc_frames frames / ${tnc_s} s" "$tnc_fps" 50000
 row "7b window follow at 1000 frames/s: longest step, ms" "$(live_v live_frames) frames, $(live_v live_seconds) s" "$(live_v live_longest_step_ms)" 50

@@ -31,6 +31,7 @@ struct Failure {
 // one, whatever its bytes spell: 2017-04-10 00:47:17.312 is
 // 00 00 01 5b 55 54 43 40, which holds "UTC". Only times from 2000 to 2099
 // are kept; any other empties the time, as a metadata text without "UTC" does.
+// Like POSIX time the count has no leap seconds: it never names 23:59:60.
 std::string millisecondTime(std::string_view bytes) {
     std::uint64_t ms = 0;
     for (const char c : bytes) ms = ms << 8 | static_cast<unsigned char>(c);

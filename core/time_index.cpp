@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "utc_time.h"
@@ -13,8 +14,7 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     m_merge = mergeRepeats;
     m_entries.clear();
     m_untimed.clear();
-    m_recent.clear();
-    m_recentStart = 0;
+    clearRecent();
     const int count = store.count();
     m_entries.reserve(static_cast<std::size_t>(count));
     bool ordered = true;
@@ -67,24 +67,31 @@ void TimeIndex::add(const RecordStore& store, int record, double t) {
     if (!m_merge || !mergeRepeat(store, record, t, m_entries.size())) m_entries.push_back({t, record, 1});
 }
 
+void TimeIndex::clearRecent() {
+    m_recent.clear();
+    m_recentStart = 0;
+    m_open.clear();
+}
+
 bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries) {
     // A transmission's receptions count towards its earliest one for 30 s.
     // Entries arrive in time order, so the expired ones are the oldest.
     while (m_recentStart < m_recent.size() &&
-           t - m_entries[m_recent[m_recentStart].entry].timeSeconds > kRepeatWindowSeconds)
-        ++m_recentStart;
+           t - m_entries[m_recent[m_recentStart].entry].timeSeconds > kRepeatWindowSeconds) {
+        const Recent& expired = m_recent[m_recentStart++];
+        m_open.erase(expired.frame, expired.entry);
+    }
     if (m_recentStart > 1024 && m_recentStart * 2 > m_recent.size()) {
         m_recent.erase(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentStart));
         m_recentStart = 0;
     }
     const std::string_view frame = store.frameText(record);
-    for (std::size_t r = m_recentStart; r < m_recent.size(); ++r) {
-        if (m_recent[r].frame == frame) {
-            ++m_entries[m_recent[r].entry].receptions;
-            return true;
-        }
+    // The entry about to be stored at `entries` starts a transmission,
+    // unless one of the last 30 s has this frame.
+    if (const std::optional<std::size_t> open = m_open.findOrAdd(frame, entries)) {
+        ++m_entries[*open].receptions;
+        return true;
     }
-    // The entry about to be stored at `entries` starts a transmission.
     m_recent.push_back({entries, frame});
     return false;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame_table.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -56,14 +57,21 @@ private:
     void add(const RecordStore& store, int record, double t);
     // Counts the record towards a transmission of the last 30 s among the
     // first `entries` entries; false (and remembered as a new transmission
-    // at index `entries`) when there is none.
+    // at index `entries`) when there is none. O(1) expected per record.
     bool mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries);
+    void clearRecent();
 
     std::vector<TimedRecord> m_entries;
     std::vector<int> m_untimed;
-    // Entries of the last kRepeatWindowSeconds, for merging.
+    // Transmissions of the last kRepeatWindowSeconds, oldest first, for
+    // expiring them.
     std::vector<Recent> m_recent;
     std::size_t m_recentStart = 0;  // m_recent before this have expired
+    // The same transmissions by frame text, for finding a repeat's one. A
+    // text has at most one: a repeat of a transmission within its 30 s is
+    // merged, so a new transmission of the text starts only after the
+    // earlier one has expired.
+    FrameTable m_open;
     bool m_merge = false;
     int m_read = 0;
 };

@@ -1,6 +1,7 @@
 // Reading and writing UTC times.
 #include "utc_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,9 @@ std::string checkFields(const Fields& f) {
         std::snprintf(reason, sizeof reason, "hour %d is not 0 to 23", f.hour);
     } else if (f.minute > 59) {
         std::snprintf(reason, sizeof reason, "minute %d is not 0 to 59", f.minute);
-    } else if (f.second > 59) {
+    } else if (f.second == 60 && !IsLeapSecondPlace(f.month, f.day, f.hour, f.minute)) {
+        std::snprintf(reason, sizeof reason, "second 60 is a leap second, only at 23:59 on 30 June or 31 December");
+    } else if (f.second > 60) {
         std::snprintf(reason, sizeof reason, "second %d is not 0 to 59", f.second);
     } else {
         return {};
@@ -52,10 +55,47 @@ std::string checkFields(const Fields& f) {
     return reason;
 }
 
-double secondsOf(const Fields& f) {
-    return static_cast<double>(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) *
-                                   86400 +
-                               f.hour * 3600 + f.minute * 60 + f.second);
+// Where a leap second's numbers lie: the last 2^-10 s before the next day,
+// one step of 2^-20 s per millisecond (see utc_time.h).
+constexpr double kLeapSpan = 1.0 / 1024;
+constexpr double kLeapMillisecond = 1.0 / (1024 * 1024);
+
+double leapSecondNumber(long long nextDay, int ms) {
+    return static_cast<double>(nextDay * 86400) - kLeapSpan + ms * kLeapMillisecond;
+}
+
+// The seconds of checked fields on day `days` since 1970, and milliseconds.
+double secondsOf(long long days, const Fields& f, int ms) {
+    if (f.second == 60) return leapSecondNumber(days + 1, ms);
+    return static_cast<double>(days * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + ms / 1000.0;
+}
+
+struct Civil {
+    long long year;
+    unsigned month, day;
+};
+
+Civil civilFromDays(long long days) {
+    // Howard Hinnant's civil_from_days.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+// The milliseconds of a leap second's number; none for any other time,
+// also for one in the last 2^-10 s of a day that has no leap second.
+std::optional<int> leapMilliseconds(double t) {
+    const double next = std::floor(t) + 1;
+    if (t < next - kLeapSpan || std::fmod(next, 86400) != 0) return std::nullopt;
+    const Civil c = civilFromDays(static_cast<long long>(next / 86400));
+    if (c.day != 1 || (c.month != 1 && c.month != 7)) return std::nullopt;
+    return static_cast<int>(std::min<long long>(std::llround((t - (next - kLeapSpan)) / kLeapMillisecond), 999));
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -65,6 +105,10 @@ std::string_view trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+bool IsLeapSecondPlace(int month, int day, int hour, int minute) {
+    return hour == 23 && minute == 59 && ((month == 6 && day == 30) || (month == 12 && day == 31));
+}
 
 long long DaysFromCivil(int year, unsigned month, unsigned day) {
     // Howard Hinnant's days_from_civil: years start in March, so the leap
@@ -85,11 +129,10 @@ std::optional<double> RecordTimeSeconds(std::string_view t) {
                    digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2)};
     if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
     std::size_t at = 19;
-    double fraction = 0;
+    int ms = 0;
     if (t[at] == '.') {
-        const int ms = digits(t, at + 1, 3);
+        ms = digits(t, at + 1, 3);
         if (ms < 0) return {};
-        fraction = ms / 1000.0;
         at += 4;
     }
     if (t.substr(at) != " UTC") return {};
@@ -101,7 +144,7 @@ std::optional<double> RecordTimeSeconds(std::string_view t) {
         lastDays = DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
         lastYear = f.year, lastMonth = f.month, lastDay = f.day;
     }
-    return static_cast<double>(lastDays * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + fraction;
+    return secondsOf(lastDays, f, ms);
 }
 
 std::optional<double> RecordTimeReader::read(std::string_view t) {
@@ -110,7 +153,9 @@ std::optional<double> RecordTimeReader::read(std::string_view t) {
         if (second >= 0 && second <= 59) return m_minuteSeconds + second;
     }
     const std::optional<double> time = RecordTimeSeconds(t);
-    m_known = time && t.size() >= sizeof m_minute;
+    // A leap second's number is not its minute's start plus 60: its minute
+    // is left to the next time read.
+    m_known = time && t.size() >= sizeof m_minute && digits(t, 17, 2) != 60;
     if (m_known) {
         std::memcpy(m_minute, t.data(), sizeof m_minute);
         m_minuteSeconds = *time - digits(t, 17, 2) - (t[19] == '.' ? digits(t, 20, 3) / 1000.0 : 0.0);
@@ -147,33 +192,28 @@ ParsedTime ParseUserTime(std::string_view text) {
         if (f.hour < 0 || f.minute < 0 || f.second < 0) return fail("the time must be written hh:mm or hh:mm:ss");
     }
     if (const std::string why = checkFields(f); !why.empty()) return fail(why);
-    return {secondsOf(f), {}};
+    return {secondsOf(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)), f, 0), {}};
 }
 
 std::string IsoUtcText(double seconds) {
+    // A leap second's number lies within 23:59:59; it is written as the
+    // second after it, 23:59:60.
+    const std::optional<int> leapMs = leapMilliseconds(seconds);
     const double whole = std::floor(seconds);
-    long long ms = std::llround((seconds - whole) * 1000);
+    long long ms = leapMs ? *leapMs : std::llround((seconds - whole) * 1000);
     long long s = static_cast<long long>(whole);
     if (ms == 1000) ++s, ms = 0;
-    long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+    const long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
     const long long secOfDay = s - days * 86400;
-    // Hinnant's civil_from_days.
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    const Civil c = civilFromDays(days);
     char text[96];
     const int h = static_cast<int>(secOfDay / 3600), mi = static_cast<int>(secOfDay / 60 % 60),
-              se = static_cast<int>(secOfDay % 60);
+              se = static_cast<int>(secOfDay % 60) + (leapMs ? 1 : 0);
     if (ms != 0)
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03lldZ", y, m, d, h, mi, se, ms);
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03lldZ", c.year, c.month, c.day, h, mi, se,
+                      ms);
     else
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", y, m, d, h, mi, se);
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day, h, mi, se);
     return text;
 }
 

@@ -25,6 +25,10 @@ struct ChannelInfo {
     const char* caption;
     const char* unit;
     DisplayFormat format;
+    // A whole number by the frame's definition (a sequence number, an orbit,
+    // a minute, a one-digit flag, a character code), not a measurement:
+    // the tidy CSV writes it as an integer, as pandas and int() read it.
+    bool integer = false;
 };
 
 inline constexpr int kChannelCount = 21;

@@ -10,6 +10,7 @@
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
+#include "core/utc_time.h"
 #include "files/satnogs_json.h"
 
 namespace kavrell {
@@ -35,10 +36,15 @@ bool digits(std::string_view s, std::size_t from, std::size_t count, int& value)
     return true;
 }
 
+constexpr std::string_view kNotATime = "the time is not of the form YYYY-MM-DD hh:mm:ss";
+constexpr std::string_view kNotALeapSecond = "the time is at second 60 other than 23:59:60 on 30 June or 31 December";
+
 // "YYYY-MM-DD hh:mm:ss" (UTC), or ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff]Z" (or
 // "+00:00"). Both keep year, month, day, hour, minute and second at the
-// places a time text of the decoder has them.
-bool validTime(std::string_view t) {
+// places a time text of the decoder has them. Second 60 only at a leap
+// second. False, with the reason in `fault`, for any other text.
+bool validTime(std::string_view t, std::string_view& fault) {
+    fault = kNotATime;
     if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
     int year, month, day, hour, minute, second;
     if (!digits(t, 0, 4, year) || !digits(t, 5, 2, month) || !digits(t, 8, 2, day) || !digits(t, 11, 2, hour) ||
@@ -48,6 +54,10 @@ bool validTime(std::string_view t) {
     if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || hour > 23 || minute > 59 || second > 60)
         return false;
     if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
+    if (second == 60 && !IsLeapSecondPlace(month, day, hour, minute)) {
+        fault = kNotALeapSecond;
+        return false;
+    }
     if (t[10] == ' ') return t.size() == 19;
     if (t[10] != 'T') return false;
     std::string_view zone = t.substr(19);
@@ -105,7 +115,7 @@ public:
         ++m_result.entries;
         time = trim(time);
         hex = trim(hex);
-        if (!validTime(time)) return skip(line, "the time is not of the form YYYY-MM-DD hh:mm:ss");
+        if (std::string_view fault; !validTime(time, fault)) return skip(line, std::string(fault));
         // Stations without a clock upload 1970; the decoder's stamps are
         // those of 2000 to 2099.
         if (time[0] != '2' || time[1] != '0') return skip(line, "the time is outside 2000\xE2\x80\x93" "2099");

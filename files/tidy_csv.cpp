@@ -87,6 +87,23 @@ void appendNumber(std::string& line, double v) {
     line.append(buf, r.ptr);
 }
 
+// Digits only: the shortest text of a double writes 100000 as "1e+05",
+// which int() refuses and pandas reads into a float column.
+void appendInteger(std::string& line, long long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
+// A value of an integer channel: its digits when it is a whole number a
+// double holds exactly; anything else a damaged frame gave ("12.5") is
+// written as any other value, not rounded away.
+void appendWholeNumber(std::string& line, double v) {
+    constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+    if (std::trunc(v) == v && std::fabs(v) < kExactLimit) appendInteger(line, static_cast<long long>(v));
+    else appendNumber(line, v);
+}
+
 // A channel's values come from a few hundred raw numbers: most are found
 // formatted already.
 class NumberTexts {
@@ -118,6 +135,7 @@ public:
     RowWriter(const Workspace& ws, bool receptions, const std::function<void(std::string_view)>& out)
         : m_ws(ws), m_receptions(receptions), m_out(out), m_channels(TidyCsvChannels()) {
         m_text.reserve(kPieceSize + 4096);
+        for (int k = 0; k < kChannelCount; ++k) m_integer[static_cast<std::size_t>(k)] = Channel(k).integer;
         for (const ChannelGroup group : kGroups) {
             const auto g = static_cast<std::size_t>(group);
             for (const int k : m_channels) {
@@ -142,7 +160,7 @@ public:
         m_text += ',';
         m_text += GroupName(group);
         m_text += ',';
-        appendNumber(m_text, n);
+        appendInteger(m_text, n);
         // Empty columns before the group's own, its values, empty ones after.
         const std::size_t g = static_cast<std::size_t>(group);
         m_text.append(m_before[g], ',');
@@ -150,14 +168,16 @@ public:
             m_text += ',';
             // An unwritten value reads as 0: only a 0 needs asking.
             const double v = store.value(n, k);
-            if (v != 0 || store.isWritten(n, k)) m_numbers.append(m_text, v);
+            if (v == 0 && !store.isWritten(n, k)) continue;
+            if (m_integer[static_cast<std::size_t>(k)]) appendWholeNumber(m_text, v);
+            else m_numbers.append(m_text, v);
         }
         m_text.append(m_after[g], ',');
         m_text += ',';
         appendText(m_text, store.frameText(n));
         if (m_receptions) {
             m_text += ',';
-            appendNumber(m_text, receptions);
+            appendInteger(m_text, receptions);
         }
         m_text += '\n';
         if (m_text.size() >= kPieceSize) flush();
@@ -172,6 +192,7 @@ private:
     bool m_receptions;
     const std::function<void(std::string_view)>& m_out;
     std::vector<int> m_channels;
+    std::array<bool, kChannelCount> m_integer{};  // by channel: written as an integer
     // Channel columns before and after each group's own, by group.
     std::array<std::size_t, 4> m_before{};
     std::array<std::size_t, 4> m_after{};

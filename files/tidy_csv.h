@@ -4,9 +4,13 @@
 //   time,group,number,frame number,Battery Volts [V],...,PA Temp [C],frame[,receptions]
 //
 // `time` is ISO 8601 UTC ("2017-05-20T14:00:07Z"), empty when the record
-// has none; `group` is health, cpu or psk; `number` the record number in its
-// group. A channel column is empty where the channel is not of the row's
-// group. The two "frame number" channels are told apart by their group.
+// has none (a leap second is written "2016-12-31T23:59:60Z"); `group` is
+// health, cpu or psk; `number` the record number in its group. A channel
+// column is empty where the channel is not of the row's group. The two
+// "frame number" channels are told apart by their group. `number`,
+// `receptions` and the channels that are whole numbers by definition (frame
+// numbers, orbit, minute, the CPU flags, CMD RX) are written as integers,
+// never as "1e+05".
 #pragma once
 
 #include <functional>

@@ -40,8 +40,10 @@ bool goodTime(std::string_view t) {
     if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
     if (!digitsAt(t, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})) return false;
     const int y = number(t, 0, 4), mo = number(t, 5, 2), d = number(t, 8, 2);
-    if (mo < 1 || mo > 12 || d < 1 || number(t, 11, 2) > 23 || number(t, 14, 2) > 59 || number(t, 17, 2) > 60)
-        return false;
+    const int h = number(t, 11, 2), mi = number(t, 14, 2), s = number(t, 17, 2);
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 60) return false;
+    // Second 60: a leap second, at the end of 30 June or 31 December only.
+    if (s == 60 && !(h == 23 && mi == 59 && ((mo == 6 && d == 30) || (mo == 12 && d == 31)))) return false;
     const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
     const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (d > days[mo - 1]) return false;

@@ -95,6 +95,20 @@ TEST(SatnogsArchive, RealFrameIsPsatsHealthFrame) {
     EXPECT_EQ(Records(l.ws)["health"][0]["values"]["frame number"], 317.0);
 }
 
+// UTC's leap seconds, as stations that keep UTC stamp them, in both forms.
+TEST(SatnogsArchive, ALeapSecondIsATime) {
+    Loaded l;
+    l.read("2016-12-31 23:59:60|" + kRealFrame + "\n");
+    Loaded api;
+    api.read(R"([{"timestamp": "2015-06-30T23:59:60.250Z", "frame": ")" + kRealFrame + "\"}]", "frames.json");
+    EXPECT_TRUE(l.platform.messages.empty());
+    EXPECT_TRUE(api.platform.messages.empty());
+    ASSERT_EQ(l.ws.HealthCount(), 1);
+    ASSERT_EQ(api.ws.HealthCount(), 1);
+    EXPECT_EQ(l.ws.HealthRecords.timeText(1), "2016/12/31 23:59:60 UTC");
+    EXPECT_EQ(api.ws.HealthRecords.timeText(1), "2015/06/30 23:59:60 UTC");
+}
+
 // Fed a byte at a time, both forms give what they give in one piece.
 TEST(SatnogsArchive, BlocksOfAnySizeGiveTheSameEntries) {
     for (const char* name : {"archive-satnogs.txt", "archive-satnogs.json"}) {
@@ -127,6 +141,7 @@ struct SkipCase {
 };
 
 const std::string kOutsideText = "the time is outside 2000\xE2\x80\x93" "2099";
+const std::string kNotALeapSecondText = "the time is at second 60 other than 23:59:60 on 30 June or 31 December";
 
 class SkipTest : public testing::TestWithParam<SkipCase> {};
 
@@ -181,6 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"JsonFrameNotText",
                  "[\n" + kGoodObject + ",\n{\"timestamp\": \"2017-04-01T04:17:58Z\", \"frame\": 12}]", 1,
                  "3: the object has no \"frame\" text"},
+        // Second 60 is a leap second, at 23:59 on 30 June or 31 December only.
+        SkipCase{"Second60", kGood + "\n" + Line("2017-04-01 04:17:60", kRealFrame), 1, "2: " + kNotALeapSecondText},
+        SkipCase{"JsonSecond60OnTheDayBefore",
+                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2016-12-30T23:59:60Z", "frame": ")" + kRealFrame +
+                     "\"}]",
+                 1, "2: " + kNotALeapSecondText},
+        SkipCase{"Second61", Line("2016-12-31 23:59:61", kRealFrame) + kGood, 1,
+                 "1: the time is not of the form YYYY-MM-DD hh:mm:ss"},
         SkipCase{"JsonBadTime",
                  "[" + kGoodObject + ",\n" + R"({"timestamp": "April 1st", "frame": ")" + kRealFrame + "\"}]", 1,
                  "2: the time is not of the form YYYY-MM-DD hh:mm:ss"},

@@ -1,5 +1,6 @@
 // The tidy CSV: against the JSON document of the same records, its header,
-// merged receptions, and kavrell-cli --csv.
+// merged receptions, integer columns, leap seconds by every road, and
+// kavrell-cli --csv.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ax25_frames.h"
 #include "core/decoder.h"
 #include "core/loaders.h"
 #include "files/json_export.h"
+#include "files/satnogs_reader.h"
 #include "files/tidy_csv.h"
 #include "test_support.h"
 
@@ -171,6 +174,159 @@ TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
     EXPECT_EQ(row, "2017-05-20T14:00:07.250Z,psk,1,,,,,,,,,,,,,,,,62,,,,,\"W3ADO-5 \"\"73\"\", de \xE2\x82\xAC\"\n");
     EXPECT_EQ(ParseCsv(csv)[1].back(), "W3ADO-5 \"73\", de \xE2\x82\xAC");
 }
+
+// The columns that hold whole numbers by definition are read by int() and
+// as integer columns by pandas: "100000", never "1e+05".
+TEST(TidyCsv, IntegerColumnsAreWrittenAsIntegers) {
+    Workspace ws;
+    RecordView r;
+    r.time = "2017/05/20 14:00:00 UTC";
+    r.frame = "T#100,812,048,160,185,125,00100100";
+    r.setValue(0, 100);
+    for (int n = 0; n < 100000; ++n) ws.HealthRecords.append(r);  // one frame heard 100,000 times
+    RecordView cpu;
+    cpu.time = "2017/05/20 14:01:00 UTC";
+    cpu.frame = "S#";
+    cpu.setValue(6, 12.5);  // a damaged frame's orbit: not rounded away
+    cpu.setValue(7, 1e20);  // beyond the integers a double holds exactly
+    cpu.setValue(13, 1000000);
+    ws.CpuRecords.append(cpu);
+    RecordView psk;
+    psk.time = "2017/05/20 14:02:00 UTC";
+    psk.frame = "W3ADO-5";
+    psk.setValue(15, 1000000);  // frame number
+    psk.setValue(16, 100000);   // PSK detection, a measurement: as before
+    ws.PskRecords.append(psk);
+
+    const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));
+    const Row& header = rows.at(0);
+    const auto cell = [&header](const Row& row, const std::string& column) {
+        return row.at(static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin()));
+    };
+    ASSERT_EQ(rows.size(), 100003u);
+    EXPECT_EQ(cell(rows[100000], "number"), "100000");
+    EXPECT_EQ(cell(rows[100000], "frame number (health)"), "100");
+    EXPECT_EQ(cell(rows[100001], "Orbit Number"), "12.5");
+    EXPECT_EQ(cell(rows[100001], "Minute"), "1e+20");
+    EXPECT_EQ(cell(rows[100001], "CMD RX"), "1000000");
+    EXPECT_EQ(cell(rows[100002], "frame number (psk)"), "1000000");
+    EXPECT_EQ(cell(rows[100002], "PSK detection [%]"), "1e+05");
+
+    const std::vector<Row> merged = ParseCsv(TidyCsvText(ws, {.mergeRepeats = true}));
+    ASSERT_EQ(merged.size(), 4u);
+    EXPECT_EQ(merged[1].back(), "100000");  // receptions
+}
+
+// A leap second (23:59:60 on 30 June or 31 December) by every road that
+// can name one: it keeps its time, between 23:59:59 and midnight. Second 60
+// at any other time is no time in a text or KISS log, and skips the entry
+// of a SatNOGS file with its reason. (gr-satellites stamps count
+// milliseconds since 1970 without leap seconds and cannot name one.)
+enum class Loader { TextLog, KissBatch, SatnogsBatch };
+
+struct LeapRoad {
+    const char* name;
+    Loader loader;
+    const char* fileName;
+    std::string (*bytes)(const std::vector<std::pair<std::string, std::string>>& timedFrames);
+    std::vector<std::string> rows;  // "time frame-number"
+    std::size_t messages;
+};
+
+const std::vector<std::pair<std::string, std::string>> kLeapFrames = {
+    {"2016-12-31 23:59:59", PsatHealth(1)},
+    {"2016-12-31 23:59:60", PsatHealth(2)},
+    {"2017-05-20 12:00:60", PsatHealth(3)},  // no leap second
+    {"2017-01-01 00:00:00", PsatHealth(4)},
+};
+
+std::string Digits(std::string t) {
+    std::erase_if(t, [](char c) { return c < '0' || c > '9'; });
+    return t;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) out.append({kDigits[static_cast<unsigned char>(c) >> 4], kDigits[c & 15]});
+    return out;
+}
+
+std::string TextLogOf(const std::vector<std::pair<std::string, std::string>>& frames) {
+    std::string out;
+    for (const auto& [time, frame] : frames)
+        out += Digits(time) + ",PSAT>APRSON,ARISS:" + frame.substr(frame.find('T')) + "\r\n";
+    return out;
+}
+
+std::string KissLogOf(const std::vector<std::pair<std::string, std::string>>& frames) {
+    std::string out;
+    for (const auto& [time, frame] : frames) {
+        std::string text = time + ".250 UTC;;;;;";
+        text[4] = text[7] = '/';
+        AppendKissFrame(out, "\x09" + text);
+        out += KissData(frame);
+    }
+    return out;
+}
+
+std::string SatnogsExportOf(const std::vector<std::pair<std::string, std::string>>& frames) {
+    std::string out;
+    for (const auto& [time, frame] : frames) out += time + "|" + Hex(frame) + "\n";
+    return out;
+}
+
+// One object a line: an entry's line is its place in the list.
+std::string SatnogsApiOf(const std::vector<std::pair<std::string, std::string>>& frames) {
+    std::string out;
+    for (const auto& [time, frame] : frames) {
+        const nlohmann::json entry = {{"timestamp", time.substr(0, 10) + "T" + time.substr(11) + "Z"},
+                                      {"frame", Hex(frame)}};
+        out += (out.empty() ? "[" : ",\n") + entry.dump();
+    }
+    return out + "]";
+}
+
+class LeapSecondRoad : public testing::TestWithParam<LeapRoad> {};
+
+TEST_P(LeapSecondRoad, KeepsItsTimeInTheCsv) {
+    const LeapRoad& road = GetParam();
+    const TempDir dir;
+    const std::string path = dir.write(road.fileName, road.bytes(kLeapFrames));
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    switch (road.loader) {
+    case Loader::TextLog: LoadTextLog(ws, platform, path); break;
+    case Loader::KissBatch: RunKissBatch(ws, platform, {path}); break;
+    case Loader::SatnogsBatch: RunSatnogsBatch(ws, platform, {path}); break;
+    }
+    std::vector<std::string> rows;
+    for (const Row& row : ParseCsv(TidyCsvText(ws, {}))) rows.push_back(row[0] + " " + row[3]);
+    rows.erase(rows.begin());
+    EXPECT_EQ(rows, road.rows);
+    ASSERT_EQ(platform.messages.size(), road.messages);
+    if (road.messages == 1) {
+        EXPECT_NE(platform.messages[0].text.find("Line 3: the time is at second 60 other than 23:59:60 on 30 June or "
+                                                 "31 December."),
+                  std::string::npos)
+            << platform.messages[0].text;
+    }
+}
+
+const std::vector<std::string> kLeapRows = {"2016-12-31T23:59:59Z 101", "2016-12-31T23:59:60Z 102",
+                                            "2017-01-01T00:00:00Z 104"};
+std::vector<std::string> WithUntimed(std::vector<std::string> rows) {
+    rows.push_back(" 103");
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, LeapSecondRoad,
+    testing::Values(LeapRoad{"TextLog", Loader::TextLog, "log.txt", TextLogOf, WithUntimed(kLeapRows), 0},
+                    LeapRoad{"KissMetadata", Loader::KissBatch, "log.kss", KissLogOf, WithUntimed(kLeapRows), 0},
+                    LeapRoad{"SatnogsExport", Loader::SatnogsBatch, "frames.txt", SatnogsExportOf, kLeapRows, 1},
+                    LeapRoad{"SatnogsApi", Loader::SatnogsBatch, "frames.json", SatnogsApiOf, kLeapRows, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TidyCsv, CommandLineWritesItToStandardOutputOrAFile) {
     const TempDir dir;

@@ -2,7 +2,11 @@
 // transmission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/time_index.h"
@@ -118,6 +122,135 @@ TEST(MergeRule, TheWindowRunsFromTheEarliestReception) {
     EXPECT_EQ(index.entries()[0].receptions, 2);
     EXPECT_EQ(index.entries()[1].record, 3);
     EXPECT_EQ(index.entries()[2].record, 4);
+}
+
+// Entries as "record x receptions", in order.
+std::vector<std::string> Summary(const TimeIndex& index) {
+    std::vector<std::string> out;
+    for (const TimedRecord& e : index.entries())
+        out.push_back(std::to_string(e.record) + "x" + std::to_string(e.receptions));
+    return out;
+}
+
+// The index a live session builds, record by record.
+TimeIndex BuiltLive(const RecordStore& store) {
+    RecordStore growing(store.group());
+    TimeIndex live;
+    live.rebuild(growing, true);
+    for (int n = 1; n <= store.count(); ++n) {
+        growing.append(store.record(n).view());
+        live.extend(growing);
+    }
+    return live;
+}
+
+TEST(MergeRule, AFrameHeardAgainAfterItsWindowStartsATransmissionThatTakesItsOwnRepeats) {
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/05/20 14:00:00 UTC", kFrame},    // 1: a transmission
+                 {"2017/05/20 14:00:31 UTC", kFrame},    // 2: 31 s later, a new one
+                 {"2017/05/20 14:00:45 UTC", kFrame},    // 3: a repeat of 2, not of 1
+                 {"2017/05/20 14:01:01 UTC", kFrame},    // 4: 30 s after 2, a repeat of it
+                 {"2017/05/20 14:01:02 UTC", kFrame},    // 5: 31 s after 2, new
+                 {"2017/05/20 14:01:02 UTC", "T#9"}});   // 6: another frame at the same time
+    TimeIndex index;
+    index.rebuild(store, true);
+    EXPECT_EQ(Summary(index), (std::vector<std::string>{"1x1", "2x3", "5x1", "6x1"}));
+    EXPECT_EQ(Summary(BuiltLive(store)), Summary(index));
+}
+
+// A burst of one second, as a log of many stations or a KISS log with one
+// metadata frame gives it: 600 frames, frame i heard i % 3 + 1 times, the
+// repeats in later rounds through the burst.
+TEST(MergeRule, ABurstOfOneTimeKeepsDistinctFramesAndCountsEachOnesRepeats) {
+    constexpr int kFrames = 600;
+    constexpr const char* kBurstTime = "2017/05/20 14:00:00 UTC";
+    RecordStore store(ChannelGroup::Health);
+    std::vector<Rec> recs;
+    std::vector<std::string> frames;
+    for (int i = 0; i < kFrames; ++i) frames.push_back("T#" + std::to_string(i) + ",812,048,160,185,125,00100100");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kFrames; ++i) {
+            if (i % 3 >= round) recs.push_back({kBurstTime, frames[static_cast<std::size_t>(i)].c_str()});
+        }
+    }
+    Fill(store, recs);
+    TimeIndex index;
+    index.rebuild(store, true);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFrames; ++i) expected.push_back(std::to_string(i + 1) + "x" + std::to_string(i % 3 + 1));
+    EXPECT_EQ(Summary(index), expected);
+    EXPECT_EQ(Summary(BuiltLive(store)), expected);
+}
+
+// The merge rule read literally, one record at a time in time order (equal
+// times in the store's order): a record joins the transmission of its frame
+// whose earliest reception is at most 30 s before it, if there is one.
+std::vector<std::string> MergedByTheRule(const RecordStore& store) {
+    struct Transmission {
+        double first;
+        int record;
+        int receptions;
+    };
+    std::vector<std::pair<double, int>> timed;
+    for (int n = 1; n <= store.count(); ++n)
+        if (const auto t = RecordTimeSeconds(store.timeText(n))) timed.push_back({*t, n});
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Transmission> kept;
+    for (const auto& [t, n] : timed) {
+        const auto joined = std::find_if(kept.begin(), kept.end(), [&](const Transmission& x) {
+            return store.frameText(x.record) == store.frameText(n) && t - x.first <= kRepeatWindowSeconds;
+        });
+        if (joined != kept.end()) ++joined->receptions;
+        else kept.push_back({t, n, 1});
+    }
+    std::vector<std::string> out;
+    for (const Transmission& x : kept) out.push_back(std::to_string(x.record) + "x" + std::to_string(x.receptions));
+    return out;
+}
+
+// Logs of a few frames heard again and again over minutes, in order and
+// shuffled, with records without a time among them.
+TEST(MergeRule, TheIndexAgreesWithTheRuleOnMixedLogs) {
+    std::mt19937 random(11);
+    for (int log = 0; log < 300; ++log) {
+        const int frames = 1 + static_cast<int>(random() % 6), spreadSeconds = 1 + static_cast<int>(random() % 240);
+        const bool inOrder = log % 2 == 0;
+        std::vector<std::string> times, texts;
+        for (int i = 0, t = 0; i < 120; ++i) {
+            t = inOrder ? t + static_cast<int>(random() % 8) : static_cast<int>(random() % spreadSeconds);
+            char time[32];
+            std::snprintf(time, sizeof time, "2017/05/20 14:%02d:%02d UTC", t / 60 % 60, t % 60);
+            times.push_back(random() % 40 == 0 ? "" : time);
+            texts.push_back("T#" + std::to_string(random() % static_cast<unsigned>(frames)));
+        }
+        std::vector<Rec> recs;
+        for (std::size_t i = 0; i < times.size(); ++i) recs.push_back({times[i].c_str(), texts[i].c_str()});
+        RecordStore store(ChannelGroup::Health);
+        Fill(store, recs);
+        TimeIndex index;
+        index.rebuild(store, true);
+        ASSERT_EQ(Summary(index), MergedByTheRule(store)) << "log " << log;
+        if (inOrder) {
+            ASSERT_EQ(Summary(BuiltLive(store)), Summary(index)) << "log " << log;
+        }
+    }
+}
+
+TEST(TimeIndex, ALeapSecondSortsBetween235959AndMidnight) {
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, {{"2017/01/01 00:00:00 UTC", "T#3"},
+                 {"2016/12/31 23:59:60 UTC", "T#2"},
+                 {"2016/12/31 23:59:59 UTC", "T#1"},
+                 {"2016/12/30 23:59:60 UTC", "T#0"},  // no leap second that day
+                 {"2016/12/31 23:59:60 UTC", "T#2"}});
+    TimeIndex index;
+    index.rebuild(store, false);
+    std::vector<int> order;
+    for (const TimedRecord& e : index.entries()) order.push_back(e.record);
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 5, 1}));
+    EXPECT_EQ(index.untimed(), std::vector<int>{4});
+    index.rebuild(store, true);
+    EXPECT_EQ(Summary(index), (std::vector<std::string>{"3x1", "2x2", "1x1"}));
 }
 
 TEST(TimeIndex, AnOlderRecordAppendedLiveReordersEverything) {

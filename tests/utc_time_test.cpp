@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/utc_time.h"
@@ -21,7 +22,11 @@ TEST(RecordTime, ReadsSecondsAndMilliseconds) {
 
 TEST(RecordTime, TextsWithoutAValidTimeHaveNone) {
     for (const char* t : {"", "2017/05/ : : UTC", "2017/02/29 10:00:00 UTC", "2017/05/20 24:00:00 UTC",
-                          "2017/05/20 14:00:07", "2017/05/20 14:00:07 UTCX", "ESAT;12.3E;45.6N", "2017/05/20 14:00:07.5 UTC"})
+                          "2017/05/20 14:00:07", "2017/05/20 14:00:07 UTCX", "ESAT;12.3E;45.6N",
+                          "2017/05/20 14:00:07.5 UTC",
+                          // Second 60 away from a leap second.
+                          "2017/05/20 14:00:60 UTC", "2016/12/30 23:59:60 UTC", "2016/12/31 23:58:60 UTC",
+                          "2016/12/31 22:59:60 UTC", "2016/07/31 23:59:60 UTC", "2016/06/30 23:59:61 UTC"})
         EXPECT_FALSE(RecordTimeSeconds(t).has_value()) << t;
 }
 
@@ -30,9 +35,66 @@ TEST(RecordTime, TheReaderOfRecordsInOrderReadsAsEachTextAlone) {
                                  "2017/05/20 14:00:6x UTC",     "2017/05/20 14:00:08.500 UTC",
                                  "2017/05/20 14:00:09 UTC",     "2017/05/20 14:00:09 UTCX", "",
                                  "2017/05/20 14:00:10 UTC",     "2017/05/20 14:01:10 UTC", "2017/05/21 14:01:10 UTC",
-                                 "2017/05/20 14:00:1",          "2017/05/20 14:00:11 UTC"};
+                                 "2017/05/20 14:00:1",          "2017/05/20 14:00:11 UTC",
+                                 // A leap second within a minute read before, then that minute again.
+                                 "2016/12/31 23:59:58 UTC",     "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC",
+                                 "2016/12/31 23:59:60.250 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC"};
     RecordTimeReader reader;
     for (const char* t : texts) EXPECT_EQ(reader.read(t), RecordTimeSeconds(t)) << t;
+}
+
+struct LeapSecondCase {
+    const char* text;     // a record's time text
+    const char* before;   // the latest time of the second before
+    const char* after;    // the start of the next day
+    const char* iso;      // as the tidy CSV writes it
+};
+
+class LeapSecond : public testing::TestWithParam<LeapSecondCase> {};
+
+// UTC's leap seconds fall at 23:59:60 on 30 June or 31 December. Such a
+// time sorts after 23:59:59.999 and before 00:00:00, and is written back as
+// it was given.
+TEST_P(LeapSecond, SortsAtTheEndOfItsMinuteAndIsWrittenAs60) {
+    const LeapSecondCase& c = GetParam();
+    const std::optional<double> t = RecordTimeSeconds(c.text);
+    ASSERT_TRUE(t.has_value()) << c.text;
+    EXPECT_LT(*RecordTimeSeconds(c.before), *t);
+    EXPECT_LT(*t, *RecordTimeSeconds(c.after));
+    EXPECT_EQ(IsoUtcText(*t), c.iso);
+    RecordTimeReader reader;
+    EXPECT_EQ(reader.read(c.before), RecordTimeSeconds(c.before));
+    EXPECT_EQ(reader.read(c.text), t);
+    // Typed as the CSV wrote it, to the second (Ctrl+G, --from, --to).
+    const std::string second = std::string(c.iso).substr(0, 19) + "Z";
+    const ParsedTime typed = ParseUserTime(second);
+    ASSERT_TRUE(typed.seconds.has_value()) << typed.error;
+    EXPECT_EQ(IsoUtcText(*typed.seconds), second);
+    EXPECT_LE(*typed.seconds, *t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, LeapSecond,
+    testing::Values(
+        LeapSecondCase{"2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59.999 UTC", "2017/01/01 00:00:00 UTC",
+                       "2016-12-31T23:59:60Z"},
+        LeapSecondCase{"2015/06/30 23:59:60 UTC", "2015/06/30 23:59:59.999 UTC", "2015/07/01 00:00:00 UTC",
+                       "2015-06-30T23:59:60Z"},
+        LeapSecondCase{"2016/12/31 23:59:60.999 UTC", "2016/12/31 23:59:60.998 UTC", "2017/01/01 00:00:00 UTC",
+                       "2016-12-31T23:59:60.999Z"},
+        LeapSecondCase{"2016/12/31 23:59:60.500 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:60.501 UTC",
+                       "2016-12-31T23:59:60.500Z"},
+        // Not a day UTC has had one on, but one of the two days it may.
+        LeapSecondCase{"2099/06/30 23:59:60 UTC", "2099/06/30 23:59:59 UTC", "2099/07/01 00:00:00 UTC",
+                       "2099-06-30T23:59:60Z"}));
+
+TEST(IsoText, ATimeJustBeforeADayWithoutALeapSecondIsNoLeapSecond) {
+    // 2017-05-20 23:59:59 plus 1 - 2^-11 s: the place a leap second's number
+    // would take, on a day that has none, rounds to the next day.
+    EXPECT_EQ(IsoUtcText(kMay20 + 86400 - 1.0 / 2048), "2017-05-21T00:00:00Z");
+    EXPECT_EQ(IsoUtcText(*RecordTimeSeconds("2016/12/31 23:59:59.999 UTC")), "2016-12-31T23:59:59.999Z");
+    // Within 2016-12-31 23:59:59, but before the leap second's numbers.
+    EXPECT_EQ(IsoUtcText(1483228799.5), "2016-12-31T23:59:59.500Z");
 }
 
 struct UserTimeCase {
@@ -63,6 +125,8 @@ struct BadTimeCase {
     const char* reason;
 };
 
+const char* const kNoLeapSecond = "second 60 is a leap second, only at 23:59 on 30 June or 31 December";
+
 class BadTypedTime : public testing::TestWithParam<BadTimeCase> {};
 
 TEST_P(BadTypedTime, NamesTheTextAndWhatIsWrong) {
@@ -82,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTimeCase{"1900-02-29", "day 29 is not in 1900-02"},
                     BadTimeCase{"2017-05-20 24:00", "hour 24 is not 0 to 23"},
                     BadTimeCase{"2017-05-20 14:60", "minute 60 is not 0 to 59"},
-                    BadTimeCase{"2017-05-20 14:00:60", "second 60 is not 0 to 59"},
+                    BadTimeCase{"2017-05-20 14:00:60", kNoLeapSecond},
+                    BadTimeCase{"2016-12-30 23:59:60", kNoLeapSecond},
+                    BadTimeCase{"2016-12-31 23:59:61", "second 61 is not 0 to 59"},
                     BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
                     BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
                     BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
