@@ -178,7 +178,8 @@ bool RunLiveSession(Workspace& ws, const LiveOptions& options) {
     // A session that was tried again until its time was over and never got
     // a connection stored nothing: that is a failure, said in one line.
     if (outOfMemory) std::cerr << "Out of memory: the live session ended; what was decoded before stays\n";
-    if (!everConnected && !refused && !outputFailed) std::cerr << target->name().toLocal8Bit().constData() << ": never connected\n";
+    if (!everConnected && !refused && !outputFailed)
+        std::cerr << target->name().toLocal8Bit().constData() << ": never connected\n";
     return everConnected && !recordingFailed && !outputFailed && !outOfMemory;
 }
 

@@ -14,11 +14,11 @@ namespace kavrell {
 inline constexpr double kLongestSessionSeconds = 366.0 * 24 * 3600;
 
 struct LiveOptions {
-    std::string target;                 // HOST:PORT, or DEVICE[:BAUD] with `serial`
+    std::string target;  // HOST:PORT, or DEVICE[:BAUD] with `serial`
     bool serial = false;
-    std::optional<double> forSeconds;   // --for: retry until the time is over
-    LiveRecording* recording = nullptr; // --record
-    bool quiet = false;                 // no status texts
+    std::optional<double> forSeconds;    // --for: retry until the time is over
+    LiveRecording* recording = nullptr;  // --record
+    bool quiet = false;                  // no status texts
     // Whether an output has failed (a JSON-lines write): the session ends
     // within a second of it.
     std::function<bool()> outputFailed;

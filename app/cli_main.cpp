@@ -40,7 +40,7 @@ using namespace kavrell;
 class CliPlatform : public Platform {
 public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        (void)title;  // the texts name what failed on their own
+        (void)title;                                // the texts name what failed on their own
         std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
         if (icon == MessageIcon::Error) failed = true;
     }
@@ -148,30 +148,49 @@ int main(int argc, char** argv) {
         ->check(checkDecimalMark);
     app.add_flag("-q,--quiet", quiet, "Do not print the statistics and the time span");
     app.add_option_function<std::vector<std::string>>(
-           "--kiss", [&](const std::vector<std::string>& v) { actions.push_back({ActionKind::Kiss, v}); },
+           "--kiss",
+           [&](const std::vector<std::string>& v) {
+               actions.push_back({ActionKind::Kiss, v});
+           },
            "Read these KISS files as one batch")
         ->expected(1, -1)
         ->trigger_on_parse();
     app.add_option_function<std::vector<std::string>>(
-           "--satnogs", [&](const std::vector<std::string>& v) { actions.push_back({ActionKind::Satnogs, v}); },
+           "--satnogs",
+           [&](const std::vector<std::string>& v) {
+               actions.push_back({ActionKind::Satnogs, v});
+           },
            "Read these SatNOGS frame archives (export or API JSON) as one batch, in the order given")
         ->expected(1, -1)
         ->trigger_on_parse();
     app.add_option_function<std::string>(
-           "--text", [&](const std::string& v) { actions.push_back({ActionKind::Text, {v}}); }, "Read a text log")
+           "--text",
+           [&](const std::string& v) {
+               actions.push_back({ActionKind::Text, {v}});
+           },
+           "Read a text log")
         ->trigger_on_parse();
     app.add_option_function<std::string>(
-           "--paste", [&](const std::string& v) { actions.push_back({ActionKind::Paste, {v}}); },
+           "--paste",
+           [&](const std::string& v) {
+               actions.push_back({ActionKind::Paste, {v}});
+           },
            "Decode a file's bytes as the paste box's text")
         ->trigger_on_parse();
 
     app.add_option_function<std::string>(
-           "--tnc", [&](const std::string& v) { actions.push_back({ActionKind::Tnc, {v}}); },
+           "--tnc",
+           [&](const std::string& v) {
+               actions.push_back({ActionKind::Tnc, {v}});
+           },
            "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
         ->check([](const std::string& v) { return TncTargetProblem(v, false); })
         ->trigger_on_parse();
     app.add_option_function<std::string>(
-           "--tnc-serial", [&](const std::string& v) { actions.push_back({ActionKind::TncSerial, {v}}); },
+           "--tnc-serial",
+           [&](const std::string& v) {
+               actions.push_back({ActionKind::TncSerial, {v}});
+           },
            "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
         ->check([](const std::string& v) { return TncTargetProblem(v, true); })
         ->trigger_on_parse();
@@ -180,8 +199,9 @@ int main(int argc, char** argv) {
     app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
     app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
 
-    app.add_option("--csv", csvFile,
-                   "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -");
+    app.add_option(
+        "--csv", csvFile,
+        "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -");
     app.add_flag("--merge-repeats", mergeRepeats,
                  "In the CSV, one row per frame heard by several stations within 30 s, with a receptions column")
         ->needs("--csv");
@@ -205,9 +225,9 @@ int main(int argc, char** argv) {
         static constexpr const char* kOptions[] = {"--kiss", "--satnogs", "--text", "--paste", "--tnc", "--tnc-serial"};
         for (const std::string& f : a.files) inputs.push_back({kOptions[static_cast<int>(a.kind)], f});
     }
-    for (const auto& [option, value] : {std::pair{"--json", &jsonFile}, std::pair{"--jsonl", &jsonlFile},
-                                        std::pair{"--csv", &csvFile}, std::pair{"--record", &recordFile},
-                                        std::pair{"--out", &outDir}}) {
+    for (const auto& [option, value] :
+         {std::pair{"--json", &jsonFile}, std::pair{"--jsonl", &jsonlFile}, std::pair{"--csv", &csvFile},
+          std::pair{"--record", &recordFile}, std::pair{"--out", &outDir}}) {
         if (app.count(option) > 0) outputs.push_back({option, *value});
     }
     for (const std::vector<NamedPath>* list : {&inputs, &outputs})
@@ -264,8 +284,9 @@ int main(int argc, char** argv) {
             }
             case ActionKind::Tnc:
             case ActionKind::TncSerial: {
-                const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial, forSeconds,
-                                       recording ? &*recording : nullptr, quiet, [&jsonlFailed] { return jsonlFailed; }};
+                const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial,
+                                       forSeconds, recording ? &*recording : nullptr,
+                                       quiet,      [&jsonlFailed] { return jsonlFailed; }};
                 if (!RunLiveSession(ws, live)) platform.failed = true;
                 break;
             }
@@ -298,7 +319,8 @@ int main(int argc, char** argv) {
     writeOutput(csvFile, [&ws, mergeRepeats](OutputFile& file) {
         WriteTidyCsv(ws, {.mergeRepeats = mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
     });
-    if (jsonl.failed()) ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
+    if (jsonl.failed())
+        ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
     if (!quiet) {
         const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
         if (anyOnStandardOutput) {

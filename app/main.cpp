@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     parser.process(app);
     // A picture of plots, drawn without a window.
     if (kavrell::ui::PlotRequested(parser))
-        return kavrell::ui::RunPlotCommand(
-            parser, kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments()));
+        return kavrell::ui::RunPlotCommand(parser,
+                                           kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments()));
 
     kavrell::Workspace ws;
     // Numbers are shown and exported with the user's decimal mark.

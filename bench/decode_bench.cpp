@@ -18,7 +18,8 @@ const char* const kLines[] = {
     "20170501000046,PSAT>APRSON,ARISS,qAR,W1ABC:T#005,815,053,187,158,125,00111001",
     "20170501000040,PSAT>APRSON,ARISS,qAR,ZS6ABC:s#481457,11110,@JjqcYIHRjwlnhEcvQhcuTLIWuFZVZAWmzYmaoOFcKacGuLMTHD"
     "mSePrSp@orMffxcYujxMn!",
-    "20170501000021,W3ADO-5 beacon B \xD8\xD8" "7  8 44 785 247 +25",
+    "20170501000021,W3ADO-5 beacon B \xD8\xD8"
+    "7  8 44 785 247 +25",
     "20170501000027,PSAT>APRSON,ARISS,qAR,JA1ABC:!8208.99N/06953.50E- PSAT W3ADO-1 s#699453",
     "20170501000021,DL3ABC-14>APRS,WIDE1-1,qAR,W1ABC:!5319.03N/14312.52E>QTH moving along the coast road, 73",
 };
@@ -52,7 +53,10 @@ void BM_ReadKissLog(benchmark::State& state) {
         std::string bytes;
         const std::string header(23, 'A');
         for (int i = 0; i < 20000; ++i) {
-            if (i % 10 == 0) bytes += "\xC0\x09" "2017/05/17 21:23:00.000 UTC;1;2;3;012.34E;45.67N\xC0";
+            if (i % 10 == 0)
+                bytes +=
+                    "\xC0\x09"
+                    "2017/05/17 21:23:00.000 UTC;1;2;3;012.34E;45.67N\xC0";
             bytes += "\xC0";
             bytes += '\0';
             bytes += header + "T#123,845,032,156,170,121,00000000\xC0";

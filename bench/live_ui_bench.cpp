@@ -38,8 +38,8 @@ std::vector<std::string> Frames() {
     for (int i = 0; i < 100; ++i) {
         char info[128];
         if (i % 5 == 4) {
-            std::snprintf(info, sizeof info, "S#%04d%02d,10210,ABCDEFGHIJKLabcdefghijklMNOPQRSTUVWXmnopqrstuvwx!", 4000 + i,
-                          i % 60);
+            std::snprintf(info, sizeof info, "S#%04d%02d,10210,ABCDEFGHIJKLabcdefghijklMNOPQRSTUVWXmnopqrstuvwx!",
+                          4000 + i, i % 60);
         } else {
             std::snprintf(info, sizeof info, "T#%03d,%03d,048,160,185,125,00100100", i, 790 + i % 60);
         }

@@ -39,8 +39,8 @@ std::string stampOf(long t) {
 
 std::string metadataTime(long t) {
     const std::string s = stampOf(t);
-    return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2) + " " + s.substr(8, 2) + ":" +
-           s.substr(10, 2) + ":" + s.substr(12, 2) + ".000 UTC";
+    return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2) + " " + s.substr(8, 2) + ":" + s.substr(10, 2) +
+           ":" + s.substr(12, 2) + ".000 UTC";
 }
 
 std::string solarLetters(Rng& r, int samples) {
@@ -63,21 +63,21 @@ Packet makePacket(Rng& r, long seq) {
     const std::string igate = kIGates[r.in(0, 13)];
     const int kind = r.in(0, 99);
     if (kind < 35) {  // health telemetry
-        std::snprintf(buf, sizeof buf, "T#%03ld,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", seq % 1000,
-                      r.in(790, 860), r.in(15, 70), r.in(140, 190), r.in(140, 190), r.in(110, 135), r.in(0, 1),
-                      r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1));
+        std::snprintf(buf, sizeof buf, "T#%03ld,%03d,%03d,%03d,%03d,%03d,%d%d%d%d%d%d%d%d", seq % 1000, r.in(790, 860),
+                      r.in(15, 70), r.in(140, 190), r.in(140, 190), r.in(110, 135), r.in(0, 1), r.in(0, 1), r.in(0, 1),
+                      r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1), r.in(0, 1));
         const bool off = r.in(0, 4) == 0;
         return {std::string(off ? "PSAT-1>APOFF" : "PSAT>APRSON") + ",ARISS,qAR," + igate, buf, true};
     }
     if (kind < 43) {  // CPU frame
         const int wod = r.in(1, 2);
-        std::snprintf(buf, sizeof buf, "%s%04d%02d,1%d%d10,", r.in(0, 1) ? "S#" : "s#", r.in(1000, 9999),
-                      r.in(0, 59), r.in(0, 9), wod);
+        std::snprintf(buf, sizeof buf, "%s%04d%02d,1%d%d10,", r.in(0, 1) ? "S#" : "s#", r.in(1000, 9999), r.in(0, 59),
+                      r.in(0, 9), wod);
         return {"PSAT>APRSON,ARISS,qAR," + igate, buf + solarLetters(r, wod == 1 ? 24 : 12) + "!", true};
     }
     if (kind < 53) {  // PSK31 beacon, zeros slashed, fields padded
-        std::snprintf(buf, sizeof buf, "W3ADO-5 beacon B %03ld %2d %d %d %d %+d", seq % 1000, r.in(5, 95),
-                      r.in(30, 60), r.in(760, 800), r.in(200, 260), r.in(10, 30));
+        std::snprintf(buf, sizeof buf, "W3ADO-5 beacon B %03ld %2d %d %d %d %+d", seq % 1000, r.in(5, 95), r.in(30, 60),
+                      r.in(760, 800), r.in(200, 260), r.in(10, 30));
         std::string text = buf;
         for (char& c : text)
             if (c == '0') c = static_cast<char>(0xD8);
@@ -101,8 +101,8 @@ Packet makePacket(Rng& r, long seq) {
         return {"PSAT>APRSON,ARISS,qAR," + igate, buf, true};
     }
     // Other stations heard by the same IGate.
-    std::snprintf(buf, sizeof buf, "!%02d%05.2fN/%03d%05.2fE>%s moving along the coast road, 73 de portable", r.in(0, 89),
-                  r.in(0, 5999) / 100.0, r.in(0, 179), r.in(0, 5999) / 100.0, "QTH");
+    std::snprintf(buf, sizeof buf, "!%02d%05.2fN/%03d%05.2fE>%s moving along the coast road, 73 de portable",
+                  r.in(0, 89), r.in(0, 5999) / 100.0, r.in(0, 179), r.in(0, 5999) / 100.0, "QTH");
     char src[32];
     std::snprintf(src, sizeof src, "DL%dABC-%d>APRS,WIDE1-1,qAR,", r.in(1, 9), r.in(1, 15));
     return {src + igate, buf, false};
@@ -210,8 +210,8 @@ int oneTimeInput(long records, const char* logPath) {
         const bool repeat = i % 5 == 4;
         if (!repeat) {
             // The transmission's number in sequence and two raw values: distinct frames.
-            std::snprintf(info, sizeof info, "T#%03ld,%03d,%03ld,%03ld,%03d,%03d,00100100", sent % 1000,
-                          r.in(790, 860), sent / 1000 % 1000, sent / 1000000 % 1000, r.in(140, 190), r.in(110, 135));
+            std::snprintf(info, sizeof info, "T#%03ld,%03d,%03ld,%03ld,%03d,%03d,00100100", sent % 1000, r.in(790, 860),
+                          sent / 1000 % 1000, sent / 1000000 % 1000, r.in(140, 190), r.in(110, 135));
             ++sent;
         }
         textOut.append("20170520140000,PSAT>APRSON,ARISS,qAR,").append(kIGates[repeat ? 1 : 0]).append(":");

@@ -44,9 +44,10 @@ int writeLog(long records, const char* path) {
         std::tm tm{};
         gmtime_r(&t, &tm);
         s = s * 1103515245u + 12345u;
-        std::fprintf(out, "%04d%02d%02d%02d%02d%02d,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#%03ld,%03u,%03u,%03u,%03u,%03u,00100100\r\n",
-                     tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, (i - (i % 5 == 4)) % 1000,
-                     700 + (s >> 8) % 200, (s >> 12) % 100, 150 + (s >> 4) % 30, 150 + (s >> 16) % 30, 120 + (s >> 20) % 10);
+        std::fprintf(
+            out, "%04d%02d%02d%02d%02d%02d,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#%03ld,%03u,%03u,%03u,%03u,%03u,00100100\r\n",
+            tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, (i - (i % 5 == 4)) % 1000,
+            700 + (s >> 8) % 200, (s >> 12) % 100, 150 + (s >> 4) % 30, 150 + (s >> 16) % 30, 120 + (s >> 20) % 10);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

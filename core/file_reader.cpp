@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace kavrell {
 
 std::function<void(const std::string& path)> AfterFileOpened;
@@ -47,7 +46,7 @@ bool BlockFile::openSame(const BlockFile& other, std::uint64_t offset) {
 
 bool BlockFile::start(int fd, std::uint64_t offset) {
     m_fd = fd;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         fail(errno);
         return false;

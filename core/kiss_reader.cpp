@@ -35,8 +35,8 @@ struct Failure {
 std::string millisecondTime(std::string_view bytes) {
     std::uint64_t ms = 0;
     for (const char c : bytes) ms = ms << 8 | static_cast<unsigned char>(c);
-    constexpr std::uint64_t kFrom = 946684800000;   // 2000-01-01
-    constexpr std::uint64_t kTo = 4102444800000;    // 2100-01-01
+    constexpr std::uint64_t kFrom = 946684800000;  // 2000-01-01
+    constexpr std::uint64_t kTo = 4102444800000;   // 2100-01-01
     if (ms < kFrom || ms >= kTo) return {};
     return UtcTimeText(static_cast<std::int64_t>(ms));
 }

@@ -24,9 +24,9 @@ void decodeTime(Workspace& ws, std::string_view line) {
     // YYYYMMDDhhmmss -> YYYY/MM/DD hh:mm:ss UTC; a short stamp gives empty parts.
     if (line.size() >= 14) {
         // A full stamp: every part is there.
-        char full[23] = {line[0], line[1], line[2],  line[3],  '/', line[4],  line[5],  '/',
-                         line[6], line[7], ' ',      line[8],  line[9], ':', line[10], line[11],
-                         ':',     line[12], line[13], ' ', 'U', 'T', 'C'};
+        char full[23] = {line[0], line[1],  line[2],  line[3], '/',     line[4], line[5],  '/',
+                         line[6], line[7],  ' ',      line[8], line[9], ':',     line[10], line[11],
+                         ':',     line[12], line[13], ' ',     'U',     'T',     'C'};
         t.assign(full, sizeof full);
         return;
     }

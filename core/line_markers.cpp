@@ -100,7 +100,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lookup(__m256i v, 
 
 // Bit i set where byte i of `first` (and byte i of `second`, the bytes one
 // place on) may begin a marker; 32 bytes at a time.
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t candidates32(const char* first, const char* second) {
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t candidates32(const char* first,
+                                                                                 const char* second) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
     const __m256i both = _mm256_and_si256(lookup(a, table(kFirstLow), table(kFirstHigh)),
@@ -122,7 +123,8 @@ __attribute__((target("avx2"))) void scanAvx2(std::string_view line, LineMarkers
         // n - 2. The last byte has no pair after it; only ":" begins there.
         const std::size_t w = n - 33;
         const std::uint64_t bits = std::uint64_t{candidates32(line.data() + w, line.data() + w + 1)} >> (i - w);
-        for (std::uint64_t b = bits; b != 0; b &= b - 1) checkAt(line, i + static_cast<std::size_t>(__builtin_ctzll(b)), m);
+        for (std::uint64_t b = bits; b != 0; b &= b - 1)
+            checkAt(line, i + static_cast<std::size_t>(__builtin_ctzll(b)), m);
         if (line[n - 1] == ':') checkAt(line, n - 1, m);
         return;
     }

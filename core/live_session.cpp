@@ -34,7 +34,9 @@ LiveRecording LiveRecording::Daily(std::string folder) { return LiveRecording(st
 LiveRecording LiveRecording::SingleFile(std::string path) { return LiveRecording({}, std::move(path)); }
 
 LiveRecording::LiveRecording(LiveRecording&& other) noexcept
-    : m_folder(std::move(other.m_folder)), m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
+    : m_folder(std::move(other.m_folder)),
+      m_path(std::move(other.m_path)),
+      m_fd(std::exchange(other.m_fd, -1)),
       m_error(std::move(other.m_error)) {}
 
 LiveRecording& LiveRecording::operator=(LiveRecording&& other) noexcept {

@@ -101,10 +101,11 @@ public:
     void setRecording(LiveRecording* recording, std::function<void(const std::string&)> onRecordingError = {});
 
     struct Counts {
-        std::uint64_t frames = 0;      // data frames received
-        std::uint64_t unreadable = 0;  // data frames whose AX.25 address field cannot be read (decoded as KISS log lines)
-        std::uint64_t tooLong = 0;     // frames of more than 511 bytes, dropped
-        std::uint64_t other = 0;       // other KISS commands, ignored
+        std::uint64_t frames = 0;  // data frames received
+        std::uint64_t unreadable =
+            0;                      // data frames whose AX.25 address field cannot be read (decoded as KISS log lines)
+        std::uint64_t tooLong = 0;  // frames of more than 511 bytes, dropped
+        std::uint64_t other = 0;    // other KISS commands, ignored
     };
     const Counts& counts() const { return m_counts; }
 

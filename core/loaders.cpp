@@ -178,7 +178,11 @@ void UpdateTimeSpan(Workspace& ws) {
     std::string& t = ws.TimeSpanText;
     t.clear();
     const auto date = [&t](std::string_view stamp) {
-        t.append(*SubText(stamp, 1, 4)).append("/").append(*SubText(stamp, 5, 2)).append("/").append(*SubText(stamp, 7, 2));
+        t.append(*SubText(stamp, 1, 4))
+            .append("/")
+            .append(*SubText(stamp, 5, 2))
+            .append("/")
+            .append(*SubText(stamp, 7, 2));
     };
     date(stamps.earliest);
     t.append(" -> ");

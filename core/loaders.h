@@ -35,8 +35,7 @@ void OpenTextFile(Workspace& ws, Platform& platform);
 // counts are reset and every line decoded.
 // A regular file of at least `twoPartSize` bytes is decoded in two parts at
 // once, with the same result.
-void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
-                 std::uint64_t twoPartSize = kTwoPartSize);
+void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize = kTwoPartSize);
 
 // Where the later part of a text log decoded in two parts starts: just after
 // the first LF from the middle on (an LF always ends a line, alone or after

@@ -152,8 +152,8 @@ private:
     std::size_t m_base;
     std::size_t m_size = 0;
     std::vector<Run> m_runs;
-    T* m_next = nullptr;      // where the next value goes
-    std::size_t m_free = 0;   // values that still fit into the last block
+    T* m_next = nullptr;     // where the next value goes
+    std::size_t m_free = 0;  // values that still fit into the last block
 };
 
 }  // namespace kavrell

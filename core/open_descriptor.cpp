@@ -109,7 +109,7 @@ int OpenForWriting(const std::string& path, bool truncate, std::string& reason) 
         if (!wasOpenAtStart(*named)) {
             errno = EBADF;
         } else if ((fd = ::fcntl(*named, F_DUPFD_CLOEXEC, 3)) >= 0) {
-            struct stat st{};
+            struct stat st {};
             if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
                 ::close(fd);
                 errno = EISDIR;

@@ -28,7 +28,7 @@ PredictedPosition PredictedPosition::None() {
 
 void AppendStamp(std::string& out, std::string_view t) {
     if (t.size() >= 19) {
-        const char stamp[14] = {t[0], t[1], t[2],  t[3],  t[5],  t[6],  t[8],
+        const char stamp[14] = {t[0], t[1],  t[2],  t[3],  t[5],  t[6],  t[8],
                                 t[9], t[11], t[12], t[14], t[15], t[17], t[18]};
         out.append(stamp, sizeof stamp);
         return;

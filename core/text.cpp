@@ -101,7 +101,8 @@ double LeadingNumber(std::string_view text) {
         std::uint64_t v = 0;
         std::size_t k = first;
         while (k < text.size() && isDigit(text[k])) v = v * 10 + static_cast<std::uint64_t>(text[k++] - '0');
-        if (k > first && (k == text.size() || (text[k] != '.' && text[k] != 'E' && text[k] != 'D' && !isSkipped(text[k]))))
+        if (k > first &&
+            (k == text.size() || (text[k] != '.' && text[k] != 'E' && text[k] != 'D' && !isSkipped(text[k]))))
             return text[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
     }
     std::size_t i = 0;
@@ -255,11 +256,10 @@ int CompareIgnoringCase(std::string_view a, std::string_view b) {
 
 char16_t Cp1252Char(unsigned char byte) {
     // Code points of 0x80..0x9F; the undefined bytes keep their own value.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t{byte};
 }
 

@@ -30,7 +30,7 @@ std::optional<std::string_view> SplitPiece(std::string_view text, char separator
 double LeadingNumber(std::string_view text);
 
 std::string_view TrimText(std::string_view text);  // blanks only, not tabs
-std::string UpperText(std::string_view text);        // a-z to capitals
+std::string UpperText(std::string_view text);      // a-z to capitals
 std::optional<int> CharCode(std::string_view text);
 
 // Shortest text of a number, like printf's %.15G, never "-0".

@@ -97,17 +97,15 @@ bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std:
 }
 
 std::size_t TimeIndex::lowerBound(double t) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(m_entries.begin(), m_entries.end(), t,
-                         [](const TimedRecord& e, double v) { return e.timeSeconds < v; }) -
-        m_entries.begin());
+    return static_cast<std::size_t>(std::lower_bound(m_entries.begin(), m_entries.end(), t,
+                                                     [](const TimedRecord& e, double v) { return e.timeSeconds < v; }) -
+                                    m_entries.begin());
 }
 
 std::size_t TimeIndex::upperBound(double t) const {
-    return static_cast<std::size_t>(
-        std::upper_bound(m_entries.begin(), m_entries.end(), t,
-                         [](double v, const TimedRecord& e) { return v < e.timeSeconds; }) -
-        m_entries.begin());
+    return static_cast<std::size_t>(std::upper_bound(m_entries.begin(), m_entries.end(), t,
+                                                     [](double v, const TimedRecord& e) { return v < e.timeSeconds; }) -
+                                    m_entries.begin());
 }
 
 long TimeIndex::nearest(double t) const {

@@ -125,7 +125,7 @@ std::optional<double> RecordTimeSeconds(std::string_view t) {
     // 0123456789012345678
     // YYYY/MM/DD hh:mm:ss[.mmm] UTC
     if (t.size() < 23 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return {};
-    const Fields f{digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2),
+    const Fields f{digits(t, 0, 4),  digits(t, 5, 2),  digits(t, 8, 2),
                    digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2)};
     if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
     std::size_t at = 19;
@@ -212,8 +212,7 @@ std::string IsoUtcText(double seconds) {
     if (ms != 0)
         std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03lldZ", c.year, c.month, c.day, h, mi, se,
                       ms);
-    else
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day, h, mi, se);
+    else std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day, h, mi, se);
     return text;
 }
 

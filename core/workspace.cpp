@@ -322,9 +322,7 @@ RecordStore& Workspace::store(ChannelGroup group) {
     }
 }
 
-const RecordStore& Workspace::store(ChannelGroup group) const {
-    return const_cast<Workspace*>(this)->store(group);
-}
+const RecordStore& Workspace::store(ChannelGroup group) const { return const_cast<Workspace*>(this)->store(group); }
 
 void Workspace::ResetCounts() {
     HealthRecords.clear();

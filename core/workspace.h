@@ -33,9 +33,9 @@ struct ChannelInfo {
 
 inline constexpr int kChannelCount = 21;
 
-const ChannelInfo& Channel(int k);        // k in 0..20
-int FirstChannel(ChannelGroup group);     // 0, 6, 15 (Spare: 14)
-int LastChannel(ChannelGroup group);      // 5, 13, 20 (Spare: 14)
+const ChannelInfo& Channel(int k);     // k in 0..20
+int FirstChannel(ChannelGroup group);  // 0, 6, 15 (Spare: 14)
+int LastChannel(ChannelGroup group);   // 5, 13, 20 (Spare: 14)
 std::string FormatChannelValue(int k, double value, char decimalMark);
 
 enum class Digipeater : std::uint8_t { None, On, Off };
@@ -193,7 +193,7 @@ public:
     // keep their order.
     void assignSorted(std::vector<std::string> texts);
     bool insertSortedUnique(std::string_view text);  // exact comparison
-    void erase(std::string_view text);  // the entry equal to `text`, if any
+    void erase(std::string_view text);               // the entry equal to `text`, if any
     // The same as insertSortedUnique of each entry of `later` in its order,
     // in one pass over both lists.
     void mergeUnique(const SortedTextList& later);

@@ -124,7 +124,7 @@ std::string OutputFile::open(const std::string& path) {
         m_ownsFd = m_fd >= 0;
         return failure;
     }
-    struct stat st{};
+    struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {
         if (S_ISDIR(st.st_mode)) return reason(EISDIR);
@@ -138,7 +138,7 @@ std::string OutputFile::open(const std::string& path) {
         }
         // A symbolic link stays; the file it names is replaced.
         m_target = path;
-        struct stat link{};
+        struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             char* real = ::realpath(path.c_str(), nullptr);
             if (!real) return reason(errno);
@@ -156,7 +156,7 @@ std::string OutputFile::open(const std::string& path) {
         // Missing, or a symbolic link to nothing (an error: the file it
         // would name is not ours to create).
         if (errno != ENOENT) return reason(errno);
-        struct stat link{};
+        struct stat link {};
         if (::lstat(path.c_str(), &link) == 0) return reason(ENOENT);
         m_target = path;
     }
@@ -286,8 +286,7 @@ std::string WriteFileAtomically(const std::string& path, std::string_view conten
     return file.finish();
 }
 
-void ReportWriteFailure(Platform& platform, const std::string& path, std::string_view reason,
-                        std::string* statusLine) {
+void ReportWriteFailure(Platform& platform, const std::string& path, std::string_view reason, std::string* statusLine) {
     std::string text = path + " could not be written: ";
     text.append(reason);
     platform.ShowMessage(text, "Write Error", MessageIcon::Error);
@@ -307,9 +306,9 @@ bool WriteReported(Platform& platform, const std::string& path, const std::funct
     return false;
 }
 
-bool WriteFileReported(Platform& platform, const std::string& path, std::string_view content,
-                       std::string* statusLine) {
-    return WriteReported(platform, path, [content](OutputFile& file) { file.write(content); }, statusLine);
+bool WriteFileReported(Platform& platform, const std::string& path, std::string_view content, std::string* statusLine) {
+    return WriteReported(
+        platform, path, [content](OutputFile& file) { file.write(content); }, statusLine);
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {
@@ -318,7 +317,7 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     const std::time_t before = std::time(nullptr) - kStaleSeconds;
     while (const dirent* e = ::readdir(dir)) {
         if (!isTemporaryName(e->d_name)) continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(st.st_mode) && st.st_mtime < before) ::unlinkat(::dirfd(dir), e->d_name, 0);
     }

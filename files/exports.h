@@ -12,7 +12,7 @@ namespace kavrell {
 enum class ExportKind { Telemetry, Psk, Solar, Position, SatPosition, IGate };
 
 inline constexpr ExportKind kAllExports[] = {ExportKind::Telemetry, ExportKind::Psk,         ExportKind::Solar,
-                                            ExportKind::Position,  ExportKind::SatPosition, ExportKind::IGate};
+                                             ExportKind::Position,  ExportKind::SatPosition, ExportKind::IGate};
 
 const char* ExportFileName(ExportKind kind);
 

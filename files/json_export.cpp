@@ -37,14 +37,16 @@ inline bool allPlain(const char* p) {
     const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     std::uint64_t x;
     std::memcpy(&x, p, sizeof x);
-    const std::uint64_t special = (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZero(x ^ ('"' * kOnes)) |
-                                  hasZero(x ^ ('\\' * kOnes));
+    const std::uint64_t special =
+        (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
     return special == 0;
 }
 
 class JsonWriter {
 public:
-    explicit JsonWriter(const std::function<void(std::string_view)>& out) : m_sink(out) { m_out.reserve(2 * kPieceSize); }
+    explicit JsonWriter(const std::function<void(std::string_view)>& out) : m_sink(out) {
+        m_out.reserve(2 * kPieceSize);
+    }
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -369,8 +371,8 @@ private:
     const std::function<void(std::string_view)> m_sink = [this](std::string_view piece) { m_line.append(piece); };
     JsonWriter m_writer{m_sink};
     const std::array<RecordLayout, 3> m_layouts = {RecordLayout::Line(ChannelGroup::Health),
-                                                  RecordLayout::Line(ChannelGroup::Cpu),
-                                                  RecordLayout::Line(ChannelGroup::Psk)};
+                                                   RecordLayout::Line(ChannelGroup::Cpu),
+                                                   RecordLayout::Line(ChannelGroup::Psk)};
 };
 
 }  // namespace
@@ -428,7 +430,8 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
 }
 
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
-    WriteWorkspaceJson(ws, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+    WriteWorkspaceJson(
+        ws, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
 }
 
 const char* GroupName(ChannelGroup group) {

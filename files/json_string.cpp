@@ -14,14 +14,10 @@ long hex4(std::string_view s, std::size_t at) {
     for (std::size_t i = at; i < at + 4; ++i) {
         const char c = s[i];
         int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return -1;
         value = value << 4 | digit;
     }
     return value;
@@ -95,14 +91,10 @@ JsonStringFault DecodeJsonString(std::string_view body, std::string& text) {
 
 std::string_view JsonStringFaultText(JsonStringFault fault) {
     switch (fault) {
-        case JsonStringFault::None:
-            break;
-        case JsonStringFault::NotUtf8:
-            return "holds a byte that is not UTF-8";
-        case JsonStringFault::ControlCharacter:
-            return "holds a control character that is not escaped";
-        case JsonStringFault::BadEscape:
-            return "holds an escape that is not valid JSON";
+    case JsonStringFault::None: break;
+    case JsonStringFault::NotUtf8: return "holds a byte that is not UTF-8";
+    case JsonStringFault::ControlCharacter: return "holds a control character that is not escaped";
+    case JsonStringFault::BadEscape: return "holds an escape that is not valid JSON";
     }
     return "is valid";
 }

@@ -7,7 +7,8 @@ namespace kavrell {
 
 void StreamRecordsAsJsonLines(Workspace& ws, JsonLineSink sink, std::function<void()> onFailure) {
     auto failed = std::make_shared<bool>(false);
-    ws.RecordStored = [&ws, sink = std::move(sink), onFailure = std::move(onFailure), failed](ChannelGroup group, int n) {
+    ws.RecordStored = [&ws, sink = std::move(sink), onFailure = std::move(onFailure), failed](ChannelGroup group,
+                                                                                              int n) {
         if (*failed) return;
         if (sink(RecordJsonLine(ws.store(group), n))) return;
         *failed = true;

@@ -28,7 +28,7 @@ std::optional<Identity> fileIdentity(const struct stat& st) {
 }
 
 std::optional<Identity> identityOf(const std::string& path, bool output) {
-    struct stat st{};
+    struct stat st {};
     if (output && (path == "-" || DescriptorReachedBy(path) == STDOUT_FILENO)) {
         // Two outputs on standard output mix; one that is an input's file
         // (`>> in.log`) destroys it like any other.

@@ -73,41 +73,31 @@ void SatnogsJsonArray::finish() {
 // One byte outside a string; true when the state it led to takes it again.
 bool SatnogsJsonArray::step(char c) {
     switch (m_state) {
-        case State::FirstElement:
-        case State::NextElement:
-            if (isBlank(c)) return false;
-            if (c == ']' && m_state == State::FirstElement)
-                m_state = State::Closed;
-            else
-                startElement(c);
-            return false;
-        case State::AfterElement:
-            if (isBlank(c)) return false;
-            if (c == ',')
-                m_state = State::NextElement;
-            else if (c == ']')
-                m_state = State::Closed;
-            else
-                broken(shown(c) + " stands where \",\" or \"]\" belongs");
-            return false;
-        case State::Closed:
-            // A file written into preallocated space, or copied to a sparse
-            // file, can end in NUL bytes.
-            if (!isBlank(c) && c != '\0') broken(shown(c) + " follows the array's closing \"]\"");
-            return false;
-        case State::Stopped:
-            return false;
-        case State::Scalar:
-            if (!endsScalar(c)) return false;
-            notAnObject();
-            return true;
-        case State::Nested:
-            nested(c);
-            return false;
-        case State::Value:
-            return memberValue(c);
-        default:
-            return member(c);
+    case State::FirstElement:
+    case State::NextElement:
+        if (isBlank(c)) return false;
+        if (c == ']' && m_state == State::FirstElement) m_state = State::Closed;
+        else startElement(c);
+        return false;
+    case State::AfterElement:
+        if (isBlank(c)) return false;
+        if (c == ',') m_state = State::NextElement;
+        else if (c == ']') m_state = State::Closed;
+        else broken(shown(c) + " stands where \",\" or \"]\" belongs");
+        return false;
+    case State::Closed:
+        // A file written into preallocated space, or copied to a sparse
+        // file, can end in NUL bytes.
+        if (!isBlank(c) && c != '\0') broken(shown(c) + " follows the array's closing \"]\"");
+        return false;
+    case State::Stopped: return false;
+    case State::Scalar:
+        if (!endsScalar(c)) return false;
+        notAnObject();
+        return true;
+    case State::Nested: nested(c); return false;
+    case State::Value: return memberValue(c);
+    default: return member(c);
     }
 }
 
@@ -135,12 +125,9 @@ void SatnogsJsonArray::startElement(char c) {
 
 // Within brackets: only strings and brackets matter.
 void SatnogsJsonArray::nested(char c) {
-    if (c == '"')
-        beginString(false, 0);
-    else if (c == '[' || c == '{')
-        open(c);
-    else if (c == ']' || c == '}')
-        close(c);
+    if (c == '"') beginString(false, 0);
+    else if (c == '[' || c == '{') open(c);
+    else if (c == ']' || c == '}') close(c);
 }
 
 void SatnogsJsonArray::open(char c) {
@@ -161,51 +148,48 @@ void SatnogsJsonArray::close(char c) {
         m_nesting.pop_back();
     }
     if (m_tooDeep != 0 || !m_nesting.empty()) return;
-    if (m_inObject)
-        m_state = State::Value;
-    else
-        notAnObject();
+    if (m_inObject) m_state = State::Value;
+    else notAnObject();
 }
 
 // The structure of an object's members, up to each value.
 bool SatnogsJsonArray::member(char c) {
     if (isBlank(c)) return false;
     switch (m_state) {
-        case State::FirstName:
-        case State::Name:
-            if (c == '"') {
-                beginString(true, kLongestName);
-                return false;
-            }
-            if (c == '}' && m_state == State::FirstName) {
-                finishEntry();
-                return false;
-            }
-            break;
-        case State::Colon:
-            if (c == ':') {
-                m_state = State::ValueStart;
-                return false;
-            }
-            break;
-        case State::ValueStart:
-            if (m_member == Member::Other) {
-                m_state = State::Value;
-                return true;
-            }
-            if (c == '"') {
-                beginString(true, kLongestText);
-                return false;
-            }
-            notText();
+    case State::FirstName:
+    case State::Name:
+        if (c == '"') {
+            beginString(true, kLongestName);
+            return false;
+        }
+        if (c == '}' && m_state == State::FirstName) {
+            finishEntry();
+            return false;
+        }
+        break;
+    case State::Colon:
+        if (c == ':') {
+            m_state = State::ValueStart;
+            return false;
+        }
+        break;
+    case State::ValueStart:
+        if (m_member == Member::Other) {
             m_state = State::Value;
             return true;
-        case State::AfterText:
-            if (c != ',' && c != '}') notText();  // more than one text
-            m_state = State::Value;
-            return true;
-        default:
-            break;
+        }
+        if (c == '"') {
+            beginString(true, kLongestText);
+            return false;
+        }
+        notText();
+        m_state = State::Value;
+        return true;
+    case State::AfterText:
+        if (c != ',' && c != '}') notText();  // more than one text
+        m_state = State::Value;
+        return true;
+    default: break;
     }
     badEntry(kNotMembers);
     m_state = State::Value;
@@ -215,25 +199,16 @@ bool SatnogsJsonArray::member(char c) {
 // A member's value passed over, up to the "," or "}" after it.
 bool SatnogsJsonArray::memberValue(char c) {
     switch (c) {
-        case '"':
-            beginString(false, 0);
-            break;
-        case '[':
-        case '{':
-            open(c);
-            m_state = State::Nested;
-            break;
-        case ',':
-            m_state = State::Name;
-            break;
-        case '}':
-            finishEntry();
-            break;
-        case ']':
-            broken("\"]\" closes a \"{\"");
-            break;
-        default:
-            break;
+    case '"': beginString(false, 0); break;
+    case '[':
+    case '{':
+        open(c);
+        m_state = State::Nested;
+        break;
+    case ',': m_state = State::Name; break;
+    case '}': finishEntry(); break;
+    case ']': broken("\"]\" closes a \"{\""); break;
+    default: break;
     }
     return false;
 }
@@ -257,24 +232,18 @@ void SatnogsJsonArray::stringByte(char c) {
         return stringEnded();
     }
     if (!m_keep) return;
-    if (m_raw.size() < m_limit)
-        m_raw.push_back(c);
-    else
-        m_tooLong = true;
+    if (m_raw.size() < m_limit) m_raw.push_back(c);
+    else m_tooLong = true;
 }
 
 void SatnogsJsonArray::stringEnded() {
     switch (m_state) {
-        case State::FirstElement:
-        case State::NextElement:
-            return notAnObject();
-        case State::FirstName:
-        case State::Name:
-            return nameEnded();
-        case State::ValueStart:
-            return textEnded();
-        default:
-            return;  // within a value passed over
+    case State::FirstElement:
+    case State::NextElement: return notAnObject();
+    case State::FirstName:
+    case State::Name: return nameEnded();
+    case State::ValueStart: return textEnded();
+    default: return;  // within a value passed over
     }
 }
 
@@ -282,10 +251,8 @@ void SatnogsJsonArray::nameEnded() {
     m_member = Member::Other;
     m_state = State::Colon;
     if (m_tooLong || DecodeJsonString(m_raw, m_name) != JsonStringFault::None) return;
-    if (m_name == "timestamp")
-        m_member = Member::Timestamp;
-    else if (m_name == "frame")
-        m_member = Member::Frame;
+    if (m_name == "timestamp") m_member = Member::Timestamp;
+    else if (m_name == "frame") m_member = Member::Frame;
 }
 
 void SatnogsJsonArray::textEnded() {
@@ -304,10 +271,8 @@ void SatnogsJsonArray::textEnded() {
 
 // The member in hand is "timestamp" or "frame" with a value that is not one text.
 void SatnogsJsonArray::notText() {
-    if (m_member == Member::Timestamp)
-        m_timeNotText = true;
-    else if (m_member == Member::Frame)
-        m_frameNotText = true;
+    if (m_member == Member::Timestamp) m_timeNotText = true;
+    else if (m_member == Member::Frame) m_frameNotText = true;
 }
 
 // The first fault found within an object is the reason it is skipped.

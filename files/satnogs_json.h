@@ -41,9 +41,21 @@ public:
 
 private:
     // The array; an element that is no object; an object's members.
-    enum class State { FirstElement, NextElement, AfterElement, Closed, Stopped,
-                       Scalar, Nested,
-                       FirstName, Name, Colon, ValueStart, AfterText, Value };
+    enum class State {
+        FirstElement,
+        NextElement,
+        AfterElement,
+        Closed,
+        Stopped,
+        Scalar,
+        Nested,
+        FirstName,
+        Name,
+        Colon,
+        ValueStart,
+        AfterText,
+        Value
+    };
     enum class Member { Other, Timestamp, Frame };
 
     bool step(char c);

@@ -118,7 +118,10 @@ public:
         if (std::string_view fault; !validTime(time, fault)) return skip(line, std::string(fault));
         // Stations without a clock upload 1970; the decoder's stamps are
         // those of 2000 to 2099.
-        if (time[0] != '2' || time[1] != '0') return skip(line, "the time is outside 2000\xE2\x80\x93" "2099");
+        if (time[0] != '2' || time[1] != '0')
+            return skip(line,
+                        "the time is outside 2000\xE2\x80\x93"
+                        "2099");
         if (hex.empty()) return skip(line, "the frame is empty");
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
@@ -312,7 +315,7 @@ std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
     if (r.skipped != 0) {
         text.append(std::to_string(r.skipped)).append(r.skipped == 1 ? " entry" : " entries");
         text.append(" of ").append(path).append(r.skipped == 1 ? " could not be read and was skipped."
-                                                                : " could not be read and were skipped.");
+                                                               : " could not be read and were skipped.");
     }
     if (r.firstSkip) {
         text.append(r.skipped == 1 ? " Line " : " The first, line ");

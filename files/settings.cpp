@@ -63,7 +63,7 @@ Settings ReadSettings(const std::string& programFolder, const std::string& defau
         if (warnings) *warnings << path << " " << why << "; the settings keep their defaults\n";
         return s;
     };
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ignore("is not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes) return ignore("is larger than 1 MiB");
     // The file may grow while it is read: one byte more than allowed tells.

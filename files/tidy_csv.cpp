@@ -22,7 +22,8 @@ constexpr std::size_t kPieceSize = 64 * 1024;
 
 bool captionIsShared(int k) {
     for (int j = 0; j < kChannelCount; ++j)
-        if (j != k && Channel(j).group != ChannelGroup::Spare && std::string_view(Channel(j).caption) == Channel(k).caption)
+        if (j != k && Channel(j).group != ChannelGroup::Spare &&
+            std::string_view(Channel(j).caption) == Channel(k).caption)
             return true;
     return false;
 }
@@ -56,9 +57,9 @@ public:
             return;
         }
         const int s = static_cast<int>(second - m_dayStart);
-        const char text[9] = {static_cast<char>('0' + s / 36000),      static_cast<char>('0' + s / 3600 % 10), ':',
-                              static_cast<char>('0' + s / 600 % 6),    static_cast<char>('0' + s / 60 % 10),   ':',
-                              static_cast<char>('0' + s % 60 / 10),    static_cast<char>('0' + s % 10),        'Z'};
+        const char text[9] = {static_cast<char>('0' + s / 36000),   static_cast<char>('0' + s / 3600 % 10), ':',
+                              static_cast<char>('0' + s / 600 % 6), static_cast<char>('0' + s / 60 % 10),   ':',
+                              static_cast<char>('0' + s % 60 / 10), static_cast<char>('0' + s % 10),        'Z'};
         line += m_date;
         line.append(text, sizeof text);
     }

@@ -14,8 +14,8 @@ namespace kavrell::fuzz {
 
 [[noreturn]] void Fail(const char* what, const char* file, int line);
 
-#define FUZZ_CHECK(cond)                                          \
-    do {                                                          \
+#define FUZZ_CHECK(cond)                                               \
+    do {                                                               \
         if (!(cond)) ::kavrell::fuzz::Fail(#cond, __FILE__, __LINE__); \
     } while (0)
 

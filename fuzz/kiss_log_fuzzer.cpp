@@ -29,7 +29,7 @@ struct Expected {
     std::vector<std::string> lines;  // one per data frame, in order
     std::string stateLine;
     std::string currentTime;
-    int failure = 0;  // 0, kErrorFrameTooLong or kErrorShortMetadata
+    int failure = 0;       // 0, kErrorFrameTooLong or kErrorShortMetadata
     int satPositions = 0;  // data frames whose information field begins with "!"
 };
 
@@ -86,7 +86,8 @@ std::pair<std::string, std::size_t> lineAfterStamp(std::string_view content) {
         std::size_t lastRepeated = 0;
         for (std::size_t d = 2; d < n; ++d)
             if (static_cast<unsigned char>(frame[7 * d + 6]) & 0x80) lastRepeated = d;
-        for (std::size_t d = 2; d < n; ++d) text.append(",").append(addressText(frame.substr(7 * d))).append(d == lastRepeated ? "*" : "");
+        for (std::size_t d = 2; d < n; ++d)
+            text.append(",").append(addressText(frame.substr(7 * d))).append(d == lastRepeated ? "*" : "");
         text.append(":");
         const std::size_t infoAt = text.size();
         if (end + 2 < frame.size()) text.append(frame.substr(end + 2));

@@ -34,7 +34,9 @@ bool digitsAt(std::string_view t, std::initializer_list<int> places) {
     return true;
 }
 
-int number(std::string_view t, std::size_t from, std::size_t count) { return std::stoi(std::string(t.substr(from, count))); }
+int number(std::string_view t, std::size_t from, std::size_t count) {
+    return std::stoi(std::string(t.substr(from, count)));
+}
 
 bool goodTime(std::string_view t) {
     if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
@@ -136,7 +138,9 @@ std::string withUnusedMembers(const nlohmann::json& doc) {
             text += element.dump();
             continue;
         }
-        text += R"({"observer": "M)" "\xFC" R"(ller", "x": 1e999)";
+        text += R"({"observer": "M)"
+                "\xFC"
+                R"(ller", "x": 1e999)";
         text += element.empty() ? "}" : "," + element.dump().substr(1);
     }
     return text + "]";
@@ -188,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m = modelApi(doc);
         const std::size_t nul = text.find('\0');
         const std::string_view padding("\0 \t\r\n", 5);
-        const bool padded = nul == std::string_view::npos ||
-                            text.substr(nul).find_first_not_of(padding) == std::string_view::npos;
+        const bool padded =
+            nul == std::string_view::npos || text.substr(nul).find_first_not_of(padding) == std::string_view::npos;
         FUZZ_CHECK(r.restUnread.has_value() == !padded);
         Workspace variant;
         const SatnogsResult v = decode(variant, withUnusedMembers(doc), 7);

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kavrell with its tests and runs every test:
-# the normal build, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (window tests included, headless), then every
+# Installs what is missing, checks the layout of the sources, builds Kavrell
+# with its tests and runs every test: the normal build, then the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (window tests included, headless), then every
 # fuzz target for 60 seconds. Exits non-zero on any failure or finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+
+echo "== format"
+# Every source file as .clang-format lays it out.
+find app bench core files fuzz tests tnc ui \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 echo "== tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRELL_WERROR=ON

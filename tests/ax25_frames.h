@@ -48,8 +48,7 @@ inline std::string KissData(std::string_view frame, int port = 0) {
 
 // PSAT's packets as a station hears them: health, CPU and PSK frames.
 inline std::string PsatHealth(int n) {
-    return UiFrame("PSAT", "APRSON", {"ARISS"},
-                   "T#" + std::to_string(100 + n) + ",829,072,934,825,409,00011000");
+    return UiFrame("PSAT", "APRSON", {"ARISS"}, "T#" + std::to_string(100 + n) + ",829,072,934,825,409,00011000");
 }
 inline std::string PsatCpu() {
     return UiFrame("PSAT", "APRSON", {"ARISS"}, "S#123456,10210,ABCDEFGHIJKLabcdefghijklMNOPQRSTUVWXmnopqrstuvwx!");

@@ -50,14 +50,15 @@ TEST_P(HeaderTest, ReadsEveryAddressAndTheWholeInformationField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, HeaderTest,
-    testing::Values(
-        HeaderCase{"NoDigipeater", {"APRSON", "PSAT"}, "PSAT>APRSON:"},
-        HeaderCase{"OneDigipeater", {"APRSON", "PSAT", "ARISS"}, "PSAT>APRSON,ARISS:"},
-        HeaderCase{"SsidsShownUnlessZero", {"APRS-0", "W3ADO-1", "WIDE2-15"}, "W3ADO-1>APRS,WIDE2-15:"},
-        HeaderCase{"StarAfterLastRepeated", {"APRS", "N0CALL", "WIDE1-1*", "WIDE2*", "WIDE3-2"},
-                   "N0CALL>APRS,WIDE1-1,WIDE2*,WIDE3-2:"},
-        HeaderCase{"EightDigipeaters", {"APRS", "N0CALL", "A", "B", "C", "D", "E", "F", "G", "H-9*"},
-                   "N0CALL>APRS,A,B,C,D,E,F,G,H-9*:"}),
+    testing::Values(HeaderCase{"NoDigipeater", {"APRSON", "PSAT"}, "PSAT>APRSON:"},
+                    HeaderCase{"OneDigipeater", {"APRSON", "PSAT", "ARISS"}, "PSAT>APRSON,ARISS:"},
+                    HeaderCase{"SsidsShownUnlessZero", {"APRS-0", "W3ADO-1", "WIDE2-15"}, "W3ADO-1>APRS,WIDE2-15:"},
+                    HeaderCase{"StarAfterLastRepeated",
+                               {"APRS", "N0CALL", "WIDE1-1*", "WIDE2*", "WIDE3-2"},
+                               "N0CALL>APRS,WIDE1-1,WIDE2*,WIDE3-2:"},
+                    HeaderCase{"EightDigipeaters",
+                               {"APRS", "N0CALL", "A", "B", "C", "D", "E", "F", "G", "H-9*"},
+                               "N0CALL>APRS,A,B,C,D,E,F,G,H-9*:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The SatNOGS database's own example of a PSAT frame heard direct.
@@ -87,24 +88,26 @@ TEST_P(AddressErrorTest, IsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, AddressErrorTest,
-    testing::Values(
-        ErrorCase{"Empty", "", Ax25Error::FrameEndsInAddress},
-        ErrorCase{"EndsInsideSecondAddress", Address("APRS", false) + "\x82\x84", Ax25Error::FrameEndsInAddress},
-        ErrorCase{"EndsAfterAddressWithoutLastBit", Address("APRS", false) + Address("N0CALL", false),
-                  Ax25Error::FrameEndsInAddress},
-        ErrorCase{"OnlyOneAddress", Address("APRS", true) + "\x03\xF0hi", Ax25Error::TooFewAddresses},
-        ErrorCase{"NoEndWithinTenAddresses", [] {
-                      std::string s;
-                      for (int i = 0; i < 11; ++i) s += Address("A", i == 10);
-                      return s + "\x03\xF0";
-                  }(),
-                  Ax25Error::NoEndOfAddressField},
-        ErrorCase{"TenAddressesAreFine", [] {
-                      std::string s;
-                      for (int i = 0; i < 10; ++i) s += Address("A", i == 9);
-                      return s;
-                  }(),
-                  Ax25Error::None}),
+    testing::Values(ErrorCase{"Empty", "", Ax25Error::FrameEndsInAddress},
+                    ErrorCase{"EndsInsideSecondAddress", Address("APRS", false) + "\x82\x84",
+                              Ax25Error::FrameEndsInAddress},
+                    ErrorCase{"EndsAfterAddressWithoutLastBit", Address("APRS", false) + Address("N0CALL", false),
+                              Ax25Error::FrameEndsInAddress},
+                    ErrorCase{"OnlyOneAddress", Address("APRS", true) + "\x03\xF0hi", Ax25Error::TooFewAddresses},
+                    ErrorCase{"NoEndWithinTenAddresses",
+                              [] {
+                                  std::string s;
+                                  for (int i = 0; i < 11; ++i) s += Address("A", i == 10);
+                                  return s + "\x03\xF0";
+                              }(),
+                              Ax25Error::NoEndOfAddressField},
+                    ErrorCase{"TenAddressesAreFine",
+                              [] {
+                                  std::string s;
+                                  for (int i = 0; i < 10; ++i) s += Address("A", i == 9);
+                                  return s;
+                              }(),
+                              Ax25Error::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ax25, FrameEndingAfterAddressesHasNoInformationField) {

@@ -132,8 +132,8 @@ struct BadInputCase {
     const char* message;  // "" for none; the error's number and reason after "Error # "
     const char* statistics;
     int refreshes;
-    int newRawLines;             // raw lines the bad input adds
-    std::string lastRawLine;     // its last raw line begins with this ...
+    int newRawLines;              // raw lines the bad input adds
+    std::string lastRawLine;      // its last raw line begins with this ...
     std::size_t lastRawLineSize;  // ... and has this length (0: not checked)
 };
 
@@ -170,8 +170,8 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     case Via::Kiss:
         dir.write("a-good.kss", KissFrame(kHealthInfo));
         rawOfGoodPart = 1;
-        platform.kissResult.names = dir.path() + '\0' + "a-good.kss" + '\0' +
-                                    std::filesystem::path(in.path).filename().string();
+        platform.kissResult.names =
+            dir.path() + '\0' + "a-good.kss" + '\0' + std::filesystem::path(in.path).filename().string();
         LoadKissBatch(ws, platform);
         break;
     case Via::Paste:
@@ -250,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "2\r\nNo such file or directory", "T: 1 | S: 0 | PSK: 0", 1, 0, "", 0},
         BadInputCase{"TextLineOf50MbWithoutLineEnd", Via::TextLog,
                      [](const TempDir& d) {
-                         return FileInput(d.write("log.txt", std::string(kHealth) + "\r\n" + kLongLineStart +
-                                                             std::string(50 * kMb, 'x')));
+                         return FileInput(d.write(
+                             "log.txt", std::string(kHealth) + "\r\n" + kLongLineStart + std::string(50 * kMb, 'x')));
                      },
                      "", "T: 1 | S: 0 | PSK: 0", 1, 2, kLongLineStart, kLongLineStart.size() + 50 * kMb},
         BadInputCase{"PastedLineOf50MbWithoutLineEnd", Via::Paste,
@@ -260,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The health frame after the junk is still decoded; the bytes stay as they came.
         BadInputCase{"NulAndHighBytesInTextLog", Via::TextLog,
                      [](const TempDir& d) {
-                         return FileInput(d.write("log.txt", std::string(kHealth) + "\r\n" + kJunkLine + "\r\n" + kHighBytes));
+                         return FileInput(
+                             d.write("log.txt", std::string(kHealth) + "\r\n" + kJunkLine + "\r\n" + kHighBytes));
                      },
                      "", "T: 2 | S: 0 | PSK: 0", 1, 3, kHighBytes, kHighBytes.size()},
         BadInputCase{"NulAndHighBytesPasted", Via::Paste,
@@ -269,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"ThousandsOfFendsInARow", Via::Kiss,
                      [](const TempDir& d) {
                          const std::string fends(5000, '\xC0');
-                         return FileInput(d.write("b-bad.kss", fends + KissFrame("a") + fends + KissFrame("b") + fends));
+                         return FileInput(
+                             d.write("b-bad.kss", fends + KissFrame("a") + fends + KissFrame("b") + fends));
                      },
                      "", "T: 1 | S: 0 | PSK: 0", 2, 2, kLastStamp + ",PSAT>APRSON,KISS:b", 0},
         BadInputCase{"SparseGigabyteOfZeros", Via::Kiss,
@@ -285,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CutCase {
     const char* name;
     std::function<std::size_t(const std::string&)> cutAt;  // bytes kept of the whole capture
-    std::string lastInfoEnd;  // how the information field of the cut frame ends
+    std::string lastInfoEnd;                               // how the information field of the cut frame ends
 };
 
 class CutCaptureTest : public testing::TestWithParam<CutCase> {};
@@ -320,7 +322,8 @@ TEST_P(CutCaptureTest, FramesBeforeTheCutAreKept) {
     EXPECT_EQ(kept[last], all[last].substr(0, kept[last].size()));
     EXPECT_EQ(kept[last].substr(kept[last].size() - GetParam().lastInfoEnd.size()), GetParam().lastInfoEnd);
     for (int k = 0; k < 6; ++k)
-        for (int n = 1; n < cut.HealthCount(); ++n) EXPECT_EQ(cut.HealthRecords.value(n, k), full.HealthRecords.value(n, k));
+        for (int n = 1; n < cut.HealthCount(); ++n)
+            EXPECT_EQ(cut.HealthRecords.value(n, k), full.HealthRecords.value(n, k));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,35 +375,34 @@ TEST_P(ExportFailureTest, KeepsTheEarlierFileAndNamesPathAndReason) {
     EXPECT_EQ(ws.StatusLine, path + " could not be written");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportFailureTest,
-    testing::Values(
-        // The disk fills up part-way: writes beyond 1000 bytes fail.
-        ExportFailureCase{"WriteFailsPartWay",
-                          [](const TempDir&) -> std::function<void()> {
-                              rlimit old{};
-                              ::getrlimit(RLIMIT_FSIZE, &old);
-                              rlimit small = old;
-                              small.rlim_cur = 1000;
-                              const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-                              ::setrlimit(RLIMIT_FSIZE, &small);
-                              return [old, oldHandler] {
-                                  ::setrlimit(RLIMIT_FSIZE, &old);
-                                  std::signal(SIGXFSZ, oldHandler);
-                              };
-                          },
-                          "File too large"},
-        ExportFailureCase{"ReadOnlyFolder",
-                          [](const TempDir& d) -> std::function<void()> {
-                              ::chmod(d.path().c_str(), 0555);
-                              auto guard = std::make_shared<WithoutFileOverride>();
-                              return [guard, path = d.path()]() mutable {
-                                  guard.reset();
-                                  ::chmod(path.c_str(), 0755);
-                              };
-                          },
-                          "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExportFailureTest,
+                         testing::Values(
+                             // The disk fills up part-way: writes beyond 1000 bytes fail.
+                             ExportFailureCase{"WriteFailsPartWay",
+                                               [](const TempDir&) -> std::function<void()> {
+                                                   rlimit old{};
+                                                   ::getrlimit(RLIMIT_FSIZE, &old);
+                                                   rlimit small = old;
+                                                   small.rlim_cur = 1000;
+                                                   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                                                   ::setrlimit(RLIMIT_FSIZE, &small);
+                                                   return [old, oldHandler] {
+                                                       ::setrlimit(RLIMIT_FSIZE, &old);
+                                                       std::signal(SIGXFSZ, oldHandler);
+                                                   };
+                                               },
+                                               "File too large"},
+                             ExportFailureCase{"ReadOnlyFolder",
+                                               [](const TempDir& d) -> std::function<void()> {
+                                                   ::chmod(d.path().c_str(), 0555);
+                                                   auto guard = std::make_shared<WithoutFileOverride>();
+                                                   return [guard, path = d.path()]() mutable {
+                                                       guard.reset();
+                                                       ::chmod(path.c_str(), 0755);
+                                                   };
+                                               },
+                                               "Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A folder of the export's name, with a file in it, stands where the file
 // should go: the rename fails and the folder keeps its file.

@@ -123,18 +123,18 @@ TEST(CliLive, DecodesUntilThePeerClosesAndRecordsWhatItReceived) {
     const std::string stream = "junk" + KissData(PsatHealth(1)) + KissData(PsatCpu(), 1) + "\xC0\x01\x10\xC0" +
                                KissData(PsatPsk()) + KissData(PsatHealth(2));
     const CliRun r = RunCli(dir,
-                         {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", "rec.kss", "--jsonl",
-                          "live.jsonl", "--out", "."},
-                         [&](pid_t) {
-                             const int fd = tnc.accept();
-                             // One byte at a time, then the rest at once.
-                             for (std::size_t i = 0; i < 40; ++i) {
-                                 SendAll(fd, stream.substr(i, 1));
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                             }
-                             SendAll(fd, stream.substr(40));
-                             ::close(fd);
-                         });
+                            {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", "rec.kss", "--jsonl",
+                             "live.jsonl", "--out", "."},
+                            [&](pid_t) {
+                                const int fd = tnc.accept();
+                                // One byte at a time, then the rest at once.
+                                for (std::size_t i = 0; i < 40; ++i) {
+                                    SendAll(fd, stream.substr(i, 1));
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                }
+                                SendAll(fd, stream.substr(40));
+                                ::close(fd);
+                            });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Connected to 127.0.0.1:"), std::string::npos) << r.err;
 
@@ -165,16 +165,16 @@ TEST(CliLive, SigintEndsTheSessionWithItsOutputs) {
     TempDir dir;
     Listener tnc;
     int fd = -1;
-    const CliRun r = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--json", "out.json"},
-                         [&](pid_t pid) {
-                             fd = tnc.accept();
-                             SendAll(fd, KissData(PsatHealth(1)));
-                             // The connection stays open; the operator presses Ctrl+C.
-                             for (int i = 0; i < 100 && ReadAll(dir.file("stderr")).find("Connected") == std::string::npos; ++i)
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                             ::kill(pid, SIGINT);
-                         });
+    const CliRun r =
+        RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--json", "out.json"}, [&](pid_t pid) {
+            fd = tnc.accept();
+            SendAll(fd, KissData(PsatHealth(1)));
+            // The connection stays open; the operator presses Ctrl+C.
+            for (int i = 0; i < 100 && ReadAll(dir.file("stderr")).find("Connected") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(pid, SIGINT);
+        });
     ::close(fd);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadAll(dir.file("out.json")).find("\"health\": 1"), std::string::npos);
@@ -236,12 +236,13 @@ TEST(CliLive, ARecordingThatCannotBeWrittenFailsTheSession) {
     for (const std::string record : {"/dev/full", "missing/rec.kss"}) {
         TempDir dir;
         Listener tnc;
-        const CliRun r = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", record, "--json", "out.json"},
-                                [&](pid_t) {
-                                    const int fd = tnc.accept();
-                                    SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
-                                    ::close(fd);
-                                });
+        const CliRun r =
+            RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", record, "--json", "out.json"},
+                   [&](pid_t) {
+                       const int fd = tnc.accept();
+                       SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
+                       ::close(fd);
+                   });
         EXPECT_EQ(r.status, 1) << record << "\n" << r.err;
         EXPECT_NE(r.err.find("Recording: " + record + ": "), std::string::npos) << r.err;
         EXPECT_NE(ReadAll(dir.file("out.json")).find("\"health\": 2"), std::string::npos) << record;
@@ -258,23 +259,23 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string firstLine;
     const auto started = std::chrono::steady_clock::now();
-    const CliRun r = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--for", "60", "--jsonl", "lines", "--out", "."},
-                            [&](pid_t) {
-                                const int lines = ::open(fifo.c_str(), O_RDONLY);
-                                const int fd = tnc.accept();
-                                std::string burst;
-                                for (int n = 1; n <= 50; ++n) burst += KissData(PsatHealth(n));
-                                SendAll(fd, burst);
-                                // The reader takes one line and leaves, like head -1.
-                                for (char c = 0; c != '\n' && ::read(lines, &c, 1) == 1;) firstLine += c;
-                                ::close(lines);
-                                // The TNC goes on sending until the session lets go of it.
-                                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                while (std::chrono::steady_clock::now() < until &&
-                                       ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                ::close(fd);
-                            });
+    const CliRun r = RunCli(
+        dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--for", "60", "--jsonl", "lines", "--out", "."},
+        [&](pid_t) {
+            const int lines = ::open(fifo.c_str(), O_RDONLY);
+            const int fd = tnc.accept();
+            std::string burst;
+            for (int n = 1; n <= 50; ++n) burst += KissData(PsatHealth(n));
+            SendAll(fd, burst);
+            // The reader takes one line and leaves, like head -1.
+            for (char c = 0; c != '\n' && ::read(lines, &c, 1) == 1;) firstLine += c;
+            ::close(lines);
+            // The TNC goes on sending until the session lets go of it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until && ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::close(fd);
+        });
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_LT(took, std::chrono::seconds(10)) << "the session ran on after the failed write";
@@ -379,13 +380,13 @@ TEST(CliLive, ARecordingOnStandardOutputStaysAKissStream) {
         TempDir dir;
         Listener tnc;
         const int out = ::open(dir.file("rec.kss").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const CliRun r = RunCliInto(dir, out, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", target},
-                                    [&](pid_t) {
-                                        ::close(out);
-                                        const int fd = tnc.accept();
-                                        SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
-                                        ::close(fd);
-                                    });
+        const CliRun r =
+            RunCliInto(dir, out, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--record", target}, [&](pid_t) {
+                ::close(out);
+                const int fd = tnc.accept();
+                SendAll(fd, KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
+                ::close(fd);
+            });
         EXPECT_EQ(r.status, 0) << target << r.err;
         EXPECT_NE(r.err.find("T: 2 | S: 0 | PSK: 0\n"), std::string::npos) << target << r.err;
         Workspace back;
@@ -403,11 +404,16 @@ TEST(CliLive, SessionOptionsOutOfRangeAreUsageErrors) {
     TempDir dir;
     dir.write("log.txt", "20170517212301,PSAT>APRSON,ARISS:T#123,745,032,000,170,121,00000000\r\n");
     const std::vector<std::vector<std::string>> refused = {
-        {"--tnc", "127.0.0.1:8001", "--for", "1e300"}, {"--tnc", "127.0.0.1:8001", "--for", "nan"},
-        {"--tnc", "127.0.0.1:8001", "--for", "inf"},   {"--tnc", "127.0.0.1:8001", "--for", "0"},
-        {"--tnc", "127.0.0.1:8001", "--for", "-5"},    {"--tnc", "127.0.0.1:8001", "--for", "31622401"},
-        {"--tnc", "localhost"},                        {"--tnc", "localhost:0"},
-        {"--tnc", "localhost:99999"},                  {"--tnc", ":8001"},
+        {"--tnc", "127.0.0.1:8001", "--for", "1e300"},
+        {"--tnc", "127.0.0.1:8001", "--for", "nan"},
+        {"--tnc", "127.0.0.1:8001", "--for", "inf"},
+        {"--tnc", "127.0.0.1:8001", "--for", "0"},
+        {"--tnc", "127.0.0.1:8001", "--for", "-5"},
+        {"--tnc", "127.0.0.1:8001", "--for", "31622401"},
+        {"--tnc", "localhost"},
+        {"--tnc", "localhost:0"},
+        {"--tnc", "localhost:99999"},
+        {"--tnc", ":8001"},
         {"--tnc-serial", "/dev/ttyUSB0:fast"},
     };
     for (const std::vector<std::string>& options : refused) {
@@ -425,10 +431,11 @@ TEST(CliLive, SessionOptionsOutOfRangeAreUsageErrors) {
         port = closed.port();
     }
     for (const char* seconds : {"2147484", "4294968", "31622400"}) {
-        const CliRun longer = RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", seconds}, [&](pid_t pid) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(pid, SIGINT);
-        });
+        const CliRun longer =
+            RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", seconds}, [&](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(pid, SIGINT);
+            });
         EXPECT_EQ(longer.status, 1) << seconds << "\n" << longer.err;
         EXPECT_EQ(longer.err.find("negative"), std::string::npos) << longer.err;
         EXPECT_NE(longer.err.find("never connected"), std::string::npos) << longer.err;

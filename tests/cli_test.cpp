@@ -37,8 +37,8 @@ struct Cli {
 
     CliRun run(const std::string& args) const {
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string cmd = "cd '" + dir.path() + "' && LC_ALL=C '" + KAVRELL_CLI + "' " + args + " >'" + out +
-                                "' 2>'" + err + "'";
+        const std::string cmd =
+            "cd '" + dir.path() + "' && LC_ALL=C '" + KAVRELL_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
     }
@@ -63,7 +63,8 @@ TEST_P(UsageErrorTest, ExitsWithStatus2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
-                         testing::Values(UsageCase{"NoAction", ""}, UsageCase{"UnknownOption", "--bogus --text log.txt"},
+                         testing::Values(UsageCase{"NoAction", ""},
+                                         UsageCase{"UnknownOption", "--bogus --text log.txt"},
                                          UsageCase{"MissingOutFolder", "--out nowhere --text log.txt"},
                                          UsageCase{"LongDecimalMark", "--decimal-mark ab --text log.txt"},
                                          UsageCase{"KissWithoutFile", "--kiss"}),
@@ -99,7 +100,8 @@ TEST_P(RefusedPathTest, IsAUsageErrorThatWritesNothing) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(cli.dir.path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"in.json", "in.kss", "in.log", "link.log", "out", "stderr", "stdout", "sub"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"in.json", "in.kss", "in.log", "link.log", "out", "stderr", "stdout", "sub"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,13 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedPathCase{"JsonLinesOverTheTextLog", "--text in.log --jsonl in.log",
                         "--jsonl in.log names a file that this run reads (--text in.log)"},
-        RefusedPathCase{"JsonOverAKissFile", "--json in.kss --kiss in.kss", "--json in.kss names a file that this run reads"},
+        RefusedPathCase{"JsonOverAKissFile", "--json in.kss --kiss in.kss",
+                        "--json in.kss names a file that this run reads"},
         RefusedPathCase{"CsvOverASatnogsFile", "--satnogs in.json --csv in.json", "--csv in.json names a file"},
-        RefusedPathCase{"ThroughALink", "--text link.log --csv in.log", "--csv in.log names a file that this run reads (--text link.log)"},
+        RefusedPathCase{"ThroughALink", "--text link.log --csv in.log",
+                        "--csv in.log names a file that this run reads (--text link.log)"},
         RefusedPathCase{"ThroughDotDot", "--paste in.log --json sub/../in.log", "--json sub/../in.log names a file"},
         RefusedPathCase{"AnExportOverAnInput", "--text out/psat_telemetry.csv --out out",
                         "--out out/psat_telemetry.csv names a file that this run reads"},
-        RefusedPathCase{"TwoOutputsOneFile", "--text in.log --json f --csv f", "--json f and --csv f name the same file"},
+        RefusedPathCase{"TwoOutputsOneFile", "--text in.log --json f --csv f",
+                        "--json f and --csv f name the same file"},
         RefusedPathCase{"TwoOutputsOneNewFileSpelledTwice", "--text in.log --json sub/f --csv ./sub/../sub/f",
                         "name the same file"},
         RefusedPathCase{"TwoOutputsOnStandardOutput", "--text in.log --json - --jsonl -",
@@ -124,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "--csv: expected a file name, got the option --merge-repeats"},
         RefusedPathCase{"OptionTakenAsRecordName", "--record --quiet --text in.log",
                         "--record: expected a file name, got the option --quiet"},
-        RefusedPathCase{"OptionTakenAsTextName", "--text --json=x", "--text: expected a file name, got the option --json"}),
+        RefusedPathCase{"OptionTakenAsTextName", "--text --json=x",
+                        "--text: expected a file name, got the option --json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // "-" is standard output for every output that takes a file; with any
@@ -208,13 +214,16 @@ TEST(Cli, JsonHoldsRecordsWithNullForUnwrittenValues) {
 TEST(Cli, KissFilesAreSortedAndTextsConvertedToUtf8) {
     Cli cli;
     const std::string header = std::string(1, '\0') + std::string(23, 'A');
-    cli.dir.write("b.kss", "\xC0\x09" "2017-05-17 21:23:00.123 UTC;x;y;z;12.34E;45.67N\xC0\xC0" + header +
-                               "!4540.12N/01230.45E-x\xC0");
+    cli.dir.write("b.kss",
+                  "\xC0\x09"
+                  "2017-05-17 21:23:00.123 UTC;x;y;z;12.34E;45.67N\xC0\xC0" +
+                      header + "!4540.12N/01230.45E-x\xC0");
     cli.dir.write("A.kss", "\xC0" + header + "a\xC0");
     const Json j = cli.json("--quiet --kiss b.kss A.kss");
     EXPECT_EQ(j["kiss_files"], (Json{"A.kss", "b.kss"}));
     EXPECT_EQ(j["sat_positions"],
-              (Json{"2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xC2\xB0N | 012\xC2\xB0" "E"}));
+              (Json{"2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xC2\xB0N | 012\xC2\xB0"
+                    "E"}));
     EXPECT_EQ(j["state_line"], "2017-05-17 21:23:00.123 UTC");
 }
 
@@ -286,7 +295,8 @@ TEST_P(RefusedDecimalMarkTest, IsAUsageError) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/psat_telemetry.csv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest, testing::Values(";", "\r", "\n", "0", "7", "-", "+", " ", "\t"));
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest,
+                         testing::Values(";", "\r", "\n", "0", "7", "-", "+", " ", "\t"));
 
 // Under a file size limit the export that grows beyond it fails with the
 // system's reason instead of killing the program; its temporary file is
@@ -306,8 +316,9 @@ TEST(CliProcess, ALoadThatRunsOutOfMemoryReportsItAndKeepsWhatItHad) {
                                     {.folder = dir.path(), .addressSpaceLimit = rlim_t{768} << 20});
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("Out of memory while reading huge.log: the load stopped there; what was read before it stays."),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("Out of memory while reading huge.log: the load stopped there; what was read before it stays."),
+        std::string::npos)
         << r.err;
     const Json json = Json::parse(kavrell::test::ReadAll(dir.file("out.json")));
     EXPECT_EQ(json["counts"]["health"], 1);
@@ -346,7 +357,8 @@ class StandardOutputFailureTest : public testing::TestWithParam<StandardOutputCa
 TEST_P(StandardOutputFailureTest, ExitsWithStatus1AndSaysWhy) {
     TempDir dir;
     dir.write("log.txt", kHealth);
-    const ProgramRun r = RunProgram(KAVRELL_CLI, GetParam().args, {.folder = dir.path(), .standardOutput = GetParam().standardOutput});
+    const ProgramRun r =
+        RunProgram(KAVRELL_CLI, GetParam().args, {.folder = dir.path(), .standardOutput = GetParam().standardOutput});
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(std::string("standard output could not be written: ") + GetParam().message), std::string::npos)
@@ -355,13 +367,18 @@ TEST_P(StandardOutputFailureTest, ExitsWithStatus1AndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardOutputFailureTest,
-    testing::Values(
-        StandardOutputCase{"JsonToFullDevice", {"--quiet", "--json", "-", "--text", "log.txt"}, StandardOutput::Full,
-                           "No space left on device"},
-        StandardOutputCase{"JsonToClosedOutput", {"--quiet", "--json", "-", "--text", "log.txt"},
-                           StandardOutput::Closed, "Bad file descriptor"},
-        StandardOutputCase{"SummaryToFullDevice", {"--text", "log.txt"}, StandardOutput::Full, "No space left on device"},
-        StandardOutputCase{"SummaryToClosedOutput", {"--text", "log.txt"}, StandardOutput::Closed, "Bad file descriptor"}),
+    testing::Values(StandardOutputCase{"JsonToFullDevice",
+                                       {"--quiet", "--json", "-", "--text", "log.txt"},
+                                       StandardOutput::Full,
+                                       "No space left on device"},
+                    StandardOutputCase{"JsonToClosedOutput",
+                                       {"--quiet", "--json", "-", "--text", "log.txt"},
+                                       StandardOutput::Closed,
+                                       "Bad file descriptor"},
+                    StandardOutputCase{
+                        "SummaryToFullDevice", {"--text", "log.txt"}, StandardOutput::Full, "No space left on device"},
+                    StandardOutputCase{
+                        "SummaryToClosedOutput", {"--text", "log.txt"}, StandardOutput::Closed, "Bad file descriptor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -374,9 +391,9 @@ TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
     const std::string header = std::string(1, '\0') + std::string(23, 'A');
     dir.write("M\xC3\xBCller.kss", "\xC0" + header + "T#123,745,032,000,170,121,00000000\xC0");
     dir.write("bad\xFF.kss", "\xC0" + header + "\xB0\xC0");
-    const ProgramRun r = RunProgram(KAVRELL_CLI,
-                                    {"--quiet", "--json", "-", "--kiss", "M\xC3\xBCller.kss", "bad\xFF.kss", "gone\xC3\xA9.kss"},
-                                    {.folder = dir.path()});
+    const ProgramRun r = RunProgram(
+        KAVRELL_CLI, {"--quiet", "--json", "-", "--kiss", "M\xC3\xBCller.kss", "bad\xFF.kss", "gone\xC3\xA9.kss"},
+        {.folder = dir.path()});
     EXPECT_EQ(r.status, 1);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["kiss_files"], (Json{"bad\xEF\xBF\xBD.kss", "gone\xC3\xA9.kss", "M\xC3\xBCller.kss"}));

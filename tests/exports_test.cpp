@@ -43,15 +43,14 @@ TEST_P(EmptyExportTest, EmptySourcesStillGiveAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmptyExportTest,
-    testing::Values(
-        EmptyCase{ExportKind::Telemetry, "psat_telemetry.csv",
-                  "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"},
-        EmptyCase{ExportKind::Psk, "psat_psk_telemetry.csv",
-                  "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"},
-        EmptyCase{ExportKind::Solar, "psat_solar.csv", Repeat("0;0;0;\r\n", 24)},
-        EmptyCase{ExportKind::Position, "psat_pos.txt", ""},
-        EmptyCase{ExportKind::SatPosition, "psat_pos_vs_tlm.txt", ""},
-        EmptyCase{ExportKind::IGate, "igates.txt", ""}));
+    testing::Values(EmptyCase{ExportKind::Telemetry, "psat_telemetry.csv",
+                              "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"},
+                    EmptyCase{ExportKind::Psk, "psat_psk_telemetry.csv",
+                              "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"},
+                    EmptyCase{ExportKind::Solar, "psat_solar.csv", Repeat("0;0;0;\r\n", 24)},
+                    EmptyCase{ExportKind::Position, "psat_pos.txt", ""},
+                    EmptyCase{ExportKind::SatPosition, "psat_pos_vs_tlm.txt", ""},
+                    EmptyCase{ExportKind::IGate, "igates.txt", ""}));
 
 TEST(TelemetryCsv, OneLinePerHealthRecordWithTwoDecimals) {
     Workspace ws;
@@ -80,7 +79,9 @@ TEST(TelemetryCsv, RecordsBeyond10000AreWritten) {
 
 TEST(PskCsv, OneLinePerPskRecordWithoutTimeColumn) {
     Workspace ws;
-    Decode(ws, "20170517212301 W3ADO-5 beacon B \xD8\xD8" "7  8 44 785 247 +25");
+    Decode(ws,
+           "20170517212301 W3ADO-5 beacon B \xD8\xD8"
+           "7  8 44 785 247 +25");
     Decode(ws, "W3ADO-5 hello");
     EXPECT_EQ(ExportText(ws, ExportKind::Psk),
               "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"
@@ -139,19 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                     PositionCase{"SouthWest", Entry("38 59S 076 29W"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
                     PositionCase{"SmallLetters", Entry("38 59n 076 29e"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
                     PositionCase{"ShortEntry", "2017/05/17 21:23", "2017/05/17 21:23;-;-;0;;\r\n"},
-                    PositionCase{"FromDecoder",
-                                 "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 | 0123 | 45",
+                    PositionCase{"FromDecoder", "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 | 0123 | 45",
                                  "2017/05/17 21:23:01;-385;-N/0;0;23 |;\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListFiles, WriteEntriesUnchanged) {
     Workspace ws;
-    ws.SatPositionList.append("2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+    ws.SatPositionList.append(
+        "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+        "E");
     ws.SatPositionList.append("");
     ws.IGateList.insertSortedUnique("OH7RDA");
     ws.IGateList.insertSortedUnique("db0xyz");
     EXPECT_EQ(ExportText(ws, ExportKind::SatPosition),
-              "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E\r\n\r\n");
+              "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+              "E\r\n\r\n");
     EXPECT_EQ(ExportText(ws, ExportKind::IGate), "db0xyz\r\nOH7RDA\r\n");
 }
 

@@ -134,8 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MissingPieceTest,
     testing::Values(
         MissingPieceCase{"ThreePieces", "T#124,745,032                     ", {{0, 124}, {1, 7.45}, {2, 32}}, ""},
-        MissingPieceCase{"FivePieces", "T#124,745,032,156,170             ",
-                         {{0, 124}, {1, 7.45}, {2, 32}, {3, 342.81731584}, {4, 323.17962}}, ""},
+        MissingPieceCase{"FivePieces",
+                         "T#124,745,032,156,170             ",
+                         {{0, 124}, {1, 7.45}, {2, 32}, {3, 342.81731584}, {4, 323.17962}},
+                         ""},
         MissingPieceCase{"OnePiece", "T#12a45678901234567890123456789012", {{0, 12}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -176,23 +178,36 @@ TEST_P(CpuFrameTest, DecodesWhatTheFrameHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CpuFrameTest,
-    testing::Values(
-        CpuCase{"CapitalMarkerGivesCmdRx83", "PSAT>APRSON:S#999901,00001,A!", "S#999901,00001,A!", "A",
-                {{6, 9999}, {7, 1}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 1}, {13, 83}}},
-        CpuCase{"LineWithBothMarkersIsCutAtSmall", "PSAT>APRSON:S#000111,11111,AA! s#777722,00000,BB!",
-                "s#777722,00000,BB!", "BB", {{6, 7777}, {7, 22}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 115}}},
-        CpuCase{"OnlyFirstPiece", "PSAT>APRSON:S#0123", "S#0123", "", {{6, 123}, {7, 0}, {13, 83}}},
-        CpuCase{"ShortFlagsReadZero", "PSAT>APRSON:S#012345,10", "S#012345,10", "",
-                {{6, 123}, {7, 45}, {8, 1}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 83}}},
-        CpuCase{"EmptySolarPiece", "PSAT>APRSON:S#012345,10110,", "S#012345,10110,", "",
-                {{6, 123}, {7, 45}, {8, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 0}, {13, 83}}}),
+    testing::Values(CpuCase{"CapitalMarkerGivesCmdRx83",
+                            "PSAT>APRSON:S#999901,00001,A!",
+                            "S#999901,00001,A!",
+                            "A",
+                            {{6, 9999}, {7, 1}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 1}, {13, 83}}},
+                    CpuCase{"LineWithBothMarkersIsCutAtSmall",
+                            "PSAT>APRSON:S#000111,11111,AA! s#777722,00000,BB!",
+                            "s#777722,00000,BB!",
+                            "BB",
+                            {{6, 7777}, {7, 22}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 115}}},
+                    CpuCase{"OnlyFirstPiece", "PSAT>APRSON:S#0123", "S#0123", "", {{6, 123}, {7, 0}, {13, 83}}},
+                    CpuCase{"ShortFlagsReadZero",
+                            "PSAT>APRSON:S#012345,10",
+                            "S#012345,10",
+                            "",
+                            {{6, 123}, {7, 45}, {8, 1}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 83}}},
+                    CpuCase{"EmptySolarPiece",
+                            "PSAT>APRSON:S#012345,10110,",
+                            "S#012345,10110,",
+                            "",
+                            {{6, 123}, {7, 45}, {8, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 0}, {13, 83}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- PSK31 beacons ----
 
 TEST(PskBeacon, ReadsPaddedFieldsAsReceived) {
     Workspace ws;
-    Decode(ws, std::string(kStamp) + "W3ADO-5 beacon B \xD8\xD8" "7  8 44 785 247 +25");
+    Decode(ws, std::string(kStamp) +
+                   "W3ADO-5 beacon B \xD8\xD8"
+                   "7  8 44 785 247 +25");
     ASSERT_EQ(ws.PskCount(), 1);
     EXPECT_EQ(ws.PskRecords.frameText(1), "W3ADO-5 beacon B 007  8 44 785 247 +25");
     EXPECT_EQ(ws.PskRecords.timeText(1), "2017/05/17 21:23:01 UTC");
@@ -219,18 +234,20 @@ TEST_P(PskBeaconTest, EveryMarkedLineIsCountedButOnlyBeaconsWritten) {
     ExpectValues(ws.PskRecords, 1, GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PskBeaconTest,
-    testing::Values(
-        PskCase{"CapitalBeacon", "x W3ADO-5 BEACON B 12 99 0 500 100 -3", "W3ADO-5 BEACON B 12 99 0 500 100 -3",
-                {{15, 12}, {16, 99}, {17, -113.5}, {18, 5}, {19, 100}, {20, -3}}},
-        PskCase{"MarkerAlone", "W3ADO-5", "W3ADO-5", {}},
-        PskCase{"MarkerWithTrailingBlanks", "W3ADO-5   ", "W3ADO-5   ", {}},
-        PskCase{"LeadingBlanksBeforeWords", "W3ADO-5   Beacon  B   3   4", "W3ADO-5   Beacon  B   3   4",
-                {{15, 3}, {16, 4}}},
-        PskCase{"NotABeacon", "W3ADO-5 hello B 12 99 0 500 100 -3", "", {}},
-        PskCase{"BeaconsWordNotSecond", "W3ADO-5 B beacon 12 99", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PskBeaconTest,
+                         testing::Values(PskCase{"CapitalBeacon",
+                                                 "x W3ADO-5 BEACON B 12 99 0 500 100 -3",
+                                                 "W3ADO-5 BEACON B 12 99 0 500 100 -3",
+                                                 {{15, 12}, {16, 99}, {17, -113.5}, {18, 5}, {19, 100}, {20, -3}}},
+                                         PskCase{"MarkerAlone", "W3ADO-5", "W3ADO-5", {}},
+                                         PskCase{"MarkerWithTrailingBlanks", "W3ADO-5   ", "W3ADO-5   ", {}},
+                                         PskCase{"LeadingBlanksBeforeWords",
+                                                 "W3ADO-5   Beacon  B   3   4",
+                                                 "W3ADO-5   Beacon  B   3   4",
+                                                 {{15, 3}, {16, 4}}},
+                                         PskCase{"NotABeacon", "W3ADO-5 hello B 12 99 0 500 100 -3", "", {}},
+                                         PskCase{"BeaconsWordNotSecond", "W3ADO-5 B beacon 12 99", "", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Solar letters ----
 

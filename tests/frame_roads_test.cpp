@@ -74,7 +74,10 @@ std::vector<Received> frames() {
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "T#101,849,025,177,168,122,00010101"},
         {"PSAT-1", "APOFF", {"ARISS"}, "PSAT-1>APOFF,ARISS", "T#102,812,048,160,185,125,00100100"},
         {"DL1ABC-9", "APRS", {"RS0ISS"}, "DL1ABC-9>APRS,RS0ISS", "T#001,849,025,177,168,122,00010101"},
-        {"PSAT", "APRSON", {"ARISS", "WIDE1-1", "WIDE2-1*"}, "PSAT>APRSON,ARISS,WIDE1-1,WIDE2-1*",
+        {"PSAT",
+         "APRSON",
+         {"ARISS", "WIDE1-1", "WIDE2-1*"},
+         "PSAT>APRSON,ARISS,WIDE1-1,WIDE2-1*",
          "T#103,825,025,159,172,127,01100011"},
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "!4035.58N/01426.87E- PSAT W3ADO-1 s#471104"},
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "S#471210,13210,UmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupg!"},
@@ -82,8 +85,8 @@ std::vector<Received> frames() {
     std::vector<Received> out;
     std::int64_t ms = kFirstMs;
     for (const Packet& p : packets) {
-        out.push_back({ms, UiFrame(p.source, p.destination, p.path, p.info),
-                       stamp(ms) + "," + p.header + ":" + p.info});
+        out.push_back(
+            {ms, UiFrame(p.source, p.destination, p.path, p.info), stamp(ms) + "," + p.header + ":" + p.info});
         ms += 10000;
     }
     // Only the destination, with its last-address bit: a KISS log takes the
@@ -229,7 +232,8 @@ TEST(FrameRoads, EveryRoadGivesTheSameWorkspace) {
     const nlohmann::json kiss = decoded(frameRoads[0].ws);
     ASSERT_EQ(kiss["sat_positions"].size(), 1u);
     EXPECT_EQ(kiss["sat_positions"][0],
-              "2017/05/17 21:30:40.000 UTC : SAT: 0000000 | 0000000 |  POS: 40\xC2\xB0N | 014\xC2\xB0" "E");
+              "2017/05/17 21:30:40.000 UTC : SAT: 0000000 | 0000000 |  POS: 40\xC2\xB0N | 014\xC2\xB0"
+              "E");
     for (Road* road : {&frameRoads[0], &frameRoads[1], &frameRoads[2], &recorded}) {
         EXPECT_EQ(decoded(road->ws, false), text) << road->name;
         EXPECT_EQ(decoded(road->ws), kiss) << road->name;

@@ -105,7 +105,9 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
     ws.KissFileList.insertSorted("/logs/b\xB0.kss");
     ws.KissFileList.insertSorted("/logs/M\xC3\xBCller.kss");
     ws.KissFileList.insertSorted("/logs/a\t.kss");
-    ws.SatPositionList.append("2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+    ws.SatPositionList.append(
+        "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+        "E");
     constexpr double kInf = std::numeric_limits<double>::infinity();
     ws.CountFrame(ChannelGroup::Health, Values({1e300, 5e-324, -0.0, kInf, -kInf, std::nan("")}, 0));
     ws.CountFrame(ChannelGroup::Health, Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, 0));

@@ -40,40 +40,52 @@ struct Case {
 class DeframerTest : public testing::TestWithParam<Case> {};
 
 TEST_P(DeframerTest, SameFramesWhateverTheChunks) {
-    for (const std::size_t chunk : {0, 1, 2, 3, 7}) EXPECT_EQ(Frames(GetParam().stream, chunk), GetParam().frames) << chunk;
+    for (const std::size_t chunk : {0, 1, 2, 3, 7})
+        EXPECT_EQ(Frames(GetParam().stream, chunk), GetParam().frames) << chunk;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DeframerTest,
-    testing::Values(
-        Case{"OwnFends", F + "ab" + F + F + "cd" + F, {"ab", "cd"}},
-        Case{"SharedFendClosesAndOpens", F + "ab" + F + "cd" + F + "ef" + F, {"ab", "cd", "ef"}},
-        Case{"BytesBeforeFirstFendDropped", "x\xDB\xDCy" + F + "ab" + F, {"ab"}},
-        Case{"EmptyFramesSkipped", F + F + F + "ab" + F + F + F, {"ab"}},
-        Case{"EndOfStreamClosesFrame", F + "ab" + F + "cd", {"ab", "cd"}},
-        Case{"NoFend", "abc", {}},
-        Case{"EscapedFend", F + "a\xDB\xDC" "b" + F, {"a\xC0" "b"}},
-        Case{"EscapedFesc", F + "a\xDB\xDD" "b" + F, {"a\xDB" "b"}},
-        Case{"BareTfendAndTfescAreData", F + "\xDC\xDD" + F, {"\xDC\xDD"}},
-        Case{"FescBeforeOtherByteDropsBoth", F + "a\xDBxb" + F, {"ab"}},
-        Case{"FescFescDropsBothThenTfendIsData", F + "a\xDB\xDB\xDC" + F, {"a\xDC"}},
-        Case{"FendAfterFescEndsFrame", F + "a\xDB" + F + "\xDC" + F, {"a", "\xDC"}},
-        Case{"FescAtEndOfStreamDropped", F + "ab\xDB", {"ab"}},
-        Case{"OnlyAnFescInFrameGivesNoFrame", F + "\xDB" + F + "ab" + F, {"ab"}},
-        Case{"AllByteValues", [] {
-                 std::string s = F;
-                 for (int b = 0; b < 256; ++b) {
-                     if (b == 0xC0) s += "\xDB\xDC";
-                     else if (b == 0xDB) s += "\xDB\xDD";
-                     else s += static_cast<char>(b);
-                 }
-                 return s + F;
-             }(),
-             {[] {
-                 std::string s;
-                 for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
-                 return s;
-             }()}}),
+    testing::Values(Case{"OwnFends", F + "ab" + F + F + "cd" + F, {"ab", "cd"}},
+                    Case{"SharedFendClosesAndOpens", F + "ab" + F + "cd" + F + "ef" + F, {"ab", "cd", "ef"}},
+                    Case{"BytesBeforeFirstFendDropped", "x\xDB\xDCy" + F + "ab" + F, {"ab"}},
+                    Case{"EmptyFramesSkipped", F + F + F + "ab" + F + F + F, {"ab"}},
+                    Case{"EndOfStreamClosesFrame", F + "ab" + F + "cd", {"ab", "cd"}}, Case{"NoFend", "abc", {}},
+                    Case{"EscapedFend",
+                         F +
+                             "a\xDB\xDC"
+                             "b" +
+                             F,
+                         {"a\xC0"
+                          "b"}},
+                    Case{"EscapedFesc",
+                         F +
+                             "a\xDB\xDD"
+                             "b" +
+                             F,
+                         {"a\xDB"
+                          "b"}},
+                    Case{"BareTfendAndTfescAreData", F + "\xDC\xDD" + F, {"\xDC\xDD"}},
+                    Case{"FescBeforeOtherByteDropsBoth", F + "a\xDBxb" + F, {"ab"}},
+                    Case{"FescFescDropsBothThenTfendIsData", F + "a\xDB\xDB\xDC" + F, {"a\xDC"}},
+                    Case{"FendAfterFescEndsFrame", F + "a\xDB" + F + "\xDC" + F, {"a", "\xDC"}},
+                    Case{"FescAtEndOfStreamDropped", F + "ab\xDB", {"ab"}},
+                    Case{"OnlyAnFescInFrameGivesNoFrame", F + "\xDB" + F + "ab" + F, {"ab"}},
+                    Case{"AllByteValues",
+                         [] {
+                             std::string s = F;
+                             for (int b = 0; b < 256; ++b) {
+                                 if (b == 0xC0) s += "\xDB\xDC";
+                                 else if (b == 0xDB) s += "\xDB\xDD";
+                                 else s += static_cast<char>(b);
+                             }
+                             return s + F;
+                         }(),
+                         {[] {
+                             std::string s;
+                             for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+                             return s;
+                         }()}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Deframer, LongestFrameIsWholeAndOneMoreByteIsTooLong) {
@@ -138,7 +150,9 @@ TEST(Deframer, StopsAfterTheFrameWhoseHandlerSaysSo) {
 }
 
 TEST(KissFraming, AppendedFramesReadBackUnchanged) {
-    const std::vector<std::string> contents = {std::string("\0plain", 6), "\xC0\xDB\xDC\xDD\xC0", "\x09" "2017"};
+    const std::vector<std::string> contents = {std::string("\0plain", 6), "\xC0\xDB\xDC\xDD\xC0",
+                                               "\x09"
+                                               "2017"};
     std::string stream;
     for (const auto& c : contents) AppendKissFrame(stream, c);
     EXPECT_EQ(stream.substr(0, 8), std::string("\xC0\0plain\xC0", 8));

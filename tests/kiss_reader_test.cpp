@@ -16,10 +16,10 @@ using kavrell::test::TempDir;
 
 namespace {
 
-const std::string F = "\xC0";                                   // FEND
+const std::string F = "\xC0";                                            // FEND
 const std::string Header = std::string(1, '\0') + std::string(23, 'A');  // command byte and AX.25 header
-std::string D(const std::string& info) { return Header + info; }        // data frame content
-std::string M(const std::string& text) { return "\x09" + text; }        // metadata frame content
+std::string D(const std::string& info) { return Header + info; }         // data frame content
+std::string M(const std::string& text) { return "\x09" + text; }         // metadata frame content
 constexpr const char* kPrefix = ",PSAT>APRSON,KISS:";
 constexpr const char* kMeta = "2017-05-17 21:23:00.123 UTC;435.000;;x;12.34E;45.67N";
 
@@ -66,17 +66,15 @@ TEST_P(FramingTest, EveryFendDelimitsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramingTest,
-    testing::Values(
-        FramingCase{"OwnFends", F + D("a") + F + F + D("b") + F, {"a", "b"}},
-        FramingCase{"SharedFends", F + D("a") + F + D("b") + F + D("c") + F, {"a", "b", "c"}},
-        FramingCase{"BytesBeforeFirstFendDropped", "xy\xDB\xBD" + D("z") + F + D("a") + F, {"a"}},
-        FramingCase{"EndOfFileClosesFrame", F + D("a") + F + D("b"), {"a", "b"}},
-        FramingCase{"TrailingFendMakesNoFrame", F + D("a") + F + F, {"a"}},
-        FramingCase{"OnlyFends", F + F + F, {}},
-        FramingCase{"NoFend", D("a"), {}},
-        FramingCase{"ZeroBytes", "", {}},
-        FramingCase{"FrameShorterThanHeader", F + std::string("\0ABC", 4) + F, {""}},
-        FramingCase{"FrameOfHeaderOnly", F + Header + F, {""}}),
+    testing::Values(FramingCase{"OwnFends", F + D("a") + F + F + D("b") + F, {"a", "b"}},
+                    FramingCase{"SharedFends", F + D("a") + F + D("b") + F + D("c") + F, {"a", "b", "c"}},
+                    FramingCase{"BytesBeforeFirstFendDropped", "xy\xDB\xBD" + D("z") + F + D("a") + F, {"a"}},
+                    FramingCase{"EndOfFileClosesFrame", F + D("a") + F + D("b"), {"a", "b"}},
+                    FramingCase{"TrailingFendMakesNoFrame", F + D("a") + F + F, {"a"}},
+                    FramingCase{"OnlyFends", F + F + F, {}}, FramingCase{"NoFend", D("a"), {}},
+                    FramingCase{"ZeroBytes", "", {}},
+                    FramingCase{"FrameShorterThanHeader", F + std::string("\0ABC", 4) + F, {""}},
+                    FramingCase{"FrameOfHeaderOnly", F + Header + F, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
@@ -94,21 +92,50 @@ TEST_P(EscapeTest, UndoesKissEscaping) {
     EXPECT_TRUE(r.platform.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EscapeTest,
-    testing::Values(
-        EscapeCase{"EscapedFend", F + D("a\xDB\xDC" "b") + F, {"a\xC0" "b"}},
-        EscapeCase{"EscapedFesc", F + D("a\xDB\xDD" "b") + F, {"a\xDB" "b"}},
-        EscapeCase{"BareTfendAndTfesc", F + D("a\xDC\xDD" "b") + F, {"a\xDC\xDD" "b"}},
-        EscapeCase{"FescBeforeOtherByteDropsBoth", F + D("a\xDBxb") + F, {"ab"}},
-        EscapeCase{"FescFescDropsBothAndEndsEscape", F + D("a\xDB\xDB\xDC" "b") + F, {"a\xDC" "b"}},
-        EscapeCase{"FescAtEndOfFileDropped", F + D("ab\xDB"), {"ab"}},
-        EscapeCase{"FendAfterFescClosesFrameAndEscapeEnds", F + D("a\xDB") + F + D("\xDC" "b") + F,
-                   {"a", "\xDC" "b"}},
-        EscapeCase{"EscapedHeaderByteCountsOnce",
-                   F + std::string(1, '\0') + std::string(10, 'A') + "\xDB\xDC" + std::string(12, 'A') + "info" + F,
-                   {"info"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeTest,
+                         testing::Values(EscapeCase{"EscapedFend",
+                                                    F +
+                                                        D("a\xDB\xDC"
+                                                          "b") +
+                                                        F,
+                                                    {"a\xC0"
+                                                     "b"}},
+                                         EscapeCase{"EscapedFesc",
+                                                    F +
+                                                        D("a\xDB\xDD"
+                                                          "b") +
+                                                        F,
+                                                    {"a\xDB"
+                                                     "b"}},
+                                         EscapeCase{"BareTfendAndTfesc",
+                                                    F +
+                                                        D("a\xDC\xDD"
+                                                          "b") +
+                                                        F,
+                                                    {"a\xDC\xDD"
+                                                     "b"}},
+                                         EscapeCase{"FescBeforeOtherByteDropsBoth", F + D("a\xDBxb") + F, {"ab"}},
+                                         EscapeCase{"FescFescDropsBothAndEndsEscape",
+                                                    F +
+                                                        D("a\xDB\xDB\xDC"
+                                                          "b") +
+                                                        F,
+                                                    {"a\xDC"
+                                                     "b"}},
+                                         EscapeCase{"FescAtEndOfFileDropped", F + D("ab\xDB"), {"ab"}},
+                                         EscapeCase{"FendAfterFescClosesFrameAndEscapeEnds",
+                                                    F + D("a\xDB") + F +
+                                                        D("\xDC"
+                                                          "b") +
+                                                        F,
+                                                    {"a",
+                                                     "\xDC"
+                                                     "b"}},
+                                         EscapeCase{"EscapedHeaderByteCountsOnce",
+                                                    F + std::string(1, '\0') + std::string(10, 'A') + "\xDB\xDC" +
+                                                        std::string(12, 'A') + "info" + F,
+                                                    {"info"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KissReader, BuildsLineWithStampFromCurrentTime) {
     Reader r;
@@ -129,8 +156,14 @@ TEST(KissReader, StampFromAShortTimeTakesTheCharactersThereAre) {
 // position report ("!" first), and with no other.
 TEST(KissReader, SatellitePositionGoesWithEveryPositionReport) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"!4540.12N/01230.45E-x", true}, {"!", true},     {"x KISS:!y", false}, {"x:!y KISS:!", false},
-        {"x:!y", false},                 {"KISS:", false}, {":", false},         {"", false},
+        {"!4540.12N/01230.45E-x", true},
+        {"!", true},
+        {"x KISS:!y", false},
+        {"x:!y KISS:!", false},
+        {"x:!y", false},
+        {"KISS:", false},
+        {":", false},
+        {"", false},
     };
     for (const auto& [info, expected] : cases) {
         Reader r;
@@ -168,11 +201,14 @@ TEST_P(FrameLengthTest, ContentAbove511BytesFails) {
 INSTANTIATE_TEST_SUITE_P(Cases, FrameLengthTest,
                          testing::Values(LengthCase{"Of511Bytes", F + D(std::string(487, 'x')), false},
                                          LengthCase{"Of512Bytes", F + D(std::string(488, 'x')), true},
-                                         LengthCase{"Of511EscapedBytes", F + Header + [] {
-                                             std::string s;
-                                             for (int i = 0; i < 487; ++i) s += "\xDB\xDC";
-                                             return s;
-                                         }(), false}),
+                                         LengthCase{"Of511EscapedBytes",
+                                                    F + Header +
+                                                        [] {
+                                                            std::string s;
+                                                            for (int i = 0; i < 487; ++i) s += "\xDB\xDC";
+                                                            return s;
+                                                        }(),
+                                                    false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KissReader, FileEndingInsideOverlongFrameFails) {
@@ -199,10 +235,12 @@ TEST(Metadata, SetsTimeStateLineAndSatellitePosition) {
                                         "20170517212300,PSAT>APRSON,KISS:!4541.00N/01231.00E-y"}));
     ASSERT_EQ(r.ws.SatPositionList.count(), 2);
     EXPECT_EQ(r.ws.SatPositionList.at(0),
-              "2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+              "2017-05-17 21:23:00.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+              "E");
     // The second frame follows without metadata: the decoder's time text.
     EXPECT_EQ(r.ws.SatPositionList.at(1),
-              "2017/05/17 21:23:00 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+              "2017/05/17 21:23:00 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+              "E");
     EXPECT_EQ(r.ws.PositionReportList.count(), 2);
     EXPECT_EQ(r.ws.CurrentTime, "2017/05/17 21:23:00 UTC");
     EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
@@ -215,7 +253,8 @@ TEST(Metadata, SatelliteTextsDoNotCarryToTheNextFile) {
     r.read(F + D("!4540.12N/01230.45E-x") + F, "second.kss");
     ASSERT_EQ(r.ws.SatPositionList.count(), 1);
     EXPECT_EQ(r.ws.SatPositionList.at(0),
-              "2017/05/17 21:23:01 UTC : SAT: 0000000 | 0000000 |  POS: 45\xB0N | 012\xB0" "E");
+              "2017/05/17 21:23:01 UTC : SAT: 0000000 | 0000000 |  POS: 45\xB0N | 012\xB0"
+              "E");
 }
 
 TEST(Metadata, TextWithoutUtcEmptiesTheTime) {
@@ -223,8 +262,8 @@ TEST(Metadata, TextWithoutUtcEmptiesTheTime) {
     r.ws.CurrentTime = "2017/05/17 21:23:01 UTC";
     r.read(F + M("no time") + F + F + D("T#123,745,032,156,170,121,00000000") + F + F + M("") + F + F +
            D("T#124,745,032,156,170,121,00000000\r") + F);
-    EXPECT_EQ(r.infos(), (std::vector<std::string>{"T#123,745,032,156,170,121,00000000",
-                                                   "T#124,745,032,156,170,121,00000000\r"}));
+    EXPECT_EQ(r.infos(),
+              (std::vector<std::string>{"T#123,745,032,156,170,121,00000000", "T#124,745,032,156,170,121,00000000\r"}));
     ASSERT_EQ(r.ws.HealthCount(), 1);  // the frame with a carriage return is 35 characters long
     EXPECT_EQ(r.ws.HealthRecords.timeText(1), "");
 }
@@ -359,7 +398,7 @@ TEST(DataFrame, UnreadableAddressFieldTakesTheFieldFromByte24) {
 
 struct TimeFrameCase {
     const char* name;
-    std::string content;  // after the command byte
+    std::string content;    // after the command byte
     const char* stateLine;  // "before" when the frame is no time
 };
 
@@ -380,22 +419,24 @@ TEST_P(TimeFrameTest, EightByteTimeFrameSetsTheTime) {
     EXPECT_TRUE(r.platform.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, TimeFrameTest,
-    testing::Values(
-        // 2017-04-01 04:17:58.123 UTC = 1491020278123 ms = 0x0000015B27BBE96B
-        TimeFrameCase{"ReceptionTime", std::string("\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 8), "2017/04/01 04:17:58.123 UTC"},
-        // 2000-01-01 00:00:00.000 = 946684800000 ms = 0x000000DC6ACFAC00
-        TimeFrameCase{"FirstDayOf2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAC\x00", 8), "2000/01/01 00:00:00.000 UTC"},
-        // one millisecond before: outside 2000-2099, the time is emptied
-        TimeFrameCase{"Before2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAB\xFF", 8), "before"},
-        // 1970, a station without a clock
-        TimeFrameCase{"Zero", std::string(8, '\0'), "before"},
-        // 2100-01-01 00:00:00.000 = 4102444800000 ms = 0x000003BB2CC3D800
-        TimeFrameCase{"Year2100", std::string("\x00\x00\x03\xBB\x2C\xC3\xD8\x00", 8), "before"},
-        TimeFrameCase{"SevenBytes", std::string("\x00\x01\x5B\x27\xBB\xE9\x6B", 7), "before"},
-        TimeFrameCase{"NineBytes", std::string("\x00\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 9), "before"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, TimeFrameTest,
+                         testing::Values(
+                             // 2017-04-01 04:17:58.123 UTC = 1491020278123 ms = 0x0000015B27BBE96B
+                             TimeFrameCase{"ReceptionTime", std::string("\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 8),
+                                           "2017/04/01 04:17:58.123 UTC"},
+                             // 2000-01-01 00:00:00.000 = 946684800000 ms = 0x000000DC6ACFAC00
+                             TimeFrameCase{"FirstDayOf2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAC\x00", 8),
+                                           "2000/01/01 00:00:00.000 UTC"},
+                             // one millisecond before: outside 2000-2099, the time is emptied
+                             TimeFrameCase{"Before2000", std::string("\x00\x00\x00\xDC\x6A\xCF\xAB\xFF", 8), "before"},
+                             // 1970, a station without a clock
+                             TimeFrameCase{"Zero", std::string(8, '\0'), "before"},
+                             // 2100-01-01 00:00:00.000 = 4102444800000 ms = 0x000003BB2CC3D800
+                             TimeFrameCase{"Year2100", std::string("\x00\x00\x03\xBB\x2C\xC3\xD8\x00", 8), "before"},
+                             TimeFrameCase{"SevenBytes", std::string("\x00\x01\x5B\x27\xBB\xE9\x6B", 7), "before"},
+                             TimeFrameCase{"NineBytes", std::string("\x00\x00\x00\x01\x5B\x27\xBB\xE9\x6B", 9),
+                                           "before"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeFrame, SetsStateLineAndKeepsThePredictedPosition) {
     Reader r;
@@ -404,15 +445,16 @@ TEST(TimeFrame, SetsStateLineAndKeepsThePredictedPosition) {
     EXPECT_EQ(r.ws.StateLine, "2017/04/01 04:17:58.123 UTC");
     ASSERT_EQ(r.ws.SatPositionList.count(), 1);
     EXPECT_EQ(r.ws.SatPositionList.at(0),
-              "2017/04/01 04:17:58.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0" "E");
+              "2017/04/01 04:17:58.123 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+              "E");
 }
 
 // Eight bytes are a time whatever they spell: 2017-04-10 00:47:17.312 holds
 // "UTC", and the frames after it are read.
 TEST(TimeFrame, EightBytesHoldingUtcAreATime) {
     Reader r;
-    r.read(F + M(std::string("\x00\x00\x01\x5B\x55\x54\x43\x40", 8)) + F + F +
-           D("T#123,745,032,156,170,121,00000000") + F);
+    r.read(F + M(std::string("\x00\x00\x01\x5B\x55\x54\x43\x40", 8)) + F + F + D("T#123,745,032,156,170,121,00000000") +
+           F);
     EXPECT_TRUE(r.platform.messages.empty());
     EXPECT_EQ(r.ws.StateLine, "2017/04/10 00:47:17.312 UTC");
     ASSERT_EQ(r.ws.HealthCount(), 1);

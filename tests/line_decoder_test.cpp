@@ -34,8 +34,7 @@ TEST_P(TimeStampTest, SetsCurrentTimeFromTheLinesStamp) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeStampTest,
                          testing::Values(TimeCase{"20170517212301,PSAT>APRSON:x", "2017/05/17 21:23:01 UTC"},
-                                         TimeCase{"2017051721", "2017/05/17 21:: UTC"},
-                                         TimeCase{"20", "20// :: UTC"},
+                                         TimeCase{"2017051721", "2017/05/17 21:: UTC"}, TimeCase{"20", "20// :: UTC"},
                                          TimeCase{"PSAT>APRSON:x", ""}, TimeCase{"", ""},
                                          TimeCase{" 20170517212301", ""}));
 
@@ -81,19 +80,19 @@ TEST_P(NoIGateTest, AddsNoIGate) {
     EXPECT_EQ(ws.RawLineList.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoIGateTest,
-    testing::Values(NoIGateCase{"NoColon", "PSAT>APRSON,ARISS,qAR,DB0XYZ"},
-                    NoIGateCase{"ColonBeforeMarker", "PSAT>CQ:msg APRSON,ARISS,qAR,DB0XYZ"},
-                    NoIGateCase{"ApoffColonBeforeMarker", "PSAT>CQ:msg APOFF,ARISS,qAR,DB0XYZ"},
-                    NoIGateCase{"ThreePieces", "PSAT>APRSON,ARISS,qAR:x"},
-                    NoIGateCase{"EmptyFourthPiece", "PSAT>APRSON,ARISS,qAR,:x"},
-                    NoIGateCase{"LineBuiltFromKissFrame", "20170517212301,PSAT>APRSON,KISS:hello"},
-                    // A frame as heard on the air: digipeater aliases are no IGates.
-                    NoIGateCase{"RfPathOfThreeDigipeaters", "PSAT>APRSON,ARISS,WIDE1-1,WIDE2-1*:x"},
-                    NoIGateCase{"QConstructOfFourCharacters", "PSAT>APRSON,ARISS,qARX,DB0XYZ:x"},
-                    NoIGateCase{"QConstructWithADigit", "PSAT>APRSON,ARISS,qA1,DB0XYZ:x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoIGateTest,
+                         testing::Values(NoIGateCase{"NoColon", "PSAT>APRSON,ARISS,qAR,DB0XYZ"},
+                                         NoIGateCase{"ColonBeforeMarker", "PSAT>CQ:msg APRSON,ARISS,qAR,DB0XYZ"},
+                                         NoIGateCase{"ApoffColonBeforeMarker", "PSAT>CQ:msg APOFF,ARISS,qAR,DB0XYZ"},
+                                         NoIGateCase{"ThreePieces", "PSAT>APRSON,ARISS,qAR:x"},
+                                         NoIGateCase{"EmptyFourthPiece", "PSAT>APRSON,ARISS,qAR,:x"},
+                                         NoIGateCase{"LineBuiltFromKissFrame", "20170517212301,PSAT>APRSON,KISS:hello"},
+                                         // A frame as heard on the air: digipeater aliases are no IGates.
+                                         NoIGateCase{"RfPathOfThreeDigipeaters",
+                                                     "PSAT>APRSON,ARISS,WIDE1-1,WIDE2-1*:x"},
+                                         NoIGateCase{"QConstructOfFourCharacters", "PSAT>APRSON,ARISS,qARX,DB0XYZ:x"},
+                                         NoIGateCase{"QConstructWithADigit", "PSAT>APRSON,ARISS,qA1,DB0XYZ:x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Olo, AppendsTimeAndMessageToTheLog) {
     Workspace ws;
@@ -116,8 +115,7 @@ TEST(PositionReport, WithoutCpuFrameTakesOrbitAndMinuteFromTheLineStart) {
     Workspace ws;
     Decode(ws, "20170517212301,W3ADO>APRS:!3859.11N/07629.19W-W3ADO W3ADO");
     ASSERT_EQ(ws.PositionReportList.count(), 1);
-    EXPECT_EQ(ws.PositionReportList.at(0),
-              "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO  W3ADO  | 0170 | 51");
+    EXPECT_EQ(ws.PositionReportList.at(0), "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO  W3ADO  | 0170 | 51");
 }
 
 TEST(Bulletins, EachMarkerReplacesItsOwnBulletin) {

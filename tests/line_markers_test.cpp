@@ -32,17 +32,17 @@ LineMarkers Reference(std::string_view line) {
 }
 
 void ExpectSame(const LineMarkers& got, const LineMarkers& want, const std::string& line) {
-    const std::size_t LineMarkers::*fields[] = {
-        &LineMarkers::aprson, &LineMarkers::apoff, &LineMarkers::newOlo, &LineMarkers::colonBang,
-        &LineMarkers::firstColon, &LineMarkers::w3ado5, &LineMarkers::psat, &LineMarkers::psat1,
-        &LineMarkers::upperS, &LineMarkers::lowerS, &LineMarkers::upperT};
+    const std::size_t LineMarkers::*fields[] = {&LineMarkers::aprson,    &LineMarkers::apoff,      &LineMarkers::newOlo,
+                                                &LineMarkers::colonBang, &LineMarkers::firstColon, &LineMarkers::w3ado5,
+                                                &LineMarkers::psat,      &LineMarkers::psat1,      &LineMarkers::upperS,
+                                                &LineMarkers::lowerS,    &LineMarkers::upperT};
     for (const auto f : fields) EXPECT_EQ(got.*f, want.*f) << line;
     for (int n = 0; n < 3; ++n) EXPECT_EQ(got.bln[n], want.bln[n]) << line;
 }
 
 TEST(LineMarkers, FindsEveryMarkerWhereverItStands) {
-    const char* const pieces[] = {"APRSON", "APOFF", "new OLO", ":!", ":", "W3ADO-5", "PSAT", "PSAT-1", "BLN0",
-                                  "BLN1",   "BLN2",  "BLN3",    "S#", "s#", "T#", "AP",  "PS",     "W3ADO",  "#"};
+    const char* const pieces[] = {"APRSON", "APOFF", "new OLO", ":!", ":",  "W3ADO-5", "PSAT", "PSAT-1", "BLN0", "BLN1",
+                                  "BLN2",   "BLN3",  "S#",      "s#", "T#", "AP",      "PS",   "W3ADO",  "#"};
     std::mt19937 rng(2017);
     for (int round = 0; round < 3000; ++round) {
         std::string line(rng() % 80, 'x');

@@ -59,7 +59,9 @@ TEST(LiveSession, FramesDecodeWithTheirHeaderAndTimeOfArrival) {
 
 TEST(LiveSession, EveryCutOfTheStreamGivesTheSameRecords) {
     const std::string stream = KissData(PsatHealth(1)) + KissData(PsatCpu()) + KissData(PsatPsk()) +
-                               KissData(UiFrame("PSAT", "APRSON", {"ARISS"}, "T#555,829,072,934,825,409,0001\xC0\xDB" "00"));
+                               KissData(UiFrame("PSAT", "APRSON", {"ARISS"},
+                                                "T#555,829,072,934,825,409,0001\xC0\xDB"
+                                                "00"));
     Live whole;
     whole.session.feed(stream);
     const std::vector<std::string> expected = AllRecords(whole.ws);
@@ -117,9 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {KissData(PsatHealth(1)) + "\xC0" + std::string(300, '\0'), std::string(300, 'x'),
                     "\xC0" + KissData(PsatHealth(2))},
                    {T(1), T(2)}},
-        StreamCase{"UnreadableAddressFieldSkipped",
-                   {KissData(std::string(30, '\x40')) + KissData(PsatHealth(1))},
-                   {T(1)}}),
+        StreamCase{
+            "UnreadableAddressFieldSkipped", {KissData(std::string(30, '\x40')) + KissData(PsatHealth(1))}, {T(1)}}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 TEST(LiveSession, ConnectionLostMidFrameDropsThePartialFrame) {
@@ -204,7 +205,10 @@ TEST(LiveRecording, ReadsBackToTheSameRecordsAndTimesAndStartsANewFileAfterMidni
     live.session.setRecording(&recording);
     // Escapes in the frame, a CPU and a PSK frame, a port nibble, and a
     // frame one millisecond before midnight and one at midnight.
-    live.session.feed(KissData(UiFrame("PSAT", "APRSON", {"ARISS"}, "T#555,829,072,934,825,409,0001\xC0\xDB" "00")) + KissData(PsatCpu(), 2));
+    live.session.feed(KissData(UiFrame("PSAT", "APRSON", {"ARISS"},
+                                       "T#555,829,072,934,825,409,0001\xC0\xDB"
+                                       "00")) +
+                      KissData(PsatCpu(), 2));
     live.now += 1500;
     live.session.feed(KissData(PsatPsk()) + KissData(PsatHealth(1)));
     live.now = 1495065599999;
@@ -214,7 +218,9 @@ TEST(LiveRecording, ReadsBackToTheSameRecordsAndTimesAndStartsANewFileAfterMidni
 
     const std::string first = dir.file("psat_live_20170517.kss");
     const std::string second = dir.file("psat_live_20170518.kss");
-    EXPECT_TRUE(ReadAll(first).starts_with("\xC0\x09" "2017/05/17 21:23:00.123 UTC;;;;;\xC0\xC0\x00"s));
+    EXPECT_TRUE(
+        ReadAll(first).starts_with("\xC0\x09"
+                                   "2017/05/17 21:23:00.123 UTC;;;;;\xC0\xC0\x00"s));
 
     Workspace back;
     RecordingPlatform platform(&back);

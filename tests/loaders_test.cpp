@@ -50,12 +50,11 @@ class KissDialogPathsTest : public testing::TestWithParam<DialogCase> {};
 TEST_P(KissDialogPathsTest, JoinsFolderAndNames) { EXPECT_EQ(KissDialogPaths(GetParam().names), GetParam().paths); }
 
 using namespace std::string_literals;
-INSTANTIATE_TEST_SUITE_P(Cases, KissDialogPathsTest,
-                         testing::Values(DialogCase{"", {""}}, DialogCase{"/logs/a.kss", {"/logs/a.kss"}},
-                                         DialogCase{"/logs\0c.kss\0a.kss\0B.kss"s,
-                                                    {"/logs/c.kss", "/logs/a.kss", "/logs/B.kss"}},
-                                         DialogCase{"/logs\0a.kss\0\0"s, {"/logs/a.kss"}},
-                                         DialogCase{"/\0a.kss"s, {"/a.kss"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KissDialogPathsTest,
+    testing::Values(DialogCase{"", {""}}, DialogCase{"/logs/a.kss", {"/logs/a.kss"}},
+                    DialogCase{"/logs\0c.kss\0a.kss\0B.kss"s, {"/logs/c.kss", "/logs/a.kss", "/logs/B.kss"}},
+                    DialogCase{"/logs\0a.kss\0\0"s, {"/logs/a.kss"}}, DialogCase{"/\0a.kss"s, {"/a.kss"}}));
 
 TEST(KissBatch, ReadsFilesInAlphabeticalOrderIgnoringCase) {
     Loader l;
@@ -164,7 +163,8 @@ TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
         l.platform.textResult = path;
         OpenTextFile(l.ws, l.platform);
         ASSERT_EQ(l.platform.messages.size(), 1u) << path;
-        EXPECT_EQ(l.platform.messages[0].text.rfind("The following error with " + path + " occured: \r\nError # ", 0), 0u);
+        EXPECT_EQ(l.platform.messages[0].text.rfind("The following error with " + path + " occured: \r\nError # ", 0),
+                  0u);
         EXPECT_EQ(l.platform.messages[0].title, "Open Error");
         EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
         EXPECT_EQ(l.ws.HealthCount() + l.ws.CpuCount() + l.ws.PskCount(), 3);
@@ -241,20 +241,21 @@ TEST_P(ForEachLineTest, LinesEndAtLfCrOrCrLf) {
     EXPECT_EQ(lines, c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ForEachLineTest,
-    testing::Combine(testing::Values(LinesCase{"CrLfAtEnd", "L1\r\nL2\r\n", {"L1", "L2"}},
-                                     LinesCase{"NoLineEndAtEnd", "L1\r\nL2", {"L1", "L2"}},
-                                     LinesCase{"Lf", "L1\nL2\n", {"L1", "L2"}},
-                                     LinesCase{"LoneCr", "L1\rL2", {"L1", "L2"}},
-                                     LinesCase{"LfCrIsTwoLineEnds", "L1\n\rL2", {"L1", "", "L2"}},
-                                     LinesCase{"EmptyLines", "\r\n\nL3\r\r\n", {"", "", "L3", ""}},
-                                     LinesCase{"Empty", "", {}},
-                                     LinesCase{"Windows1252", "\xD8\xB0\r\n", {"\xD8\xB0"}}),
-                     testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_Block" + std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ForEachLineTest,
+                         testing::Combine(testing::Values(LinesCase{"CrLfAtEnd", "L1\r\nL2\r\n", {"L1", "L2"}},
+                                                          LinesCase{"NoLineEndAtEnd", "L1\r\nL2", {"L1", "L2"}},
+                                                          LinesCase{"Lf", "L1\nL2\n", {"L1", "L2"}},
+                                                          LinesCase{"LoneCr", "L1\rL2", {"L1", "L2"}},
+                                                          LinesCase{"LfCrIsTwoLineEnds", "L1\n\rL2", {"L1", "", "L2"}},
+                                                          LinesCase{"EmptyLines", "\r\n\nL3\r\r\n", {"", "", "L3", ""}},
+                                                          LinesCase{"Empty", "", {}},
+                                                          LinesCase{"Windows1252", "\xD8\xB0\r\n", {"\xD8\xB0"}}),
+                                          testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                                          std::size_t{1} << 20)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Block" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // ---- Paste box ----
 
@@ -278,7 +279,7 @@ TEST(LoadPastedText, EveryChangeDecodesTheWholeBoxAgain) {
     LoadPastedText(l.ws, l.platform, kHealth);
     EXPECT_EQ(l.ws.HealthCount(), 1);
     EXPECT_EQ(l.ws.RawLineList.count(), 1);  // the box's text once
-    LoadPastedText(l.ws, l.platform, "");  // the double click empties the box
+    LoadPastedText(l.ws, l.platform, "");    // the double click empties the box
     EXPECT_EQ(l.ws.HealthCount(), 0);
     EXPECT_EQ(l.ws.RawLineList.count(), 0);
     EXPECT_EQ(l.ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 0");
@@ -331,20 +332,21 @@ TEST_P(TimeSpanTest, RunsFromTheEarliestToTheLatestStamp) {
     EXPECT_EQ(ws.TimeSpanText, GetParam().span);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeSpanTest,
-    testing::Values(SpanCase{"None", {}, "// -> //"},
-                    SpanCase{"InOrder", {"20170517212301,PSAT>APRSON:a", "20170601080000,PSAT>APRSON:b"},
-                             "2017/05/17 -> 2017/06/01"},
-                    SpanCase{"EarlierArchiveLoadedSecond",
-                             {"20170517212301,PSAT>APRSON:a", "20170401080000,PSAT>APRSON:b"},
-                             "2017/04/01 -> 2017/05/17"},
-                    SpanCase{"LinesWithoutAStampPassedOver",
-                             {"PSAT>APRSON:a", "2017051721230,PSAT>APRSON:short", "2017O517212301,x APRSON",
-                              "20170517212301,PSAT>APRSON:b", "19990101000000 APRSON"},
-                             "2017/05/17 -> 2017/05/17"},
-                    SpanCase{"NoLineWithAStamp", {"PSAT>APRSON:a"}, "// -> //"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TimeSpanTest,
+                         testing::Values(SpanCase{"None", {}, "// -> //"},
+                                         SpanCase{"InOrder",
+                                                  {"20170517212301,PSAT>APRSON:a", "20170601080000,PSAT>APRSON:b"},
+                                                  "2017/05/17 -> 2017/06/01"},
+                                         SpanCase{"EarlierArchiveLoadedSecond",
+                                                  {"20170517212301,PSAT>APRSON:a", "20170401080000,PSAT>APRSON:b"},
+                                                  "2017/04/01 -> 2017/05/17"},
+                                         SpanCase{"LinesWithoutAStampPassedOver",
+                                                  {"PSAT>APRSON:a", "2017051721230,PSAT>APRSON:short",
+                                                   "2017O517212301,x APRSON", "20170517212301,PSAT>APRSON:b",
+                                                   "19990101000000 APRSON"},
+                                                  "2017/05/17 -> 2017/05/17"},
+                                         SpanCase{"NoLineWithAStamp", {"PSAT>APRSON:a"}, "// -> //"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Raw lines added after a time span was composed are looked at too.
 TEST(UpdateTimeSpan, FollowsLinesAddedLater) {

@@ -58,12 +58,15 @@ const char* WriterName(Writer w) { return w == Writer::Json ? "Json" : w == Writ
 WriteResult Write(Writer writer, const TempDir& dir, const std::string& target) {
     switch (writer) {
     case Writer::Json: {
-        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--json", target, "--text", "log.txt"}, {.folder = dir.path()});
-        const ProgramRun expected = RunProgram(KAVRELL_CLI, {"--quiet", "--json", "-", "--text", "log.txt"}, {.folder = dir.path()});
+        const ProgramRun r =
+            RunProgram(KAVRELL_CLI, {"--quiet", "--json", target, "--text", "log.txt"}, {.folder = dir.path()});
+        const ProgramRun expected =
+            RunProgram(KAVRELL_CLI, {"--quiet", "--json", "-", "--text", "log.txt"}, {.folder = dir.path()});
         return {r.status == 0, r.err, expected.out};
     }
     case Writer::Out: {
-        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--out", "out", "--text", "log.txt"}, {.folder = dir.path()});
+        const ProgramRun r =
+            RunProgram(KAVRELL_CLI, {"--quiet", "--out", "out", "--text", "log.txt"}, {.folder = dir.path()});
         return {r.status == 0, r.err, "DB0XYZ\r\n"};
     }
     case Writer::Snapshot: {
@@ -153,64 +156,65 @@ void ExpectFailure(const TempDir&, const std::string& target, const WriteResult&
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TargetTest,
-    testing::Combine(
-        testing::Values(
-            TargetCase{"FifoWithAReader",
-                       [](const TempDir& d) {
-                           ::mkfifo(d.file("out/igates.txt").c_str(), 0644);
-                           return std::string("out/igates.txt");
-                       },
-                       [](const TempDir& d, const std::string&, const WriteResult& r) {
-                           EXPECT_TRUE(r.written) << r.message;
-                           EXPECT_EQ(r.message, r.expected);  // the reader got it all
-                           EXPECT_TRUE(fs::is_fifo(d.file("out/igates.txt")));
-                       }},
-            TargetCase{"LinkToAFile",
-                       [](const TempDir& d) {
-                           d.write("elsewhere/file.txt", "earlier");
-                           fs::create_symlink("../elsewhere/file.txt", d.file("out/igates.txt"));
-                           return std::string("out/igates.txt");
-                       },
-                       [](const TempDir& d, const std::string&, const WriteResult& r) {
-                           EXPECT_TRUE(r.written) << r.message;
-                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
-                           EXPECT_EQ(fs::read_symlink(d.file("out/igates.txt")), "../elsewhere/file.txt");
-                           EXPECT_EQ(ReadAll(d.file("elsewhere/file.txt")), r.expected);
-                       }},
-            TargetCase{"LinkToAFolder",
-                       [](const TempDir& d) {
-                           fs::create_symlink("../elsewhere", d.file("out/igates.txt"));
-                           return std::string("out/igates.txt");
-                       },
-                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
-                           ExpectFailure(d, target, r, "Is a directory");
-                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
-                           EXPECT_TRUE(fs::is_empty(d.file("elsewhere")));
-                       }},
-            TargetCase{"DanglingLink",
-                       [](const TempDir& d) {
-                           fs::create_symlink("../elsewhere/missing.txt", d.file("out/igates.txt"));
-                           return std::string("out/igates.txt");
-                       },
-                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
-                           ExpectFailure(d, target, r, "No such file or directory");
-                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
-                           EXPECT_FALSE(fs::exists(d.file("elsewhere/missing.txt")));
-                       }},
-            // The exports reach the device through a link in their folder.
-            TargetCase{"DevNull",
-                       [](const TempDir& d) {
-                           const std::string device = NullDevice(d);
-                           fs::create_symlink(device, d.file("out/igates.txt"));
-                           return device;
-                       },
-                       [](const TempDir& d, const std::string& target, const WriteResult& r) {
-                           EXPECT_TRUE(r.written) << r.message;
-                           EXPECT_TRUE(fs::is_character_file(target));
-                           EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
-                       },
-                       true}),
-        testing::Values(Writer::Json, Writer::Out, Writer::Snapshot)),
+    testing::Combine(testing::Values(TargetCase{"FifoWithAReader",
+                                                [](const TempDir& d) {
+                                                    ::mkfifo(d.file("out/igates.txt").c_str(), 0644);
+                                                    return std::string("out/igates.txt");
+                                                },
+                                                [](const TempDir& d, const std::string&, const WriteResult& r) {
+                                                    EXPECT_TRUE(r.written) << r.message;
+                                                    EXPECT_EQ(r.message, r.expected);  // the reader got it all
+                                                    EXPECT_TRUE(fs::is_fifo(d.file("out/igates.txt")));
+                                                }},
+                                     TargetCase{"LinkToAFile",
+                                                [](const TempDir& d) {
+                                                    d.write("elsewhere/file.txt", "earlier");
+                                                    fs::create_symlink("../elsewhere/file.txt",
+                                                                       d.file("out/igates.txt"));
+                                                    return std::string("out/igates.txt");
+                                                },
+                                                [](const TempDir& d, const std::string&, const WriteResult& r) {
+                                                    EXPECT_TRUE(r.written) << r.message;
+                                                    EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                                                    EXPECT_EQ(fs::read_symlink(d.file("out/igates.txt")),
+                                                              "../elsewhere/file.txt");
+                                                    EXPECT_EQ(ReadAll(d.file("elsewhere/file.txt")), r.expected);
+                                                }},
+                                     TargetCase{"LinkToAFolder",
+                                                [](const TempDir& d) {
+                                                    fs::create_symlink("../elsewhere", d.file("out/igates.txt"));
+                                                    return std::string("out/igates.txt");
+                                                },
+                                                [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                                                    ExpectFailure(d, target, r, "Is a directory");
+                                                    EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                                                    EXPECT_TRUE(fs::is_empty(d.file("elsewhere")));
+                                                }},
+                                     TargetCase{"DanglingLink",
+                                                [](const TempDir& d) {
+                                                    fs::create_symlink("../elsewhere/missing.txt",
+                                                                       d.file("out/igates.txt"));
+                                                    return std::string("out/igates.txt");
+                                                },
+                                                [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                                                    ExpectFailure(d, target, r, "No such file or directory");
+                                                    EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                                                    EXPECT_FALSE(fs::exists(d.file("elsewhere/missing.txt")));
+                                                }},
+                                     // The exports reach the device through a link in their folder.
+                                     TargetCase{"DevNull",
+                                                [](const TempDir& d) {
+                                                    const std::string device = NullDevice(d);
+                                                    fs::create_symlink(device, d.file("out/igates.txt"));
+                                                    return device;
+                                                },
+                                                [](const TempDir& d, const std::string& target, const WriteResult& r) {
+                                                    EXPECT_TRUE(r.written) << r.message;
+                                                    EXPECT_TRUE(fs::is_character_file(target));
+                                                    EXPECT_TRUE(IsLink(d.file("out/igates.txt")));
+                                                },
+                                                true}),
+                     testing::Values(Writer::Json, Writer::Out, Writer::Snapshot)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + WriterName(std::get<1>(info.param));
     });
@@ -269,19 +273,24 @@ TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
         const char* redirect;  // where the shell appends that descriptor
     };
     const Case cases[] = {
-        {"--json", "/dev/stdout", ">>run.log"},        {"--json", "/dev/fd/1", ">>run.log"},
-        {"--json", "/proc/self/fd/1", ">>run.log"},    {"--json", "/dev/stderr", "2>>run.log"},
-        {"--json", "/dev/fd/3", "3>>run.log"},         {"--jsonl", "/dev/stdout", ">>run.log"},
-        {"--jsonl", "/proc/self/fd/3", "3>>run.log"},  {"--json", "/proc/thread-self/fd/1", ">>run.log"},
-        {"--json", "/dev/fd/../fd/1", ">>run.log"},   {"--csv", "/dev/./stdout", ">>run.log"},
+        {"--json", "/dev/stdout", ">>run.log"},
+        {"--json", "/dev/fd/1", ">>run.log"},
+        {"--json", "/proc/self/fd/1", ">>run.log"},
+        {"--json", "/dev/stderr", "2>>run.log"},
+        {"--json", "/dev/fd/3", "3>>run.log"},
+        {"--jsonl", "/dev/stdout", ">>run.log"},
+        {"--jsonl", "/proc/self/fd/3", "3>>run.log"},
+        {"--json", "/proc/thread-self/fd/1", ">>run.log"},
+        {"--json", "/dev/fd/../fd/1", ">>run.log"},
+        {"--csv", "/dev/./stdout", ">>run.log"},
         {"--json", "/proc/self/../self/fd/1", ">>run.log"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("log.txt", kHealth);
         dir.write("run.log", "OLD\n");
-        const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt " + c.option + " " +
-                                    c.path + " " + c.redirect;
+        const std::string command =
+            std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt " + c.option + " " + c.path + " " + c.redirect;
         const ProgramRun r = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
         const std::string log = ReadAll(dir.file("run.log"));
         EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
@@ -306,12 +315,14 @@ TEST(OutputFile, DescriptorPathsAreWrittenThroughTheirDescriptor) {
     // A descriptor that is not open is a failure, not a file.
     TempDir dir;
     dir.write("log.txt", kHealth);
-    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--text", "log.txt", "--json", "/dev/fd/200"}, {.folder = dir.path()});
+    const ProgramRun r =
+        RunProgram(KAVRELL_CLI, {"--quiet", "--text", "log.txt", "--json", "/dev/fd/200"}, {.folder = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("/dev/fd/200 could not be written: Bad file descriptor"), std::string::npos) << r.err;
     // Nor is one the program opened itself: descriptor 3, left closed by the
     // caller, is the number the JSON-lines file gets.
-    const std::string command = std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt --jsonl lines --json /dev/fd/3 3<&-";
+    const std::string command =
+        std::string("'") + KAVRELL_CLI + "' --quiet --text log.txt --jsonl lines --json /dev/fd/3 3<&-";
     const ProgramRun closed = RunProgram("/bin/sh", {"-c", command}, {.folder = dir.path()});
     EXPECT_EQ(closed.status, 1);
     EXPECT_NE(closed.err.find("/dev/fd/3 could not be written: Bad file descriptor"), std::string::npos) << closed.err;
@@ -332,9 +343,10 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
         if (root) {
             ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
         }
-        const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--json", "priv.json", "--text", "log.txt"}, {.folder = dir.path()});
+        const ProgramRun r =
+            RunProgram(KAVRELL_CLI, {"--quiet", "--json", "priv.json", "--text", "log.txt"}, {.folder = dir.path()});
         ASSERT_EQ(r.status, 0) << r.err;
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
         if (root) {
@@ -347,7 +359,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
     const mode_t mask = ::umask(027);
     EXPECT_EQ(WriteFileAtomically(dir.file("new.txt"), "new"), "");
     ::umask(mask);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t{0640});
 }
@@ -410,7 +422,7 @@ TEST(OutputFile, AReplacedFileKeepsItsAccessControlListAndAttributes) {
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_EQ(AclText(target), before);
     EXPECT_NE(before.find("user:1234:rw-"), std::string::npos) << before;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t{0660});  // the group bits show the mask, as before
     if (attributes) {

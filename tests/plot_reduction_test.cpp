@@ -93,9 +93,11 @@ TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
         const double lo = from + c * width, hi = lo + width;
         double dataMin = 1e9, dataMax = -1e9, drawnMin = 1e9, drawnMax = -1e9;
         for (std::size_t i = 0; i < t.size(); ++i)
-            if (kStart + t[i] >= lo && kStart + t[i] < hi) dataMin = std::min(dataMin, volts[i]), dataMax = std::max(dataMax, volts[i]);
+            if (kStart + t[i] >= lo && kStart + t[i] < hi)
+                dataMin = std::min(dataMin, volts[i]), dataMax = std::max(dataMax, volts[i]);
         for (std::size_t i = 0; i < s.times.size(); ++i)
-            if (s.times[i] >= lo && s.times[i] < hi) drawnMin = std::min(drawnMin, s.values[i]), drawnMax = std::max(drawnMax, s.values[i]);
+            if (s.times[i] >= lo && s.times[i] < hi)
+                drawnMin = std::min(drawnMin, s.values[i]), drawnMax = std::max(drawnMax, s.values[i]);
         ASSERT_EQ(drawnMin, dataMin) << c;
         ASSERT_EQ(drawnMax, dataMax) << c;
     }

@@ -140,7 +140,9 @@ struct SkipCase {
     std::string first;  // "N: reason" of "line N: reason"
 };
 
-const std::string kOutsideText = "the time is outside 2000\xE2\x80\x93" "2099";
+const std::string kOutsideText =
+    "the time is outside 2000\xE2\x80\x93"
+    "2099";
 const std::string kNotALeapSecondText = "the time is at second 60 other than 23:59:60 on 30 June or 31 December";
 
 class SkipTest : public testing::TestWithParam<SkipCase> {};
@@ -182,26 +184,29 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"Year1970", Line("1970-01-01 00:00:05", kRealFrame) + kGood, 1, "1: " + kOutsideText},
         SkipCase{"Year1999", kGood + "\n" + Line("1999-12-31 23:59:59", kRealFrame), 1, "2: " + kOutsideText},
         SkipCase{"Year9999", Line("9999-01-01 00:00:00", kRealFrame) + kGood, 1, "1: " + kOutsideText},
-        SkipCase{"JsonYear2100",
-                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2100-01-01T00:00:00Z", "frame": ")" + kRealFrame + "\"}]",
-                 1, "2: " + kOutsideText},
-        SkipCase{"EndsInAddressField", kGood + "\n\n" + Line("2017-04-01 04:17:58", "82A0A4A69E9C60A0A6") +
-                                           Line("2017-04-01 04:17:58", std::string(200, 'A')),
+        SkipCase{
+            "JsonYear2100",
+            "[" + kGoodObject + ",\n" + R"({"timestamp": "2100-01-01T00:00:00Z", "frame": ")" + kRealFrame + "\"}]", 1,
+            "2: " + kOutsideText},
+        SkipCase{"EndsInAddressField",
+                 kGood + "\n\n" + Line("2017-04-01 04:17:58", "82A0A4A69E9C60A0A6") +
+                     Line("2017-04-01 04:17:58", std::string(200, 'A')),
                  2, "3: the frame ends inside its address field"},
         SkipCase{"NoEndOfAddressField", Line("2017-04-01 04:17:58", std::string(160, '8')) + kGood, 1,
                  "1: the address field has no end within 10 addresses"},
-        SkipCase{"JsonWithoutFrame",
-                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2017-04-01T04:17:58Z", "decoded": {"frame": "x"}})" + "]",
-                 1, "2: the object has no \"frame\" text"},
+        SkipCase{
+            "JsonWithoutFrame",
+            "[" + kGoodObject + ",\n" + R"({"timestamp": "2017-04-01T04:17:58Z", "decoded": {"frame": "x"}})" + "]", 1,
+            "2: the object has no \"frame\" text"},
         SkipCase{"JsonFrameNotText",
                  "[\n" + kGoodObject + ",\n{\"timestamp\": \"2017-04-01T04:17:58Z\", \"frame\": 12}]", 1,
                  "3: the object has no \"frame\" text"},
         // Second 60 is a leap second, at 23:59 on 30 June or 31 December only.
         SkipCase{"Second60", kGood + "\n" + Line("2017-04-01 04:17:60", kRealFrame), 1, "2: " + kNotALeapSecondText},
-        SkipCase{"JsonSecond60OnTheDayBefore",
-                 "[" + kGoodObject + ",\n" + R"({"timestamp": "2016-12-30T23:59:60Z", "frame": ")" + kRealFrame +
-                     "\"}]",
-                 1, "2: " + kNotALeapSecondText},
+        SkipCase{
+            "JsonSecond60OnTheDayBefore",
+            "[" + kGoodObject + ",\n" + R"({"timestamp": "2016-12-30T23:59:60Z", "frame": ")" + kRealFrame + "\"}]", 1,
+            "2: " + kNotALeapSecondText},
         SkipCase{"Second61", Line("2016-12-31 23:59:61", kRealFrame) + kGood, 1,
                  "1: the time is not of the form YYYY-MM-DD hh:mm:ss"},
         SkipCase{"JsonBadTime",
@@ -214,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"LineOf64KiB", kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65516, 'A')), 1,
                  "2: the address field has no end within 10 addresses"},
         SkipCase{"LineLongerThan64KiB",
-                 std::string(70000, ' ') + "\n" + kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65517, 'A')), 1,
-                 "3: the line is longer than 64 KiB"}),
+                 std::string(70000, ' ') + "\n" + kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65517, 'A')),
+                 1, "3: the line is longer than 64 KiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An object of the API's answer, heard `second` seconds after 04:00:00,
@@ -244,7 +249,9 @@ struct JsonCase {
     std::string message;  // "FILE" stands for the path; empty: no message
 };
 
-const std::string kLatin1 = "M\xFC" "ller";  // "Müller" saved as Windows-1252
+const std::string kLatin1 =
+    "M\xFC"
+    "ller";  // "Müller" saved as Windows-1252
 // 10,000 levels of objects and arrays.
 std::string Deep() {
     std::string text;
@@ -287,8 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {4, ApiObject(4, R"("x": [1e999, {"y": 1e-999}], )")},
                             {5, ApiObject(5, R"("x": 1e999, )")}}),
                  5, ""},
-        JsonCase{"DeepNestingInAnUnusedMember",
-                 Answer(3, {{2, ApiObject(2, "\"decoded\": " + Deep() + ", ")}}), 3, ""},
+        JsonCase{"DeepNestingInAnUnusedMember", Answer(3, {{2, ApiObject(2, "\"decoded\": " + Deep() + ", ")}}), 3, ""},
         // Quotes, backslashes and brackets within texts are no structure.
         JsonCase{"BracketsAndEscapesInUnusedTexts",
                  Answer(2, {{1, ApiObject(1, R"("observer": "a \"]}\" \\", "tle": ["}", {"k": "]\\\"["}], )")}}), 2,
@@ -302,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Answer(3, {{2, R"({"timestamp": "April 1st", "frame": ")" + kRealFrame + "\"}"}}), 2,
                  "1 entry of FILE could not be read and was skipped. Line 3: the time is not of the form "
                  "YYYY-MM-DD hh:mm:ss."},
-        JsonCase{"BadFrameHexInOneEntry",
-                 Answer(3, {{3, R"({"timestamp": "2017-04-01T04:00:03Z", "frame": "82AG"})"}}), 2,
+        JsonCase{"BadFrameHexInOneEntry", Answer(3, {{3, R"({"timestamp": "2017-04-01T04:00:03Z", "frame": "82AG"})"}}),
+                 2,
                  "1 entry of FILE could not be read and was skipped. Line 4: the frame holds a character that is not "
                  "a hex digit."},
         JsonCase{"InvalidBytesInTheFrame",
@@ -311,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 entry of FILE could not be read and was skipped. Line 2: the \"frame\" text holds a byte that is "
                  "not UTF-8."},
         JsonCase{"InvalidByteInTheTimestamp",
-                 Answer(2, {{2, R"({"timestamp": "2017-04-01T04:00:02)" "\xB0" R"(Z", "frame": "82"})"}}), 1,
+                 Answer(2, {{2, R"({"timestamp": "2017-04-01T04:00:02)"
+                                "\xB0"
+                                R"(Z", "frame": "82"})"}}),
+                 1,
                  "1 entry of FILE could not be read and was skipped. Line 3: the \"timestamp\" text holds a byte that "
                  "is not UTF-8."},
         JsonCase{"BadEscapeInTheTimestamp",
@@ -322,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Answer(2, {{1, "{\"timestamp\": \"2017-04-01T04:00:01Z\", \"frame\": \"" + kRealFrame + "\t\"}"}}), 1,
                  "1 entry of FILE could not be read and was skipped. Line 2: the \"frame\" text holds a control "
                  "character that is not escaped."},
-        JsonCase{"MemberWithoutAName",
-                 Answer(2, {{1, R"({"timestamp": "2017-04-01T04:00:01Z", "frame": "82", 5})"}}), 1,
+        JsonCase{"MemberWithoutAName", Answer(2, {{1, R"({"timestamp": "2017-04-01T04:00:01Z", "frame": "82", 5})"}}),
+                 1,
                  "1 entry of FILE could not be read and was skipped. Line 2: the object is not of the form "
                  "{\"name\": value, \xE2\x80\xA6}."},
         JsonCase{"NestedTooDeep",
@@ -430,8 +439,8 @@ TEST(SatnogsArchive, MemoryStaysSmallWhateverTheFileHolds) {
         {"JsonLongText", "[" + kGoodObject + R"(, {"frame": ")", 'A', "\"}]", 1, 1,
          "the JSON text holds a value longer than 64 KiB"},
         // Members the decoder does not use are passed over unstored.
-        {"JsonLongUnusedText", "[" + kGoodObject + R"(, {"observer": ")", 'A', "\", " + kGoodObject.substr(1) + "]",
-         2, 0, ""},
+        {"JsonLongUnusedText", "[" + kGoodObject + R"(, {"observer": ")", 'A', "\", " + kGoodObject.substr(1) + "]", 2,
+         0, ""},
         {"JsonDeepNesting", "[" + kGoodObject + R"(, {"x": )", '[', "", 1, 0, ""},
     };
     for (const Case& c : cases) {

@@ -102,8 +102,9 @@ TEST_P(SettingsFileTest, OnlyASmallRegularFileIsRead) {
     const Settings s = reading.get();
     EXPECT_EQ(s.ImagePath, dir.string() + "/");
     EXPECT_EQ(s.SnapshotButtonVisible, GetParam().screenshot);
-    const std::string expected =
-        *GetParam().warning ? (dir / "conf.ini").string() + " " + GetParam().warning + "; the settings keep their defaults\n" : "";
+    const std::string expected = *GetParam().warning ? (dir / "conf.ini").string() + " " + GetParam().warning +
+                                                           "; the settings keep their defaults\n"
+                                                     : "";
     EXPECT_EQ(warnings.str(), expected);
     std::filesystem::remove_all(dir);
 }
@@ -111,14 +112,15 @@ TEST_P(SettingsFileTest, OnlyASmallRegularFileIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileTest,
     ::testing::Values(
-        SettingsFileCase{"Fifo", [](const auto& d) { ::mkfifo((d / "conf.ini").c_str(), 0644); }, "is not a regular file",
-                         true},
+        SettingsFileCase{"Fifo", [](const auto& d) { ::mkfifo((d / "conf.ini").c_str(), 0644); },
+                         "is not a regular file", true},
         SettingsFileCase{"LinkToDevZero",
                          [](const auto& d) { std::filesystem::create_symlink("/dev/zero", d / "conf.ini"); },
                          "is not a regular file", true},
         SettingsFileCase{"LargerThan1MiB",
                          [](const auto& d) {
-                             std::ofstream(d / "conf.ini") << "SCREENSHOT = NO\n" << std::string(kMaxSettingsBytes, '#');
+                             std::ofstream(d / "conf.ini") << "SCREENSHOT = NO\n"
+                                                           << std::string(kMaxSettingsBytes, '#');
                          },
                          "is larger than 1 MiB", true},
         SettingsFileCase{"Of1MiB",
@@ -143,8 +145,8 @@ TEST(Snapshot, StatusReplacesEveryLowerCaseBmp) {
 
 TEST(Snapshot, ConverterGetsThePathAsOneArgument) {
     const std::string path = "/home/my pics/a;b \"c\"/psat_01012026.bmp";
-    const std::vector<std::string> expected = {"-out", "png", "-transpcolor", "240", "240", "240",
-                                               "-colors", "256", "-quiet", "-D", path};
+    const std::vector<std::string> expected = {"-out",    "png", "-transpcolor", "240", "240", "240",
+                                               "-colors", "256", "-quiet",       "-D",  path};
     EXPECT_EQ(ConverterArguments(path), expected);
 }
 

@@ -147,7 +147,7 @@ struct ProgramRun {
 enum class StandardOutput { File, Full, Closed };
 
 struct ProgramOptions {
-    std::string folder;               // the working folder; stdout and stderr are kept there
+    std::string folder;  // the working folder; stdout and stderr are kept there
     rlim_t fileSizeLimit = RLIM_INFINITY;
     rlim_t addressSpaceLimit = RLIM_INFINITY;  // RLIMIT_AS: allocations beyond it fail
     StandardOutput standardOutput = StandardOutput::File;

@@ -339,9 +339,9 @@ TEST(TidyCsv, CommandLineWritesItToStandardOutputOrAFile) {
     EXPECT_EQ(out.out, TidyCsvText(ws, {}));
     EXPECT_NE(out.err.find("T: "), std::string::npos);  // the summary goes aside
 
-    const ProgramRun file =
-        RunProgram(KAVRELL_CLI, {"-q", "--text", log, "--csv", dir.file("t.csv"), "--merge-repeats", "--decimal-mark", ","},
-                   {.folder = dir.path()});
+    const ProgramRun file = RunProgram(
+        KAVRELL_CLI, {"-q", "--text", log, "--csv", dir.file("t.csv"), "--merge-repeats", "--decimal-mark", ","},
+        {.folder = dir.path()});
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(ReadAll(dir.file("t.csv")), TidyCsvText(ws, {.mergeRepeats = true}));  // "." whatever the mark
 

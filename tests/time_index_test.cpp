@@ -146,12 +146,12 @@ TimeIndex BuiltLive(const RecordStore& store) {
 
 TEST(MergeRule, AFrameHeardAgainAfterItsWindowStartsATransmissionThatTakesItsOwnRepeats) {
     RecordStore store(ChannelGroup::Health);
-    Fill(store, {{"2017/05/20 14:00:00 UTC", kFrame},    // 1: a transmission
-                 {"2017/05/20 14:00:31 UTC", kFrame},    // 2: 31 s later, a new one
-                 {"2017/05/20 14:00:45 UTC", kFrame},    // 3: a repeat of 2, not of 1
-                 {"2017/05/20 14:01:01 UTC", kFrame},    // 4: 30 s after 2, a repeat of it
-                 {"2017/05/20 14:01:02 UTC", kFrame},    // 5: 31 s after 2, new
-                 {"2017/05/20 14:01:02 UTC", "T#9"}});   // 6: another frame at the same time
+    Fill(store, {{"2017/05/20 14:00:00 UTC", kFrame},   // 1: a transmission
+                 {"2017/05/20 14:00:31 UTC", kFrame},   // 2: 31 s later, a new one
+                 {"2017/05/20 14:00:45 UTC", kFrame},   // 3: a repeat of 2, not of 1
+                 {"2017/05/20 14:01:01 UTC", kFrame},   // 4: 30 s after 2, a repeat of it
+                 {"2017/05/20 14:01:02 UTC", kFrame},   // 5: 31 s after 2, new
+                 {"2017/05/20 14:01:02 UTC", "T#9"}});  // 6: another frame at the same time
     TimeIndex index;
     index.rebuild(store, true);
     EXPECT_EQ(Summary(index), (std::vector<std::string>{"1x1", "2x3", "5x1", "6x1"}));

@@ -79,12 +79,12 @@ TEST(TwoPartLoad, TextCutFollowsTheFirstLfFromTheMiddle) {
         std::optional<std::uint64_t> cut;
     };
     const std::vector<Case> cases = {
-        {"aaaa\nbbbb\ncccc\n", 10},     // middle 7: LF at 9
-        {"aaaa\nbbbb", 5},              // the middle is the LF
-        {"aaa\nbbb\n", {}},             // the first LF from the middle ends the file
-        {"aaaa\r\nbbbb\r\ncccc", 12},   // CR LF: after its LF
-        {"aaaa\rbbbb\rcccc\r", {}},     // CR only: no LF, one pass
-        {"abcdefgh\n", {}},             // the only LF ends the file
+        {"aaaa\nbbbb\ncccc\n", 10},    // middle 7: LF at 9
+        {"aaaa\nbbbb", 5},             // the middle is the LF
+        {"aaa\nbbb\n", {}},            // the first LF from the middle ends the file
+        {"aaaa\r\nbbbb\r\ncccc", 12},  // CR LF: after its LF
+        {"aaaa\rbbbb\rcccc\r", {}},    // CR only: no LF, one pass
+        {"abcdefgh\n", {}},            // the only LF ends the file
         {"x", {}},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,9 @@ TEST(TwoPartLoad, TextLogGivesWhatOnePassGivesWhereverTheCutFalls) {
 TEST(TwoPartLoad, KissCutOpensOnlyFullMetadataFrames) {
     TempDir dir;
     const std::string F = "\xC0";
-    const std::string kMeta = "\x09" "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E;40.00N";
+    const std::string kMeta =
+        "\x09"
+        "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E;40.00N";
     const std::string pad(600, 'x');  // bytes before the first FEND: the middle lies in them
     struct Case {
         std::string afterMiddle;
@@ -125,11 +127,19 @@ TEST(TwoPartLoad, KissCutOpensOnlyFullMetadataFrames) {
     };
     const std::vector<Case> cases = {
         {F + kMeta + F, true},
-        {F + "\x09" "2017/05/17 21:30:00.000;1;2;3;10.00E;40.00N" + F, false},  // no "UTC"
-        {F + "\x09" "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E" + F, false},     // five fields
-        {F + kMeta, false},                                                      // not closed
-        {F + kMeta + "\xDB" + F, true},                                          // FESC FEND closes
-        {F + "\x09" + std::string(520, 'U') + "TC;;;;;" + F, false},             // longer than 511
+        {F +
+             "\x09"
+             "2017/05/17 21:30:00.000;1;2;3;10.00E;40.00N" +
+             F,
+         false},  // no "UTC"
+        {F +
+             "\x09"
+             "2017/05/17 21:30:00.000 UTC;1;2;3;10.00E" +
+             F,
+         false},                                                      // five fields
+        {F + kMeta, false},                                           // not closed
+        {F + kMeta + "\xDB" + F, true},                               // FESC FEND closes
+        {F + "\x09" + std::string(520, 'U') + "TC;;;;;" + F, false},  // longer than 511
         {F + std::string(1, '\0') + "data" + F + kMeta + F, true},
     };
     for (const Case& c : cases) {
@@ -237,13 +247,16 @@ const auto kAnotherTextLog = [](const std::string& opened) -> std::optional<std:
     return other;
 };
 const auto kEmpty = [](const std::string&) -> std::optional<std::string> { return std::string(); };
-const auto kShorter = [](const std::string& opened) -> std::optional<std::string> { return opened.substr(0, opened.size() / 3); };
+const auto kShorter = [](const std::string& opened) -> std::optional<std::string> {
+    return opened.substr(0, opened.size() / 3);
+};
 const auto kDeleted = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplacedWhileLoadingTest,
-    testing::Values(ReplacedCase{"TextByAnotherLog", false, kAnotherTextLog}, ReplacedCase{"TextByEmptyFile", false, kEmpty},
-                    ReplacedCase{"TextByShorterFile", false, kShorter}, ReplacedCase{"TextDeleted", false, kDeleted},
-                    ReplacedCase{"KissByAnotherLog", true, kAnotherLog}, ReplacedCase{"KissByEmptyFile", true, kEmpty},
-                    ReplacedCase{"KissByShorterFile", true, kShorter}, ReplacedCase{"KissDeleted", true, kDeleted}),
+    testing::Values(ReplacedCase{"TextByAnotherLog", false, kAnotherTextLog},
+                    ReplacedCase{"TextByEmptyFile", false, kEmpty}, ReplacedCase{"TextByShorterFile", false, kShorter},
+                    ReplacedCase{"TextDeleted", false, kDeleted}, ReplacedCase{"KissByAnotherLog", true, kAnotherLog},
+                    ReplacedCase{"KissByEmptyFile", true, kEmpty}, ReplacedCase{"KissByShorterFile", true, kShorter},
+                    ReplacedCase{"KissDeleted", true, kDeleted}),
     [](const auto& info) { return std::string(info.param.name); });

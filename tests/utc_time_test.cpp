@@ -21,33 +21,32 @@ TEST(RecordTime, ReadsSecondsAndMilliseconds) {
 }
 
 TEST(RecordTime, TextsWithoutAValidTimeHaveNone) {
-    for (const char* t : {"", "2017/05/ : : UTC", "2017/02/29 10:00:00 UTC", "2017/05/20 24:00:00 UTC",
-                          "2017/05/20 14:00:07", "2017/05/20 14:00:07 UTCX", "ESAT;12.3E;45.6N",
-                          "2017/05/20 14:00:07.5 UTC",
-                          // Second 60 away from a leap second.
-                          "2017/05/20 14:00:60 UTC", "2016/12/30 23:59:60 UTC", "2016/12/31 23:58:60 UTC",
-                          "2016/12/31 22:59:60 UTC", "2016/07/31 23:59:60 UTC", "2016/06/30 23:59:61 UTC"})
+    for (const char* t :
+         {"", "2017/05/ : : UTC", "2017/02/29 10:00:00 UTC", "2017/05/20 24:00:00 UTC", "2017/05/20 14:00:07",
+          "2017/05/20 14:00:07 UTCX", "ESAT;12.3E;45.6N", "2017/05/20 14:00:07.5 UTC",
+          // Second 60 away from a leap second.
+          "2017/05/20 14:00:60 UTC", "2016/12/30 23:59:60 UTC", "2016/12/31 23:58:60 UTC", "2016/12/31 22:59:60 UTC",
+          "2016/07/31 23:59:60 UTC", "2016/06/30 23:59:61 UTC"})
         EXPECT_FALSE(RecordTimeSeconds(t).has_value()) << t;
 }
 
 TEST(RecordTime, TheReaderOfRecordsInOrderReadsAsEachTextAlone) {
-    const char* const texts[] = {"2017/05/20 14:00:07 UTC",     "2017/05/20 14:00:59 UTC", "2017/05/20 14:00:60 UTC",
-                                 "2017/05/20 14:00:6x UTC",     "2017/05/20 14:00:08.500 UTC",
-                                 "2017/05/20 14:00:09 UTC",     "2017/05/20 14:00:09 UTCX", "",
-                                 "2017/05/20 14:00:10 UTC",     "2017/05/20 14:01:10 UTC", "2017/05/21 14:01:10 UTC",
-                                 "2017/05/20 14:00:1",          "2017/05/20 14:00:11 UTC",
+    const char* const texts[] = {"2017/05/20 14:00:07 UTC", "2017/05/20 14:00:59 UTC", "2017/05/20 14:00:60 UTC",
+                                 "2017/05/20 14:00:6x UTC", "2017/05/20 14:00:08.500 UTC", "2017/05/20 14:00:09 UTC",
+                                 "2017/05/20 14:00:09 UTCX", "", "2017/05/20 14:00:10 UTC", "2017/05/20 14:01:10 UTC",
+                                 "2017/05/21 14:01:10 UTC", "2017/05/20 14:00:1", "2017/05/20 14:00:11 UTC",
                                  // A leap second within a minute read before, then that minute again.
-                                 "2016/12/31 23:59:58 UTC",     "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC",
+                                 "2016/12/31 23:59:58 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC",
                                  "2016/12/31 23:59:60.250 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC"};
     RecordTimeReader reader;
     for (const char* t : texts) EXPECT_EQ(reader.read(t), RecordTimeSeconds(t)) << t;
 }
 
 struct LeapSecondCase {
-    const char* text;     // a record's time text
-    const char* before;   // the latest time of the second before
-    const char* after;    // the start of the next day
-    const char* iso;      // as the tidy CSV writes it
+    const char* text;    // a record's time text
+    const char* before;  // the latest time of the second before
+    const char* after;   // the start of the next day
+    const char* iso;     // as the tidy CSV writes it
 };
 
 class LeapSecond : public testing::TestWithParam<LeapSecondCase> {};
@@ -73,20 +72,18 @@ TEST_P(LeapSecond, SortsAtTheEndOfItsMinuteAndIsWrittenAs60) {
     EXPECT_LE(*typed.seconds, *t);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Days, LeapSecond,
-    testing::Values(
-        LeapSecondCase{"2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59.999 UTC", "2017/01/01 00:00:00 UTC",
-                       "2016-12-31T23:59:60Z"},
-        LeapSecondCase{"2015/06/30 23:59:60 UTC", "2015/06/30 23:59:59.999 UTC", "2015/07/01 00:00:00 UTC",
-                       "2015-06-30T23:59:60Z"},
-        LeapSecondCase{"2016/12/31 23:59:60.999 UTC", "2016/12/31 23:59:60.998 UTC", "2017/01/01 00:00:00 UTC",
-                       "2016-12-31T23:59:60.999Z"},
-        LeapSecondCase{"2016/12/31 23:59:60.500 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:60.501 UTC",
-                       "2016-12-31T23:59:60.500Z"},
-        // Not a day UTC has had one on, but one of the two days it may.
-        LeapSecondCase{"2099/06/30 23:59:60 UTC", "2099/06/30 23:59:59 UTC", "2099/07/01 00:00:00 UTC",
-                       "2099-06-30T23:59:60Z"}));
+INSTANTIATE_TEST_SUITE_P(Days, LeapSecond,
+                         testing::Values(LeapSecondCase{"2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59.999 UTC",
+                                                        "2017/01/01 00:00:00 UTC", "2016-12-31T23:59:60Z"},
+                                         LeapSecondCase{"2015/06/30 23:59:60 UTC", "2015/06/30 23:59:59.999 UTC",
+                                                        "2015/07/01 00:00:00 UTC", "2015-06-30T23:59:60Z"},
+                                         LeapSecondCase{"2016/12/31 23:59:60.999 UTC", "2016/12/31 23:59:60.998 UTC",
+                                                        "2017/01/01 00:00:00 UTC", "2016-12-31T23:59:60.999Z"},
+                                         LeapSecondCase{"2016/12/31 23:59:60.500 UTC", "2016/12/31 23:59:60 UTC",
+                                                        "2016/12/31 23:59:60.501 UTC", "2016-12-31T23:59:60.500Z"},
+                                         // Not a day UTC has had one on, but one of the two days it may.
+                                         LeapSecondCase{"2099/06/30 23:59:60 UTC", "2099/06/30 23:59:59 UTC",
+                                                        "2099/07/01 00:00:00 UTC", "2099-06-30T23:59:60Z"}));
 
 TEST(IsoText, ATimeJustBeforeADayWithoutALeapSecondIsNoLeapSecond) {
     // 2017-05-20 23:59:59 plus 1 - 2^-11 s: the place a leap second's number
@@ -135,24 +132,23 @@ TEST_P(BadTypedTime, NamesTheTextAndWhatIsWrong) {
     EXPECT_EQ(p.error, "\"" + std::string(GetParam().text) + "\" is not a UTC time (" + GetParam().reason + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mistakes, BadTypedTime,
-    testing::Values(BadTimeCase{"", "nothing given; for example 2017-05-20 14:00"},
-                    BadTimeCase{"yesterday", "the date must be written YYYY-MM-DD"},
-                    BadTimeCase{"20.05.2017", "the date must be written YYYY-MM-DD"},
-                    BadTimeCase{"2017-05/20", "the date must be written YYYY-MM-DD"},
-                    BadTimeCase{"2017-13-01", "month 13 is not 1 to 12"},
-                    BadTimeCase{"2017-02-29", "day 29 is not in 2017-02"},
-                    BadTimeCase{"1900-02-29", "day 29 is not in 1900-02"},
-                    BadTimeCase{"2017-05-20 24:00", "hour 24 is not 0 to 23"},
-                    BadTimeCase{"2017-05-20 14:60", "minute 60 is not 0 to 59"},
-                    BadTimeCase{"2017-05-20 14:00:60", kNoLeapSecond},
-                    BadTimeCase{"2016-12-30 23:59:60", kNoLeapSecond},
-                    BadTimeCase{"2016-12-31 23:59:61", "second 61 is not 0 to 59"},
-                    BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
-                    BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
-                    BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
-                    BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"}));
+INSTANTIATE_TEST_SUITE_P(Mistakes, BadTypedTime,
+                         testing::Values(BadTimeCase{"", "nothing given; for example 2017-05-20 14:00"},
+                                         BadTimeCase{"yesterday", "the date must be written YYYY-MM-DD"},
+                                         BadTimeCase{"20.05.2017", "the date must be written YYYY-MM-DD"},
+                                         BadTimeCase{"2017-05/20", "the date must be written YYYY-MM-DD"},
+                                         BadTimeCase{"2017-13-01", "month 13 is not 1 to 12"},
+                                         BadTimeCase{"2017-02-29", "day 29 is not in 2017-02"},
+                                         BadTimeCase{"1900-02-29", "day 29 is not in 1900-02"},
+                                         BadTimeCase{"2017-05-20 24:00", "hour 24 is not 0 to 23"},
+                                         BadTimeCase{"2017-05-20 14:60", "minute 60 is not 0 to 59"},
+                                         BadTimeCase{"2017-05-20 14:00:60", kNoLeapSecond},
+                                         BadTimeCase{"2016-12-30 23:59:60", kNoLeapSecond},
+                                         BadTimeCase{"2016-12-31 23:59:61", "second 61 is not 0 to 59"},
+                                         BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
+                                         BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
+                                         BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
+                                         BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"}));
 
 TEST(IsoText, WritesUtcWithMillisecondsOnlyWhenPresent) {
     EXPECT_EQ(IsoUtcText(kMay20 + 14 * 3600 + 7), "2017-05-20T14:00:07Z");
@@ -195,15 +191,14 @@ TEST_P(GoToRecordInput, FindsTheRecordOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, GoToRecordInput,
-    testing::Values(LookupCase{"3", 3, ""}, LookupCase{" 4 ", 4, ""},
-                    LookupCase{"2017-05-20 14:04", 1, ""}, LookupCase{"2017-05-20 14:06", 2, ""},
-                    LookupCase{"2017-05-20T14:21:00Z", 4, ""}, LookupCase{"2017-05-19", 1, ""},
-                    LookupCase{"2030-01-01 00:00", 4, ""},
-                    LookupCase{"0", 0, "Record 0 is not 1 to 4"},
-                    LookupCase{"5", 0, "Record 5 is not 1 to 4"},
+    testing::Values(LookupCase{"3", 3, ""}, LookupCase{" 4 ", 4, ""}, LookupCase{"2017-05-20 14:04", 1, ""},
+                    LookupCase{"2017-05-20 14:06", 2, ""}, LookupCase{"2017-05-20T14:21:00Z", 4, ""},
+                    LookupCase{"2017-05-19", 1, ""}, LookupCase{"2030-01-01 00:00", 4, ""},
+                    LookupCase{"0", 0, "Record 0 is not 1 to 4"}, LookupCase{"5", 0, "Record 5 is not 1 to 4"},
                     LookupCase{"99999999999999999999", 0, "Record 99999999999999999999 is not 1 to 4"},
                     LookupCase{"-1", 0, "\"-1\" is not a UTC time (the date must be written YYYY-MM-DD)"},
-                    LookupCase{"2017-05-32 14:00", 0, "\"2017-05-32 14:00\" is not a UTC time (day 32 is not in 2017-05)"}));
+                    LookupCase{"2017-05-32 14:00", 0,
+                               "\"2017-05-32 14:00\" is not a UTC time (day 32 is not in 2017-05)"}));
 
 TEST(GoToRecordInput, ATimeInAGroupWithoutTimesIsRefused) {
     RecordStore store(ChannelGroup::Psk);

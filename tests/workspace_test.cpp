@@ -33,24 +33,20 @@ using G = ChannelGroup;
 using F = DisplayFormat;
 INSTANTIATE_TEST_SUITE_P(
     AllChannels, ChannelTableTest,
-    testing::Values(ChannelCase{0, G::Health, "frame number", " ", F::Plain},
-                    ChannelCase{1, G::Health, "Battery Volts", "V", F::Fixed2},
-                    ChannelCase{2, G::Health, "System Curr", "mA", F::Fixed2},
-                    ChannelCase{3, G::Health, "Temp -Z", "C", F::Fixed1},
-                    ChannelCase{4, G::Health, "Temp +Z", "C", F::Fixed1},
-                    ChannelCase{5, G::Health, "Temp core", "C", F::Fixed1},
-                    ChannelCase{6, G::Cpu, "Orbit Number", "", F::Plain},
-                    ChannelCase{7, G::Cpu, "Minute", "", F::Plain}, ChannelCase{8, G::Cpu, "Coil cmd", "", F::Plain},
-                    ChannelCase{9, G::Cpu, "Orbits left", "", F::Plain},
-                    ChannelCase{10, G::Cpu, "WOD rate", "", F::Plain}, ChannelCase{11, G::Cpu, "POSITS", "", F::Plain},
-                    ChannelCase{12, G::Cpu, "safe pow ecl.", "", F::Plain},
-                    ChannelCase{13, G::Cpu, "CMD RX", "", F::Plain}, ChannelCase{14, G::Spare, "Dummy", "C", F::None},
-                    ChannelCase{15, G::Psk, "frame number", "", F::Plain},
-                    ChannelCase{16, G::Psk, "PSK detection", "%", F::Plain},
-                    ChannelCase{17, G::Psk, "AGC operation", "dBm", F::Fixed1},
-                    ChannelCase{18, G::Psk, "Supply Volts", "V", F::Fixed1},
-                    ChannelCase{19, G::Psk, "PA Curr", "mA", F::Fixed1},
-                    ChannelCase{20, G::Psk, "PA Temp", "C", F::Fixed1}),
+    testing::Values(
+        ChannelCase{0, G::Health, "frame number", " ", F::Plain},
+        ChannelCase{1, G::Health, "Battery Volts", "V", F::Fixed2},
+        ChannelCase{2, G::Health, "System Curr", "mA", F::Fixed2}, ChannelCase{3, G::Health, "Temp -Z", "C", F::Fixed1},
+        ChannelCase{4, G::Health, "Temp +Z", "C", F::Fixed1}, ChannelCase{5, G::Health, "Temp core", "C", F::Fixed1},
+        ChannelCase{6, G::Cpu, "Orbit Number", "", F::Plain}, ChannelCase{7, G::Cpu, "Minute", "", F::Plain},
+        ChannelCase{8, G::Cpu, "Coil cmd", "", F::Plain}, ChannelCase{9, G::Cpu, "Orbits left", "", F::Plain},
+        ChannelCase{10, G::Cpu, "WOD rate", "", F::Plain}, ChannelCase{11, G::Cpu, "POSITS", "", F::Plain},
+        ChannelCase{12, G::Cpu, "safe pow ecl.", "", F::Plain}, ChannelCase{13, G::Cpu, "CMD RX", "", F::Plain},
+        ChannelCase{14, G::Spare, "Dummy", "C", F::None}, ChannelCase{15, G::Psk, "frame number", "", F::Plain},
+        ChannelCase{16, G::Psk, "PSK detection", "%", F::Plain},
+        ChannelCase{17, G::Psk, "AGC operation", "dBm", F::Fixed1},
+        ChannelCase{18, G::Psk, "Supply Volts", "V", F::Fixed1}, ChannelCase{19, G::Psk, "PA Curr", "mA", F::Fixed1},
+        ChannelCase{20, G::Psk, "PA Temp", "C", F::Fixed1}),
     [](const testing::TestParamInfo<ChannelCase>& info) { return "Channel" + std::to_string(info.param.number); });
 
 TEST(ChannelTable, GroupsSpanTheirChannels) {
@@ -268,12 +264,15 @@ TEST(TextList, KeepsArrivalOrderAndReadsEmptyOutside) {
 // Entries taken out from the end or the middle, across the list's blocks and
 // the runs an appended list brings; the list then grows on as before.
 TEST(TextList, EraseKeepsTheOtherEntriesAndTheListGrowsOn) {
-    const auto text = [](int i) { return "entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x'); };
+    const auto text = [](int i) {
+        return "entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+    };
     struct Case {
         int from;
         int n;
     };
-    for (const Case c : {Case{1500, 500}, Case{64, 1936}, Case{0, 2000}, Case{700, 100}, Case{1999, 1}, Case{1200, 5}}) {
+    for (const Case c :
+         {Case{1500, 500}, Case{64, 1936}, Case{0, 2000}, Case{700, 100}, Case{1999, 1}, Case{1200, 5}}) {
         TextList list;
         std::vector<std::string> model;
         for (int i = 0; i < 1000; ++i) list.append(text(i)), model.push_back(text(i));
@@ -287,7 +286,8 @@ TEST(TextList, EraseKeepsTheOtherEntriesAndTheListGrowsOn) {
         EXPECT_EQ(list.erasures(), erasures + 1);
         for (int i = 0; i < 300; ++i) list.append(text(5000 + i)), model.push_back(text(5000 + i));
         ASSERT_EQ(list.count(), static_cast<int>(model.size())) << c.from;
-        for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.at(i), model[static_cast<std::size_t>(i)]) << c.from << " " << i;
+        for (int i = 0; i < list.count(); ++i)
+            ASSERT_EQ(list.at(i), model[static_cast<std::size_t>(i)]) << c.from << " " << i;
     }
 }
 

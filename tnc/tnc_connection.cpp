@@ -76,9 +76,8 @@ TncConnection::TncConnection(QObject* parent) : QObject(parent) {
         connectNow();
     });
     m_connectTimeout.setSingleShot(true);
-    connect(&m_connectTimeout, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("no answer within ") + secondsText(kConnectTimeoutMs));
-    });
+    connect(&m_connectTimeout, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("no answer within ") + secondsText(kConnectTimeoutMs)); });
     m_tick.setInterval(1000);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &TncConnection::showWaiting);

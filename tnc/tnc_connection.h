@@ -85,9 +85,9 @@ private:
     QIODevice* m_device = nullptr;
     QTimer m_retry;
     QTimer m_connectTimeout;
-    QTimer m_tick;        // the countdown while waiting
-    QString m_failure;    // what ended the last try, while waiting
-    QTime m_retryAt;      // local time of the next try
+    QTimer m_tick;      // the countdown while waiting
+    QString m_failure;  // what ended the last try, while waiting
+    QTime m_retryAt;    // local time of the next try
     bool m_countdown = false;
     int m_firstDelayMs = 5000;
     int m_longestDelayMs = 60000;

@@ -188,7 +188,11 @@ void Chart::changed() {
     if (m_renderPending) return;
     m_renderPending = true;
     QMetaObject::invokeMethod(
-        this, [this] { if (m_renderPending) render(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (m_renderPending) render();
+        },
+        Qt::QueuedConnection);
 }
 
 void Chart::layOut() {

@@ -57,7 +57,9 @@ const QString kStartHint =
 // load ends, also when it ends through "Exit".
 class BusyWhileLoading {
 public:
-    explicit BusyWhileLoading(QWidget* window) : m_window(window) { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    explicit BusyWhileLoading(QWidget* window) : m_window(window) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
     ~BusyWhileLoading() {
         QGuiApplication::restoreOverrideCursor();
         m_window->setWindowTitle(kTitle);
@@ -72,7 +74,9 @@ private:
 }  // namespace
 
 Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
-    : QMainWindow(parent), m_ws(ws), m_platform(platform),
+    : QMainWindow(parent),
+      m_ws(ws),
+      m_platform(platform),
       m_exportFolder(ExportFolderFor(QCoreApplication::applicationDirPath())) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
@@ -89,7 +93,8 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     buildControls();
     m_browser = new RecordBrowser(m_ws, m_browserControls, this);
     m_views = std::make_unique<WorkspaceViews>(m_ws, m_viewControls);
-    m_live = new LiveInput(m_ws, *m_browser, [this] { m_views->sync(); }, this);
+    m_live = new LiveInput(
+        m_ws, *m_browser, [this] { m_views->sync(); }, this);
     connectEvents();
     // The design's size: the menu bar above the client area.
     m_designSize = QSize(m_clientArea->width(), menuBar()->sizeHint().height() + m_clientArea->height());
@@ -277,7 +282,8 @@ void Form1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Loaded once the drop has returned, so the program the files came from
     // is not kept waiting for the load.
-    QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, files] { OpenFiles(files); }, Qt::QueuedConnection);
 }
 
 void Form1::LoadPastedText() {

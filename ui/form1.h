@@ -126,12 +126,12 @@ private:
     qint64 m_refreshMs = 0;
     bool m_refreshPending = false;
 
-    QWidget* m_clientArea = nullptr;     // the window's design, in a scroll area
+    QWidget* m_clientArea = nullptr;  // the window's design, in a scroll area
     QSize m_designSize;
     QPlainTextEdit* m_pasteBox = nullptr;  // Text1
     BrowserControls m_browserControls;
     WorkspaceViewControls m_viewControls;
-    Chart* m_deviationChart = nullptr;  // MSChart3
+    Chart* m_deviationChart = nullptr;    // MSChart3
     QRadioButton* m_latitude = nullptr;   // Option1
     QRadioButton* m_longitude = nullptr;  // Option2
     QPushButton* m_snapshot = nullptr;    // Command1

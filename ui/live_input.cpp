@@ -21,8 +21,9 @@ constexpr int kTimeSpanIntervalMs = 1000;
 }  // namespace
 
 LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()> changed, QObject* parent)
-    : QObject(parent), m_ws(ws), m_browser(browser), m_changed(std::move(changed)),
-      m_session(ws, [this] { return m_clock(); }) {
+    : QObject(parent), m_ws(ws), m_browser(browser), m_changed(std::move(changed)), m_session(ws, [this] {
+          return m_clock();
+      }) {
     m_historyTimer.setSingleShot(true);
     m_historyTimer.setInterval(kHistoryIntervalMs);
     connect(&m_historyTimer, &QTimer::timeout, this, [this] { m_browser.AppendHistory(); });
@@ -39,8 +40,7 @@ LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()
     // An unattended station's window shows when the next try comes.
     m_tnc.setCountdown(true);
     connect(&m_tnc, &TncConnection::received, this, &LiveInput::received);
-    connect(&m_tnc, &TncConnection::statusChanged, this,
-            [this](const QString& text) { setStatus(ToCp1252(text)); });
+    connect(&m_tnc, &TncConnection::statusChanged, this, [this](const QString& text) { setStatus(ToCp1252(text)); });
 }
 
 LiveInput::~LiveInput() { m_session.setRecording(nullptr); }
@@ -48,9 +48,8 @@ LiveInput::~LiveInput() { m_session.setRecording(nullptr); }
 void LiveInput::connectTo(const TncTarget& target, const std::string& recordingFolder) {
     m_recording.emplace(LiveRecording::Daily(recordingFolder));
     // Shown once in the status line; decoding goes on.
-    m_session.setRecording(&*m_recording, [this](const std::string& error) {
-        setStatus("Cannot write the recording " + error);
-    });
+    m_session.setRecording(&*m_recording,
+                           [this](const std::string& error) { setStatus("Cannot write the recording " + error); });
     m_tnc.open(target);
 }
 
@@ -67,7 +66,8 @@ void LiveInput::showConnected() {
     std::string status = ToCp1252(m_tnc.status());
     if (m_recording) {
         const QByteArray path = QByteArray::fromStdString(m_recording->pathFor(m_clock()));
-        status += ", recording into " + QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath()).toStdString();
+        status += ", recording into " +
+                  QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath()).toStdString();
     }
     setStatus(status);
 }

@@ -18,7 +18,8 @@ OpenedFiles SortOpenedFiles(const std::vector<std::string>& paths) {
         std::error_code e;
         std::filesystem::path absolute = std::filesystem::absolute(p, e);
         const std::string path = e ? p : absolute.lexically_normal().string();
-        const bool kiss = path.size() >= 4 && CompareIgnoringCase(std::string_view(path).substr(path.size() - 4), ".kss") == 0;
+        const bool kiss =
+            path.size() >= 4 && CompareIgnoringCase(std::string_view(path).substr(path.size() - 4), ".kss") == 0;
         (kiss ? files.kiss : files.text).push_back(path);
     }
     return files;

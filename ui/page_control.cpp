@@ -26,7 +26,6 @@ QWidget* PageControl::addPage(const QString& caption, const QString& objectName)
     return page;
 }
 
-
 void PageControl::setCurrentIndex(int index) { m_tabs->setCurrentIndex(index); }
 
 void PageControl::resizeEvent(QResizeEvent* event) {

@@ -81,7 +81,8 @@ void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv) {
 void AddPlotOptions(QCommandLineParser& parser) {
     parser.addOption({kPlot, QStringLiteral("Draw these channels (captions, comma-separated) without a window."),
                       QStringLiteral("CHANNELS")});
-    parser.addOption({kPlotFile, QStringLiteral("Write the plots to FILE (.png, .svg or .pdf)."), QStringLiteral("FILE")});
+    parser.addOption(
+        {kPlotFile, QStringLiteral("Write the plots to FILE (.png, .svg or .pdf)."), QStringLiteral("FILE")});
     parser.addOption({kFrom, QStringLiteral("Plot from this UTC time (2017-05-20 14:00)."), QStringLiteral("TIME")});
     parser.addOption({kTo, QStringLiteral("Plot to this UTC time."), QStringLiteral("TIME")});
     parser.addOption({kSize, QStringLiteral("Picture size in pixels (default 1200x800)."), QStringLiteral("WxH")});
@@ -111,7 +112,8 @@ ChannelChoice ChannelsNamed(const std::string& names) {
             }
             if (found < 0 || shared) {
                 const std::string what = found < 0 ? "Unknown channel" : "Ambiguous channel";
-                return {{}, what + " \"" + std::string(TrimText(rest.substr(0, comma))) + "\". Channels: " + channelList()};
+                return {{},
+                        what + " \"" + std::string(TrimText(rest.substr(0, comma))) + "\". Channels: " + channelList()};
             }
             if (std::find(choice.channels.begin(), choice.channels.end(), found) == choice.channels.end())
                 choice.channels.push_back(found);

@@ -124,8 +124,10 @@ void PlotStack::setTickFormat() {
     if (m_plots.empty()) return;
     const QString first = QString::fromStdString(IsoUtcText(std::floor(m_conductor.from())).substr(0, 10));
     const QString last = QString::fromStdString(IsoUtcText(std::floor(m_conductor.to())).substr(0, 10));
-    m_plots.back().rect->axis(QCPAxis::atBottom)->setLabel(
-        first == last ? QStringLiteral("UTC, %1").arg(first) : QStringLiteral("UTC, %1 to %2").arg(first, last));
+    m_plots.back()
+        .rect->axis(QCPAxis::atBottom)
+        ->setLabel(first == last ? QStringLiteral("UTC, %1").arg(first)
+                                 : QStringLiteral("UTC, %1 to %2").arg(first, last));
 }
 
 void PlotStack::indexesChanged() {

@@ -56,7 +56,7 @@ PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent,
         if (!ok || parts.size() != 2) return QSize();
         const QSize size(parts[0].trimmed().toInt(), parts[1].trimmed().toInt());
         return size.width() >= 50 && size.height() >= 50 && size.width() <= 20000 && size.height() <= 20000 ? size
-                                                                                                               : QSize();
+                                                                                                            : QSize();
     };
     showError = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Plots"), text); };
     buildControls();
@@ -216,8 +216,8 @@ void PlotsWindow::setCheckedChannels(const std::vector<int>& channels) {
         const QSignalBlocker quiet(m_channels);
         for (int k = 0; k < kChannelCount; ++k)
             if (QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)])
-                item->setCheckState(0, std::find(channels.begin(), channels.end(), k) != channels.end() ? Qt::Checked
-                                                                                                    : Qt::Unchecked);
+                item->setCheckState(
+                    0, std::find(channels.begin(), channels.end(), k) != channels.end() ? Qt::Checked : Qt::Unchecked);
     }
     m_channels->viewport()->update();
     channelsChanged();

@@ -30,12 +30,14 @@ namespace sp = sat_position;
 const Drawing kLatitude{{sp::kPredictedLatitude, sp::kPredictedLatitudeHemisphere},
                         {sp::kReportedLatitude, sp::kReportedLatitudeHemisphere},
                         'N',
-                        'S', {"Sat Lat", "Pos_Lat"},
+                        'S',
+                        {"Sat Lat", "Pos_Lat"},
                         {SeriesColor(1), SeriesColor(2)}};
 const Drawing kLongitude{{sp::kPredictedLongitude, sp::kPredictedLongitudeHemisphere},
                          {sp::kReportedLongitude, sp::kReportedLongitudeHemisphere},
                          'E',
-                         'W', {"Sat Long", "Pos_Long"},
+                         'W',
+                         {"Sat Long", "Pos_Long"},
                          {SeriesColor(3), SeriesColor(4)}};
 
 Chart::Cell ReadField(std::string_view entry, const Field& f, const Drawing& d) {

@@ -17,11 +17,11 @@ class Chart;
 // The controls the browser fills; the window owns them.
 struct BrowserControls {
     ChannelPanels panels;
-    QScrollBar* position = nullptr;  // HScroll1
-    QLabel* counter = nullptr;       // Label9
-    QLabel* state = nullptr;         // Label5
-    QLabel* time = nullptr;          // Label6
-    QLabel* frame = nullptr;         // Label1
+    QScrollBar* position = nullptr;     // HScroll1
+    QLabel* counter = nullptr;          // Label9
+    QLabel* state = nullptr;            // Label5
+    QLabel* time = nullptr;             // Label6
+    QLabel* frame = nullptr;            // Label1
     QGroupBox* historyFrame = nullptr;  // Frame1
     Chart* history = nullptr;           // MSChart1
     QCheckBox* bars = nullptr;          // Check1

@@ -30,7 +30,9 @@ SnapshotCanvas::SnapshotCanvas(QWidget* parent) : QLabel(parent) {
     setVisible(false);
 }
 
-void SnapshotCanvas::FitCanvas(const QWidget& clientArea) { setGeometry(0, 0, clientArea.width(), clientArea.height()); }
+void SnapshotCanvas::FitCanvas(const QWidget& clientArea) {
+    setGeometry(0, 0, clientArea.width(), clientArea.height());
+}
 
 void SnapshotCanvas::TakeSnapshot(QWidget& clientArea, Workspace& ws, WindowPlatform& platform,
                                   const std::string& imagePath) {

@@ -11,9 +11,7 @@ constexpr int kTwipsPerPixel = 15;
 
 constexpr int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
-inline QRect TwipRect(int left, int top, int width, int height) {
-    return {Px(left), Px(top), Px(width), Px(height)};
-}
+inline QRect TwipRect(int left, int top, int width, int height) { return {Px(left), Px(top), Px(width), Px(height)}; }
 
 // Places `w` at left, top with width × height, all in twips, inside its parent.
 inline void Place(QWidget* w, int left, int top, int width, int height) {

@@ -106,10 +106,10 @@ QStringList WindowPlatform::askKissFiles() {
 }
 
 QString WindowPlatform::askTextFile() {
-    const QStringList files = AskForFiles(m_window, QFileDialog::ExistingFile,
-                                          {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Logs (*.log *.txt)"),
-                                           QStringLiteral("All Files (*)")},
-                                          QStringLiteral("dialogs/textFilter"));
+    const QStringList files = AskForFiles(
+        m_window, QFileDialog::ExistingFile,
+        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Logs (*.log *.txt)"), QStringLiteral("All Files (*)")},
+        QStringLiteral("dialogs/textFilter"));
     return files.isEmpty() ? QString() : files.front();
 }
 
@@ -159,7 +159,8 @@ void WindowPlatform::PumpEvents() { pumpEvery(kPumpIntervalMs); }
 
 void WindowPlatform::TextProgress(std::string_view path, int percent) {
     pumpEvery(kTextPumpIntervalMs, [&] {
-        if (m_textProgress) m_textProgress(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), percent);
+        if (m_textProgress)
+            m_textProgress(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), percent);
     });
 }
 

@@ -12,7 +12,8 @@ namespace kavrell::ui {
 namespace {
 
 template <typename Control>
-void Follow(const std::string& current, std::string& shown, Control* control, QString (*toText)(std::string_view) = ToQString) {
+void Follow(const std::string& current, std::string& shown, Control* control,
+            QString (*toText)(std::string_view) = ToQString) {
     if (current == shown) return;
     shown = current;
     control->setText(toText(current));
@@ -20,8 +21,7 @@ void Follow(const std::string& current, std::string& shown, Control* control, QS
 
 }  // namespace
 
-WorkspaceViews::WorkspaceViews(const Workspace& ws, const WorkspaceViewControls& controls)
-    : m_ws(ws), m_c(controls) {}
+WorkspaceViews::WorkspaceViews(const Workspace& ws, const WorkspaceViewControls& controls) : m_ws(ws), m_c(controls) {}
 
 void WorkspaceViews::sync() {
     Follow(m_ws.StatusLine, m_shown.status, m_c.status, FileNameText);  // names files

@@ -17,12 +17,12 @@ namespace kavrell::ui {
 class TextListModel;
 
 struct WorkspaceViewControls {
-    QLabel* status = nullptr;      // Label2: StatusLine
-    QLabel* timeSpan = nullptr;    // Label3: TimeSpanText
-    QLabel* state = nullptr;       // Label5: StateLine
-    QLabel* positions = nullptr;   // Label11: entries of PositionReportList
-    QLabel* statistics = nullptr;  // Label15: StatisticsLine
-    std::array<QLineEdit*, 3> bulletins{};  // Text4..Text6: BLN0..BLN2
+    QLabel* status = nullptr;                  // Label2: StatusLine
+    QLabel* timeSpan = nullptr;                // Label3: TimeSpanText
+    QLabel* state = nullptr;                   // Label5: StateLine
+    QLabel* positions = nullptr;               // Label11: entries of PositionReportList
+    QLabel* statistics = nullptr;              // Label15: StatisticsLine
+    std::array<QLineEdit*, 3> bulletins{};     // Text4..Text6: BLN0..BLN2
     TextListModel* positionReports = nullptr;  // List3
     TextListModel* satPositions = nullptr;     // List4
 };

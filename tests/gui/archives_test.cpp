@@ -42,8 +42,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("frames.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("2017-04-01 04:17:58|82A0A4A69E9C60A0A682A840406082A492A6A6406103F054233331372C3832392C3037322C"
-                   "3933342C3832352C3430392C3030303131303030\n2017-04-01 04:17:59|82A0\n");
+        file.write(
+            "2017-04-01 04:17:58|82A0A4A69E9C60A0A682A840406082A492A6A6406103F054233331372C3832392C3037322C"
+            "3933342C3832352C3430392C3030303131303030\n2017-04-01 04:17:59|82A0\n");
         file.close();
         Window w;
         w.platform.satnogsFiles = {path};
@@ -51,7 +52,8 @@ private slots:
         QCOMPARE(w.ws.HealthCount(), 1);
         QCOMPARE(w.platform.messages.size(), std::size_t{1});
         QVERIFY(w.platform.messages[0].text.startsWith(QStringLiteral("1 entry of ") + path));
-        QVERIFY(w.platform.messages[0].text.contains(QStringLiteral("Line 2: the frame ends inside its address field.")));
+        QVERIFY(
+            w.platform.messages[0].text.contains(QStringLiteral("Line 2: the frame ends inside its address field.")));
     }
 };
 

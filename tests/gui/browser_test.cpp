@@ -72,12 +72,12 @@ private slots:
                 Lines(5, PskLine, 101));
         QCOMPARE(w.position(), 3);
         QCOMPARE(w.text("Label9"), QStringLiteral("3/12"));
-        QCOMPARE(w.value(15), QStringLiteral("105"));   // Psk record 5
-        QCOMPARE(w.value(6), QStringLiteral("4703"));   // Cpu record 3: orbit number
-        QCOMPARE(w.value(0), QStringLiteral("3"));      // Health record 3: frame number
+        QCOMPARE(w.value(15), QStringLiteral("105"));  // Psk record 5
+        QCOMPARE(w.value(6), QStringLiteral("4703"));  // Cpu record 3: orbit number
+        QCOMPARE(w.value(0), QStringLiteral("3"));     // Health record 3: frame number
         QCOMPARE(w.value(1), QStringLiteral("7.03"));
-        QCOMPARE(w.value(3), QStringLiteral("337.1"));  // Temp -Z of raw 160, one decimal
-        QCOMPARE(w.value(17), QStringLiteral("-85.2")); // AGC of raw 60
+        QCOMPARE(w.value(3), QStringLiteral("337.1"));   // Temp -Z of raw 160, one decimal
+        QCOMPARE(w.value(17), QStringLiteral("-85.2"));  // AGC of raw 60
         QCOMPARE(w.ws.SelectedChannel, 1);
         checkOnlyChosen(w, 1);
         QCOMPARE(w.text("Label5"), QStringLiteral("PSAT  Digipeater ON"));

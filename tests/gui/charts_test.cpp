@@ -30,8 +30,8 @@ void Decode(Workspace& ws, const QStringList& lines) {
 // 27-character time text: predicted fields at 36 and 46, reported at 62 and 69.
 std::string SatEntry(const QString& hhmm, const QString& satLat, const QString& satLong, const QString& posLat,
                      const QString& posLong, bool shortTime = false) {
-    QString e = QStringLiteral("2017/05/17 %1:00 UTC    ").arg(hhmm);  // 27 characters
-    e += QStringLiteral(" |  Sat ");                                     // to column 35
+    QString e = QStringLiteral("2017/05/17 %1:00 UTC    ").arg(hhmm);           // 27 characters
+    e += QStringLiteral(" |  Sat ");                                            // to column 35
     e += satLat + QStringLiteral("   ") + satLong + QStringLiteral(" | Pos ");  // 36-42, 46-52
     e = e.leftJustified(61, QLatin1Char(' '));
     e += posLat + QStringLiteral("   ") + posLong;  // 62-65, 69-73
@@ -176,7 +176,7 @@ private slots:
         w.setPosition(1);
         QCOMPARE((std::vector{*solar->cell(1, 1), *solar->cell(1, 2), *solar->cell(1, 3)}),
                  (std::vector{1.0, -1.0, 0.0}));
-        QCOMPARE(*solar->cell(12, 3), 10.0);  // the 36th letter, "J"
+        QCOMPARE(*solar->cell(12, 3), 10.0);   // the 36th letter, "J"
         QCOMPARE(*solar->cell(13, 1), -31.0);  // the frame's final "!" is read as a letter
         QCOMPARE(*solar->cell(13, 2), 0.0);    // beyond the end of the piece
         QCOMPARE(*solar->cell(24, 3), 0.0);
@@ -204,7 +204,8 @@ private slots:
             const auto ticker = solar->plot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
             QVERIFY(ticker);
             QStringList shown;
-            for (const QString& label : ticker->ticks()) if (!label.isEmpty()) shown << label;
+            for (const QString& label : ticker->ticks())
+                if (!label.isEmpty()) shown << label;
             QCOMPARE(shown.size(), rows);
             QCOMPARE(shown.last(), QStringLiteral("60"));
         }
@@ -226,8 +227,8 @@ private slots:
                                              QStringLiteral("0000000"), QStringLiteral("00 n"),
                                              QStringLiteral("000 x")));
         w.ws.SatPositionList.append(SatEntry(QStringLiteral("21:08"), QStringLiteral("40.35 N"),
-                                             QStringLiteral("14.26 E"), QStringLiteral("41 N"),
-                                             QStringLiteral("015 E"), true));
+                                             QStringLiteral("14.26 E"), QStringLiteral("41 N"), QStringLiteral("015 E"),
+                                             true));
         struct Case {
             const char* option;
             QString legend1, legend2;
@@ -235,10 +236,18 @@ private slots:
             std::vector<std::optional<double>> predicted, reported;
         };
         const Case cases[] = {
-            {"Option1", QStringLiteral("Sat Lat"), QStringLiteral("Pos_Lat"), QColor(0, 206, 209),
-             {40.35, -12.5, {}, {}}, {41.0, -12.0, {}, {}}},
-            {"Option2", QStringLiteral("Sat Long"), QStringLiteral("Pos_Long"), QColor(176, 48, 96),
-             {14.26, -99.1, {}, {}}, {15.0, -99.0, {}, {}}},
+            {"Option1",
+             QStringLiteral("Sat Lat"),
+             QStringLiteral("Pos_Lat"),
+             QColor(0, 206, 209),
+             {40.35, -12.5, {}, {}},
+             {41.0, -12.0, {}, {}}},
+            {"Option2",
+             QStringLiteral("Sat Long"),
+             QStringLiteral("Pos_Long"),
+             QColor(176, 48, 96),
+             {14.26, -99.1, {}, {}},
+             {15.0, -99.0, {}, {}}},
         };
         for (const Case& c : cases) {
             w.get<QRadioButton>(c.option)->click();

@@ -27,12 +27,18 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("statusEnd");  // empty: status unchanged
-        QTest::newRow("TLM CSV") << QStringLiteral("WriteCSVFile") << QStringLiteral("psat_telemetry.csv") << QStringLiteral(" has been written");
-        QTest::newRow("PSK CSV") << QStringLiteral("MnuWritePSKCSVFile") << QStringLiteral("psat_psk_telemetry.csv") << QStringLiteral(" has been written");
-        QTest::newRow("solar") << QStringLiteral("MnuWriteSolarFile") << QStringLiteral("psat_solar.csv") << QStringLiteral(" has been written");
-        QTest::newRow("IGates") << QStringLiteral("MnuWriteIGateFile") << QStringLiteral("igates.txt") << QStringLiteral("");
-        QTest::newRow("positions") << QStringLiteral("Command2") << QStringLiteral("psat_pos.txt") << QStringLiteral(" has been written.");
-        QTest::newRow("predicted positions") << QStringLiteral("Command3") << QStringLiteral("psat_pos_vs_tlm.txt") << QStringLiteral("");
+        QTest::newRow("TLM CSV") << QStringLiteral("WriteCSVFile") << QStringLiteral("psat_telemetry.csv")
+                                 << QStringLiteral(" has been written");
+        QTest::newRow("PSK CSV") << QStringLiteral("MnuWritePSKCSVFile") << QStringLiteral("psat_psk_telemetry.csv")
+                                 << QStringLiteral(" has been written");
+        QTest::newRow("solar") << QStringLiteral("MnuWriteSolarFile") << QStringLiteral("psat_solar.csv")
+                               << QStringLiteral(" has been written");
+        QTest::newRow("IGates") << QStringLiteral("MnuWriteIGateFile") << QStringLiteral("igates.txt")
+                                << QStringLiteral("");
+        QTest::newRow("positions") << QStringLiteral("Command2") << QStringLiteral("psat_pos.txt")
+                                   << QStringLiteral(" has been written.");
+        QTest::newRow("predicted positions")
+            << QStringLiteral("Command3") << QStringLiteral("psat_pos_vs_tlm.txt") << QStringLiteral("");
     }
     void exportsWriteTheirFileAndStatus() {
         QFETCH(QString, control);
@@ -148,7 +154,8 @@ private slots:
         QCOMPARE(w.value(15), QStringLiteral("2"));
         QCOMPARE(w.value(17), QStringLiteral("-85.2"));
         const QString special = QStringLiteral("23\u00b0C \u00d8 5\u20ac \u00e4");
-        QCOMPARE(ToCp1252(special), std::string("23\xB0" "C \xD8 5\x80 \xE4"));
+        QCOMPARE(ToCp1252(special), std::string("23\xB0"
+                                                "C \xD8 5\x80 \xE4"));
         QCOMPARE(ToQString(ToCp1252(special)), special);
     }
 
@@ -201,8 +208,8 @@ private slots:
         QVERIFY(!kissEnabled && !textEnabled);
         QVERIFY(boxEnabled && exportEnabled);
         QCOMPARE(w.platform.textDialogs, 0);
-        QCOMPARE(w.platform.loadsEnded, 3);   // one refresh per file, then the paste box's
-        QCOMPARE(w.ws.HealthCount(), 3);      // the paste loaded after the batch
+        QCOMPARE(w.platform.loadsEnded, 3);  // one refresh per file, then the paste box's
+        QCOMPARE(w.ws.HealthCount(), 3);     // the paste loaded after the batch
         QCOMPARE(w.ws.KissFileList.count(), 2);
         QVERIFY(w.action("MnuOpenKissFile")->isEnabled());
         QVERIFY(w.get<QPlainTextEdit>("Text1")->isEnabled());
@@ -219,7 +226,8 @@ private slots:
         w.action("MenuTextFileOpen")->trigger();
         QCOMPARE(w.platform.messages.size(), std::size_t{1});
         QCOMPARE(w.platform.messages[0].title, QStringLiteral("Out of Memory"));
-        QCOMPARE(w.platform.messages[0].text, QStringLiteral("Out of memory: the load stopped there; what was read before it stays."));
+        QCOMPARE(w.platform.messages[0].text,
+                 QStringLiteral("Out of memory: the load stopped there; what was read before it stays."));
         QCOMPARE(w.ws.HealthCount(), 3);
         QVERIFY(w.action("MenuTextFileOpen")->isEnabled());
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));

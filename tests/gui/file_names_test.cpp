@@ -14,7 +14,8 @@ using namespace kavrell::ui::test;
 
 namespace {
 
-const std::string kHealthFrame = std::string("\xC0") + '\0' + std::string(23, 'A') + "T#123,745,032,000,170,121,00000000\xC0";
+const std::string kHealthFrame =
+    std::string("\xC0") + '\0' + std::string(23, 'A') + "T#123,745,032,000,170,121,00000000\xC0";
 
 std::string WriteBytes(const QTemporaryDir& dir, const std::string& name, const std::string& bytes) {
     const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
@@ -32,7 +33,9 @@ private slots:
     void statusLineAndMessagesShowTheNamesAsTheSystemHasThem() {
         QTemporaryDir dir;
         const std::string good = WriteBytes(dir, "M\xC3\xBCller.kss", kHealthFrame);
-        const std::string gone = QFile::encodeName(dir.path()).toStdString() + "/Gr\xC3\xBC\xC3\x9F" "e.kss";
+        const std::string gone = QFile::encodeName(dir.path()).toStdString() +
+                                 "/Gr\xC3\xBC\xC3\x9F"
+                                 "e.kss";
         Window w;
         w.form.OpenFiles(std::vector<std::string>{good, gone});
         QCOMPARE(w.ws.HealthCount(), 1);

@@ -31,8 +31,8 @@ struct Message {
 
 class TestPlatform : public WindowPlatform {
 public:
-    QStringList kissFiles;  // what the KISS dialog returns
-    QString textFile;       // what the text dialog returns
+    QStringList kissFiles;     // what the KISS dialog returns
+    QString textFile;          // what the text dialog returns
     QStringList satnogsFiles;  // what the SatNOGS dialog returns
     std::vector<Message> messages;
     int textDialogs = 0;
@@ -137,9 +137,7 @@ inline QString CpuLine(int i, int wodRate, const QString& letters) {
 }
 
 // PSK31 beacon i: frame number i.
-inline QString PskLine(int i) {
-    return Stamp(i) + QStringLiteral(",W3ADO-5 beacon B %1 62 60 795 246 +13").arg(i);
-}
+inline QString PskLine(int i) { return Stamp(i) + QStringLiteral(",W3ADO-5 beacon B %1 62 60 795 246 +13").arg(i); }
 
 inline QStringList Lines(int count, const std::function<QString(int)>& line, int first = 1) {
     QStringList lines;
@@ -152,7 +150,8 @@ inline QString WriteLog(const QTemporaryDir& dir, const QString& name, const QSt
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    for (const QString& l : lines) file.write(ToCp1252(l).c_str(), static_cast<qint64>(ToCp1252(l).size())), file.write("\r\n");
+    for (const QString& l : lines)
+        file.write(ToCp1252(l).c_str(), static_cast<qint64>(ToCp1252(l).size())), file.write("\r\n");
     return path;
 }
 

@@ -52,12 +52,11 @@ private slots:
         const QSize design = w.form.size();
         w.form.ShowInside(available);
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-        QTRY_VERIFY2(available.contains(w.form.frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(w.form.frameGeometry().x())
-                                .arg(w.form.frameGeometry().y())
-                                .arg(w.form.frameGeometry().width())
-                                .arg(w.form.frameGeometry().height())));
+        QTRY_VERIFY2(available.contains(w.form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                .arg(w.form.frameGeometry().x())
+                                                                                .arg(w.form.frameGeometry().y())
+                                                                                .arg(w.form.frameGeometry().width())
+                                                                                .arg(w.form.frameGeometry().height())));
         QCOMPARE(w.form.minimumSize(), w.form.maximumSize());  // still fixed
         // The design keeps its size in device-independent pixels.
         QCOMPARE(w.get("ClientArea")->size(), QSize(Px(9105), Px(12480)));

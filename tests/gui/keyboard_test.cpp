@@ -183,10 +183,9 @@ private slots:
         const struct {
             Qt::Key key;
             int position;
-        } steps[] = {{Qt::Key_End, 1000},    {Qt::Key_PageDown, 1000}, {Qt::Key_Home, 1},
-                     {Qt::Key_PageDown, 101}, {Qt::Key_PageDown, 201},  {Qt::Key_Right, 202},
-                     {Qt::Key_Left, 201},     {Qt::Key_PageUp, 101},    {Qt::Key_PageUp, 1},
-                     {Qt::Key_Left, 1},       {Qt::Key_Down, 2},        {Qt::Key_Up, 1}};
+        } steps[] = {{Qt::Key_End, 1000},     {Qt::Key_PageDown, 1000}, {Qt::Key_Home, 1},   {Qt::Key_PageDown, 101},
+                     {Qt::Key_PageDown, 201}, {Qt::Key_Right, 202},     {Qt::Key_Left, 201}, {Qt::Key_PageUp, 101},
+                     {Qt::Key_PageUp, 1},     {Qt::Key_Left, 1},        {Qt::Key_Down, 2},   {Qt::Key_Up, 1}};
         for (const auto& s : steps) {
             Press(&w.form, s.key);
             QCOMPARE(w.position(), s.position);

@@ -229,7 +229,8 @@ private slots:
         t.host = QStringLiteral("127.0.0.1");
         t.port = port;
         w.form.ConnectToTnc(t);
-        QTRY_VERIFY(w.text("Label2").startsWith(QStringLiteral("127.0.0.1:%1: connection refused, trying again in 5 s").arg(port)));
+        QTRY_VERIFY(w.text("Label2").startsWith(
+            QStringLiteral("127.0.0.1:%1: connection refused, trying again in 5 s").arg(port)));
         QVERIFY(w.platform.messages.empty());
         w.form.DisconnectTnc();
         QCOMPARE(w.text("Label2"), QStringLiteral("Disconnected"));
@@ -253,7 +254,8 @@ private slots:
         const QString refused = QStringLiteral("127.0.0.1:%1: connection refused, trying again in %2 s (at %3)");
         QTRY_VERIFY(w.text("Label2").startsWith(QStringLiteral("127.0.0.1:%1: connection refused").arg(port)));
         const QRegularExpression form(
-            QStringLiteral(R"(^127\.0\.0\.1:%1: connection refused, trying again in 5 s \(at (\d\d:\d\d:\d\d)\)$)").arg(port));
+            QStringLiteral(R"(^127\.0\.0\.1:%1: connection refused, trying again in 5 s \(at (\d\d:\d\d:\d\d)\)$)")
+                .arg(port));
         const QRegularExpressionMatch first = form.match(w.text("Label2"));
         QVERIFY2(first.hasMatch(), qPrintable(w.text("Label2")));
         const QString at = first.captured(1);
@@ -268,7 +270,8 @@ private slots:
         QElapsedTimer took;
         took.start();
         w.form.ConnectToTnc(t);
-        QTRY_VERIFY_WITH_TIMEOUT(w.text("Label2").startsWith(QStringLiteral("Connected to 127.0.0.1:%1").arg(port)), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.text("Label2").startsWith(QStringLiteral("Connected to 127.0.0.1:%1").arg(port)),
+                                 2000);
         QVERIFY(took.elapsed() < 2000);
         w.form.DisconnectTnc();
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
@@ -282,7 +285,8 @@ private slots:
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
         QVERIFY(w.connect());
         QTRY_COMPARE(w.form.windowTitle(), QStringLiteral("Kavrell \u2014 live, ") + w.name());
-        const QString recording = QFileInfo(w.folder.path()).absoluteFilePath() + QStringLiteral("/psat_live_20170517.kss");
+        const QString recording =
+            QFileInfo(w.folder.path()).absoluteFilePath() + QStringLiteral("/psat_live_20170517.kss");
         QCOMPARE(w.text("Label2"), QStringLiteral("Connected to %1, recording into %2").arg(w.name(), recording));
         // A file load shows its progress there and gives the state back.
         w.platform.textFile = QStringLiteral(KAVRELL_SAMPLES_DIR "/sample.log");
@@ -318,7 +322,8 @@ private slots:
         w.sendHealth(1, 2);
         w.ws.RecordStored = [](ChannelGroup, int) { throw std::bad_alloc(); };
         w.peer->write(Bytes(KissData(PsatHealth(3))));
-        QTRY_COMPARE(w.text("Label2"), QStringLiteral("Out of memory: the live session ended; what was decoded before stays"));
+        QTRY_COMPARE(w.text("Label2"),
+                     QStringLiteral("Out of memory: the live session ended; what was decoded before stays"));
         QVERIFY(!w.form.liveInput().isActive());
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Kavrell"));
         QCOMPARE(ToQString(w.ws.HealthRecords.frameText(2)), T(2));

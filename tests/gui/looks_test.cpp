@@ -139,7 +139,8 @@ private slots:
     void frameLabelTooltipHoldsTheWholeFrame() {
         Window w;
         w.form.show();
-        const QString letters = QStringLiteral("UmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupgUmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupg");
+        const QString letters =
+            QStringLiteral("UmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupgUmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupg");
         w.paste({CpuLine(1, 1, letters)});
         QTest::mouseClick(w.get<QRadioButton>("Option10(8)"), Qt::LeftButton);
         w.setPosition(1);
@@ -152,18 +153,27 @@ private slots:
     void tooltipsExplainTheControls_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("health with unit") << "Option10(1)" << "Battery Volts [V]";
-        QTest::newRow("unit of one blank") << "Option10(0)" << "frame number";
-        QTest::newRow("psk") << "Option10(17)" << "AGC operation [dBm]";
-        QTest::newRow("psk without unit") << "Option10(15)" << "frame number";
+        QTest::newRow("health with unit") << "Option10(1)"
+                                          << "Battery Volts [V]";
+        QTest::newRow("unit of one blank") << "Option10(0)"
+                                           << "frame number";
+        QTest::newRow("psk") << "Option10(17)"
+                             << "AGC operation [dBm]";
+        QTest::newRow("psk without unit") << "Option10(15)"
+                                          << "frame number";
         QTest::newRow("cpu: what the number means")
-            << "Option10(10)" << "WOD rate: 1: a solar sample every 2.5 minutes, 2: every 5 minutes";
-        QTest::newRow("cpu: first letter")
-            << "Option10(13)" << "CMD RX: the code of the frame's first letter: 83 for S#, 115 for s#";
-        QTest::newRow("bars or line") << "Check1" << "Bars or line";
-        QTest::newRow("snapshot") << "Command1" << "Save a picture of the window";
-        QTest::newRow("counter") << "Label9" << "Record shown / records of the chosen channel's group";
-        QTest::newRow("history chart") << "MSChart1" << "graphical value";
+            << "Option10(10)"
+            << "WOD rate: 1: a solar sample every 2.5 minutes, 2: every 5 minutes";
+        QTest::newRow("cpu: first letter") << "Option10(13)"
+                                           << "CMD RX: the code of the frame's first letter: 83 for S#, 115 for s#";
+        QTest::newRow("bars or line") << "Check1"
+                                      << "Bars or line";
+        QTest::newRow("snapshot") << "Command1"
+                                  << "Save a picture of the window";
+        QTest::newRow("counter") << "Label9"
+                                 << "Record shown / records of the chosen channel's group";
+        QTest::newRow("history chart") << "MSChart1"
+                                       << "graphical value";
     }
     void tooltipsExplainTheControls() {
         QFETCH(QString, control);

@@ -65,16 +65,26 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QKeySequence>("shortcut");
-        QTest::newRow("open KISS") << "MnuOpenKissFile" << "Open KISS File" << QKeySequence(QStringLiteral("Ctrl+K"));
-        QTest::newRow("open text") << "MenuTextFileOpen" << "Open Text File" << QKeySequence(QStringLiteral("Ctrl+O"));
-        QTest::newRow("exit") << "MenuFileExit" << "Exit" << QKeySequence(QStringLiteral("Ctrl+Q"));
-        QTest::newRow("TLM CSV") << "WriteCSVFile" << "Write TLM CSV File" << QKeySequence();
-        QTest::newRow("PSK CSV") << "MnuWritePSKCSVFile" << "Write PSK CSV File" << QKeySequence();
-        QTest::newRow("solar") << "MnuWriteSolarFile" << "Write Solar File" << QKeySequence();
-        QTest::newRow("TLM file") << "WriteTLMFile" << "Write TLM File" << QKeySequence();
-        QTest::newRow("IGates") << "MnuWriteIGateFile" << "Write IGate File" << QKeySequence();
-        QTest::newRow("info") << "MnuInfo" << "Info" << QKeySequence();
-        QTest::newRow("plots") << "MnuPlots" << "Plots\u2026" << QKeySequence(QStringLiteral("Ctrl+P"));
+        QTest::newRow("open KISS") << "MnuOpenKissFile"
+                                   << "Open KISS File" << QKeySequence(QStringLiteral("Ctrl+K"));
+        QTest::newRow("open text") << "MenuTextFileOpen"
+                                   << "Open Text File" << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("exit") << "MenuFileExit"
+                              << "Exit" << QKeySequence(QStringLiteral("Ctrl+Q"));
+        QTest::newRow("TLM CSV") << "WriteCSVFile"
+                                 << "Write TLM CSV File" << QKeySequence();
+        QTest::newRow("PSK CSV") << "MnuWritePSKCSVFile"
+                                 << "Write PSK CSV File" << QKeySequence();
+        QTest::newRow("solar") << "MnuWriteSolarFile"
+                               << "Write Solar File" << QKeySequence();
+        QTest::newRow("TLM file") << "WriteTLMFile"
+                                  << "Write TLM File" << QKeySequence();
+        QTest::newRow("IGates") << "MnuWriteIGateFile"
+                                << "Write IGate File" << QKeySequence();
+        QTest::newRow("info") << "MnuInfo"
+                              << "Info" << QKeySequence();
+        QTest::newRow("plots") << "MnuPlots"
+                               << "Plots\u2026" << QKeySequence(QStringLiteral("Ctrl+P"));
     }
     void menusKeepTheirCaptionsAndGetShortcuts() {
         QFETCH(QString, action);
@@ -111,8 +121,8 @@ private slots:
         w.form.OpenFiles(parser.positionalArguments());
 
         QCOMPARE(KissFileList(w.ws), (QStringList{a, b}));
-        QCOMPARE(w.platform.progressTitles,
-                 (QStringList{QStringLiteral("Kavrell \u2014 file 1 of 2"), QStringLiteral("Kavrell \u2014 file 2 of 2")}));
+        QCOMPARE(w.platform.progressTitles, (QStringList{QStringLiteral("Kavrell \u2014 file 1 of 2"),
+                                                         QStringLiteral("Kavrell \u2014 file 2 of 2")}));
         QVERIFY(w.platform.busyAtEachStep);
         QCOMPARE(w.platform.messages.size(), std::size_t{1});
         QCOMPARE(w.platform.messages[0].title, QStringLiteral("Open Error"));

@@ -38,8 +38,8 @@ double TimeOf(int record) {  // record numbers from 1
 }
 
 QString HealthAt(double t, int seq, int volts, bool stamped = true) {
-    const QString stamp =
-        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString stamp = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), QTimeZone::utc())
+                              .toString(QStringLiteral("yyyyMMddhhmmss"));
     return (stamped ? stamp + QLatin1Char(',') : QString()) +
            QStringLiteral("PSAT>APRSON,ARISS,qAR,DB0XYZ:T#%1,%2,048,160,%3,125,00100100")
                .arg(seq % 1000, 3, 10, QLatin1Char('0'))
@@ -355,7 +355,8 @@ private slots:
             QVERIFY2(Ink(image, kFirstLine, x - 1, x + 1) > 0, qPrintable(QString::number(p)));
             QVERIFY(Ink(image, kSecondLine, x - 1, x + 1) > 0);
             if (p + 1 == kPasses) break;
-            const int gap = static_cast<int>(f.stack().pixelOf((TimeOf((p + 1) * kPerPass) + TimeOf((p + 1) * kPerPass + 1)) / 2));
+            const int gap =
+                static_cast<int>(f.stack().pixelOf((TimeOf((p + 1) * kPerPass) + TimeOf((p + 1) * kPerPass + 1)) / 2));
             QCOMPARE(Ink(image, kFirstLine, gap - 3, gap + 3), 0);
             QCOMPARE(Ink(image, kSecondLine, gap - 3, gap + 3), 0);
         }
@@ -444,7 +445,8 @@ private slots:
         QVERIFY(csv.readAll().startsWith("time,"));
 
         QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.png")));
-        QVERIFY(f.plots->savePicture(f.dir.filePath(QStringLiteral("folder.png"))).endsWith(QStringLiteral("Is a directory")));
+        QVERIFY(f.plots->savePicture(f.dir.filePath(QStringLiteral("folder.png")))
+                    .endsWith(QStringLiteral("Is a directory")));
     }
 
     void plotCommandChannelNames_data() {
@@ -466,7 +468,8 @@ private slots:
         const ChannelChoice choice = ChannelsNamed(names.toStdString());
         QCOMPARE(choice.channels, channels);
         QVERIFY2(QString::fromStdString(choice.error).startsWith(error), choice.error.c_str());
-        if (!error.isEmpty()) QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
+        if (!error.isEmpty())
+            QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
     }
 
     void goToRecordTakesATime() {

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     // The host name is looked up and connected from the event loop.
     QElapsedTimer waiting;
     waiting.start();
-    while (!tnc.hasPendingConnections() && waiting.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!tnc.hasPendingConnections() && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!tnc.hasPendingConnections()) return 1;
     QTcpSocket* peer = tnc.nextPendingConnection();
     Settle();

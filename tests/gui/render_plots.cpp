@@ -39,12 +39,14 @@ int main(int argc, char** argv) {
                 const int volts = static_cast<int>(790 + 4 * pass + i * 1.6 + 6 * std::sin(i / 3.0));
                 const int current = static_cast<int>(40 + 10 * std::sin(i / 5.0 + pass));
                 const int tempPlusZ = static_cast<int>(160 + 10 * std::sin(pass / 2.0) + i / 2);
-                const QString stamp = QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss"));
+                const QString stamp =
+                    QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss"));
                 char line[160];
                 for (int copy = 0; copy < (i % 4 == 0 ? 2 : 1); ++copy) {
                     const QString heard = QDateTime::fromSecsSinceEpoch(t + 3 * copy, QTimeZone::utc())
                                               .toString(QStringLiteral("yyyyMMddhhmmss"));
-                    std::snprintf(line, sizeof line, "%s,PSAT>APRSON,ARISS,qAR,%s:T#%03d,%03d,%03d,160,%03d,125,00100100\r\n",
+                    std::snprintf(line, sizeof line,
+                                  "%s,PSAT>APRSON,ARISS,qAR,%s:T#%03d,%03d,%03d,160,%03d,125,00100100\r\n",
                                   qPrintable(copy == 0 ? stamp : heard), copy == 0 ? "DB0XYZ" : "OH2ABC", seq % 1000,
                                   volts, current, tempPlusZ);
                     out << line;

@@ -92,7 +92,8 @@ private slots:
         QFile f(record);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList received = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(QStringList{QStringLiteral("nconvert")} + received, ExpectedArguments(SnapshotPathToday(Bytes(folder))));
+        QCOMPARE(QStringList{QStringLiteral("nconvert")} + received,
+                 ExpectedArguments(SnapshotPathToday(Bytes(folder))));
     }
 
     void MissingConverterIsReportedAndTheBmpStays() {

@@ -120,7 +120,8 @@ private slots:
         first->write(Bytes(KissData(PsatHealth(9))) + frame.left(15));
         QTRY_COMPARE(st.ws.HealthCount(), 1);
         first->disconnectFromHost();
-        QTRY_VERIFY(st.statuses.contains(QStringLiteral("Connection to %1 lost: closed by the TNC, trying again in 0.05 s").arg(name)));
+        QTRY_VERIFY(st.statuses.contains(
+            QStringLiteral("Connection to %1 lost: closed by the TNC, trying again in 0.05 s").arg(name)));
 
         QTcpSocket* second = accept();
         QVERIFY(second);
@@ -152,8 +153,9 @@ private slots:
         QTRY_COMPARE(st.statuses.size(), 4);
         st.tnc.close();
         const QString refused = name + QStringLiteral(": connection refused, trying again in %1 s");
-        QCOMPARE(st.statuses.mid(0, 4), (QStringList{refused.arg(QStringLiteral("0.02")), refused.arg(QStringLiteral("0.04")),
-                                                     refused.arg(QStringLiteral("0.07")), refused.arg(QStringLiteral("0.07"))}));
+        QCOMPARE(st.statuses.mid(0, 4),
+                 (QStringList{refused.arg(QStringLiteral("0.02")), refused.arg(QStringLiteral("0.04")),
+                              refused.arg(QStringLiteral("0.07")), refused.arg(QStringLiteral("0.07"))}));
     }
 
     void withoutRetryingARefusedConnectionEnds() {
