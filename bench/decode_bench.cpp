@@ -30,8 +30,7 @@ void BM_DecodeLine(benchmark::State& state) {
     Workspace ws;
     long n = 0;
     for (auto _ : state) {
-        ws.CurrentLine = line;
-        DecodeLine(ws);
+        DecodeLine(ws, line);
         if (++n % 100000 == 0) ws.ResetCounts();
     }
     state.SetLabel(kKindNames[state.range(0)]);
@@ -69,8 +68,7 @@ void BM_ReadKissLog(benchmark::State& state) {
     Platform platform;
     for (auto _ : state) {
         Workspace ws;
-        ws.CurrentFile = path;
-        ReadKissLog(ws, platform);
+        ReadKissLog(ws, platform, path);
         benchmark::DoNotOptimize(ws.HealthCount());
     }
     std::remove(path.c_str());

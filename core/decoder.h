@@ -2,6 +2,7 @@
 // telemetry frame steps it calls.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "line_markers.h"
@@ -9,16 +10,27 @@
 
 namespace kavrell {
 
-// Decodes ws.CurrentLine: time stamp, APRSON/APOFF lines and their IGates,
-// OLO messages, position reports, PSK beacons, and behind the "PSAT" gate
-// bulletins, CPU frames and health frames.
-void DecodeLine(Workspace& ws);
+// Decodes one line: its time stamp (which becomes ws.CurrentTime),
+// APRSON/APOFF lines and their IGates, OLO messages, position reports, PSK
+// beacons, and behind the "PSAT" gate bulletins, CPU frames and health
+// frames, each stored as a record.
+void DecodeLine(Workspace& ws, std::string_view line);
 
-// Frame steps; they read ws.CurrentLine and ws.CurrentTime, and take the
-// line's marker scan from DecodeLine.
-void DecodePskBeacon(Workspace& ws, const LineMarkers& markers);
-void DecodeCpuFrame(Workspace& ws, const LineMarkers& markers);
-void DecodeHealthFrame(Workspace& ws, const LineMarkers& markers);
+// What a frame step knows of the line besides its frame: the line's time
+// text and whether the digipeater was off ("PSAT-1").
+struct FrameContext {
+    std::string_view time;
+    Digipeater digipeater = Digipeater::On;
+};
+
+// The frame steps: `field` is the line from the frame's marker on. The
+// record's texts refer to `field` and `context.time`. A PSK field is the
+// line from "W3ADO-5" on with "Ø" already read as "0"; a line that is not a
+// beacon gives an empty record, which is stored all the same.
+RecordView DecodePskBeacon(std::string_view field, const FrameContext& context);
+RecordView DecodeCpuFrame(std::string_view field, const FrameContext& context);
+// None for a frame that is not 34 characters long: it is dropped.
+std::optional<RecordView> DecodeHealthFrame(std::string_view field, const FrameContext& context);
 
 // Value of one solar sensor letter: "A".."Z" 1..26, "a".."z" -1..-26, codes
 // 1..64 give -63..0, anything else (and the empty text) 0.

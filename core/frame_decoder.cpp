@@ -24,10 +24,6 @@ namespace kavrell {
 
 namespace {
 
-constexpr unsigned char kSlashedZero = 216;  // "Ø"
-
-Digipeater digipeaterOf(const LineMarkers& m) { return m.psat1 != 0 ? Digipeater::Off : Digipeater::On; }
-
 // Cuts `text` at `separator` into at most N pieces; gives the number found.
 // Pieces after the N-th are not needed by any frame.
 template <std::size_t N>
@@ -67,19 +63,13 @@ double coreTemperature(double x) { return -2.57e-6 * x * x * x + 0.0062 * x * x 
 
 }  // namespace
 
-void DecodePskBeacon(Workspace& ws, const LineMarkers& m) {
-    if (m.w3ado5 == 0) return;
-    std::string& field = ws.CurrentField;
-    field.assign(std::string_view(ws.CurrentLine).substr(m.w3ado5 - 1));
-    for (char& c : field)
-        if (static_cast<unsigned char>(c) == kSlashedZero) c = '0';
-
+RecordView DecodePskBeacon(std::string_view field, const FrameContext& context) {
     RecordView r;
     std::array<std::string_view, 9> words;
     const std::size_t count = splitWords(field, words);
     if (count < 2 || (words[1].size() == 6 && CompareIgnoringCase(words[1], "BEACON") == 0)) {
         r.frame = field;
-        r.time = ws.CurrentTime;
+        r.time = context.time;
         auto word = [&](std::size_t w) -> std::optional<double> {
             if (w >= count) return std::nullopt;
             return LeadingNumber(words[w]);
@@ -91,19 +81,14 @@ void DecodePskBeacon(Workspace& ws, const LineMarkers& m) {
         if (const auto x = word(7)) r.setValue(19, *x);                  // PA current, mA
         if (const auto x = word(8)) r.setValue(20, *x);                  // PA temperature, °C
     }
-    ws.CountFrame(ChannelGroup::Psk, r);
+    return r;
 }
 
-void DecodeCpuFrame(Workspace& ws, const LineMarkers& m) {
-    if (m.upperS == 0 && m.lowerS == 0) return;
-    // A line holding both markers is cut at "s#".
-    ws.CurrentField.assign(std::string_view(ws.CurrentLine).substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1));
-    const std::string_view field = ws.CurrentField;
-
+RecordView DecodeCpuFrame(std::string_view field, const FrameContext& context) {
     RecordView r;
     r.frame = field;
-    r.time = ws.CurrentTime;
-    r.digipeater = digipeaterOf(m);
+    r.time = context.time;
+    r.digipeater = context.digipeater;
 
     std::array<std::string_view, 3> pieces;
     const std::size_t count = splitPieces(field, ',', pieces);
@@ -115,22 +100,18 @@ void DecodeCpuFrame(Workspace& ws, const LineMarkers& m) {
     }
     r.setValue(13, static_cast<unsigned char>(field[0]));  // CMD RX: 83 for "S#", 115 for "s#"
     if (count > 2 && !pieces[2].empty()) r.solar = pieces[2].substr(0, pieces[2].size() - 1);
-
-    ws.CountFrame(ChannelGroup::Cpu, r);
+    return r;
 }
 
-void DecodeHealthFrame(Workspace& ws, const LineMarkers& m) {
-    if (m.upperT == 0) return;
-    ws.CurrentField.assign(std::string_view(ws.CurrentLine).substr(m.upperT - 1));
-    const std::string_view field = ws.CurrentField;
+std::optional<RecordView> DecodeHealthFrame(std::string_view field, const FrameContext& context) {
     // Anything after the eight bits (a carriage return kept in a KISS frame,
     // say) makes the frame longer than the report and it is dropped.
-    if (field.size() != 34) return;
+    if (field.size() != 34) return std::nullopt;
 
     RecordView r;
     r.frame = field;
-    r.time = ws.CurrentTime;
-    r.digipeater = digipeaterOf(m);
+    r.time = context.time;
+    r.digipeater = context.digipeater;
 
     std::array<std::string_view, 7> pieces;
     const std::size_t count = splitPieces(field, ',', pieces);
@@ -145,8 +126,7 @@ void DecodeHealthFrame(Workspace& ws, const LineMarkers& m) {
     if (count > 4) r.setValue(4, surfaceTemperature(LeadingNumber(pieces[4])));
     if (count > 5) r.setValue(5, coreTemperature(LeadingNumber(pieces[5])));
     if (count > 6) r.bits = pieces[6];
-
-    ws.CountFrame(ChannelGroup::Health, r);
+    return r;
 }
 
 int DecodeLetter(std::string_view letter) {

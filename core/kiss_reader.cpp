@@ -47,7 +47,9 @@ Failure tooLong() { return {kErrorFrameTooLong, "A frame holds more than 511 byt
 
 class KissFileReader {
 public:
-    KissFileReader(Workspace& ws, Platform& platform) : m_ws(ws), m_platform(platform) {}
+    // A file that begins without a metadata frame goes on with the time the
+    // file before it in the batch left.
+    KissFileReader(Workspace& ws, Platform& platform) : m_ws(ws), m_platform(platform), m_time(ws.CurrentTime) {}
 
     // Returns the failure that stopped the file, if any.
     std::optional<Failure> read(BlockFile& file) {
@@ -73,8 +75,11 @@ private:
             m_failure = metadataFrame(content.substr(1));
             if (m_failure) return false;
         } else {
-            DecodeFrame(m_ws, m_ws.CurrentTime, content.substr(1), UnreadableFrame::KissLogLine,
-                        PredictedPosition{m_satLat, m_satLong});
+            DecodeFrame(m_ws, {m_time, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}});
+            // The frames after it have the time of its line ("…:00 UTC"):
+            // the milliseconds of the metadata text stand only beside the
+            // first position report after it.
+            m_time = m_ws.CurrentTime;
         }
         m_platform.PumpEvents();
         return true;
@@ -85,7 +90,13 @@ private:
     // writes 8 bytes instead: the time of reception in milliseconds since
     // 1970, big-endian.
     std::optional<Failure> metadataFrame(std::string_view text) {
-        std::string& time = m_ws.CurrentTime;
+        const std::optional<Failure> failure = readMetadata(text);
+        m_ws.CurrentTime = m_time;
+        return failure;
+    }
+
+    std::optional<Failure> readMetadata(std::string_view text) {
+        std::string& time = m_time;
         if (text.size() == kMillisecondTimeSize) {
             time = millisecondTime(text);
             if (!time.empty()) m_ws.StateLine = time;
@@ -116,6 +127,7 @@ private:
     Platform& m_platform;
     KissDeframer m_deframer;
     std::optional<Failure> m_failure;
+    std::string m_time;  // of the frames to come
     // The predicted position of the latest metadata frame of this file,
     // padded with zeros to the 7 columns of the position entries.
     std::string m_satLat = PadZeros("", kPredictedWidth);
@@ -178,9 +190,8 @@ std::string PadZeros(std::string_view text, std::size_t width) {
     return out;
 }
 
-void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize) {
-    if (ws.CurrentFile.empty()) return;
-    const std::string path = ws.CurrentFile;
+void ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
+    if (path.empty()) return;
     std::optional<Failure> failure;
     {
         BlockFile file;

@@ -19,13 +19,13 @@ namespace kavrell {
 inline constexpr int kErrorFrameTooLong = 1001;
 inline constexpr int kErrorShortMetadata = 1002;
 
-// Reads the file named by ws.CurrentFile, hands every data frame to
+// Reads the file at `path`, hands every data frame to
 // DecodeLine as a line "YYYYMMDDhhmmss,PSAT>APRSON,KISS:<information field>",
 // and raises LoadEnded when the file has been read to its end. A failure is
 // reported in the "Open Error" box; what was decoded before it stays.
 // A regular file of at least `twoPartSize` bytes with a full metadata frame
 // past its middle is decoded in two parts at once, with the same result.
-void ReadKissLog(Workspace& ws, Platform& platform, std::uint64_t twoPartSize = kTwoPartSize);
+void ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize = kTwoPartSize);
 
 // Where the later part of a KISS log decoded in two parts starts: the first
 // FEND from the middle on that opens a full metadata frame (time with "UTC"

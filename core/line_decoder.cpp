@@ -66,16 +66,20 @@ void decodeRawLine(Workspace& ws, std::string_view line, std::size_t p, std::siz
     ws.RawLineList.append(line);
     // Without a ":" after the marker there is no path to cut, so no IGate.
     if (firstColon <= p) return;
-    ws.CurrentField.assign(line.substr(p - 1, firstColon - p));
-    const auto candidate = igateOf(ws.CurrentField);
+    const auto candidate = igateOf(line.substr(p - 1, firstColon - p));
     if (!candidate || candidate->empty()) return;
     ws.AddIGate(*candidate);
 }
 
 void decodeOlo(Workspace& ws, std::string_view line, std::size_t p) {
     if (p == 0) return;
-    ws.CurrentField.assign(line.substr(p - 1));
-    ws.OloLog.append(ws.CurrentTime).append("  |  ").append(ws.CurrentField).append("\r\n");
+    ws.OloLog.append(ws.CurrentTime).append("  |  ").append(line.substr(p - 1)).append("\r\n");
+}
+
+// Texts a line is rewritten into before it is kept, reused from line to line.
+std::string& scratch() {
+    static thread_local std::string text;
+    return text;
 }
 
 void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m) {
@@ -84,8 +88,9 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
     const std::string_view minute = *SubText(line, static_cast<long long>(s) + 6, 2);
     // Separates the call sign from what follows it, e.g. "W3ADO-1" reads "W3ADO -1".
-    ReplaceAllInto(ws.CurrentField, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
-    ws.PositionReportList.append({ws.CurrentTime, "  |  ", ws.CurrentField, " | ", orbit, " | ", minute});
+    std::string& report = scratch();
+    ReplaceAllInto(report, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
+    ws.PositionReportList.append({ws.CurrentTime, "  |  ", report, " | ", orbit, " | ", minute});
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
@@ -94,21 +99,38 @@ void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m)
     }
 }
 
+constexpr unsigned char kSlashedZero = 216;  // "Ø"
+
+// The beacon from "W3ADO-5" on, with the receiver's slashed zeros read as "0".
+std::string_view pskField(std::string_view line, std::size_t w3ado5) {
+    std::string& field = scratch();
+    field.assign(line.substr(w3ado5 - 1));
+    for (char& c : field)
+        if (static_cast<unsigned char>(c) == kSlashedZero) c = '0';
+    return field;
+}
+
 }  // namespace
 
-void DecodeLine(Workspace& ws) {
-    const std::string_view line = ws.CurrentLine;
+void DecodeLine(Workspace& ws, std::string_view line) {
     const LineMarkers m = ScanMarkers(line);
     decodeTime(ws, line);
     decodeRawLine(ws, line, m.aprson, m.firstColon);
     decodeRawLine(ws, line, m.apoff, m.firstColon);
     decodeOlo(ws, line, m.newOlo);
     decodePositionReport(ws, line, m);
-    if (m.w3ado5 != 0) DecodePskBeacon(ws, m);
+    const FrameContext context{ws.CurrentTime, m.psat1 != 0 ? Digipeater::Off : Digipeater::On};
+    if (m.w3ado5 != 0) ws.CountFrame(ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context));
     if (m.psat == 0) return;
     decodeBulletins(ws, line, m);
-    if (m.upperS != 0 || m.lowerS != 0) DecodeCpuFrame(ws, m);
-    if (m.upperT != 0) DecodeHealthFrame(ws, m);
+    // A line holding both markers is cut at "s#".
+    if (m.upperS != 0 || m.lowerS != 0)
+        ws.CountFrame(ChannelGroup::Cpu,
+                      DecodeCpuFrame(line.substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1), context));
+    if (m.upperT != 0) {
+        if (const std::optional<RecordView> r = DecodeHealthFrame(line.substr(m.upperT - 1), context))
+            ws.CountFrame(ChannelGroup::Health, *r);
+    }
 }
 
 }  // namespace kavrell

@@ -151,7 +151,7 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
         m_timeTextMs = ms;
     }
     // Decoded as the recording of the frame reads back.
-    if (DecodeFrame(m_ws, m_timeText, content.substr(1), UnreadableFrame::KissLogLine) != Ax25Error::None)
+    if (DecodeFrame(m_ws, {m_timeText, content.substr(1), UnreadableFrame::KissLogLine}) != Ax25Error::None)
         ++m_counts.unreadable;
     ++m_decodedNow;
     m_decoded.push_back({ms, m_decodedBytes.size(), content.size()});
@@ -165,8 +165,9 @@ std::size_t LiveSession::catchUp() {
     // time, and a load never empties them.
     Workspace again;
     for (const Decoded& d : m_decoded) {
-        DecodeFrame(again, UtcTimeText(d.ms), std::string_view(m_decodedBytes).substr(d.offset + 1, d.size - 1),
-                    UnreadableFrame::KissLogLine);
+        const std::string time = UtcTimeText(d.ms);
+        DecodeFrame(again, {time, std::string_view(m_decodedBytes).substr(d.offset + 1, d.size - 1),
+                            UnreadableFrame::KissLogLine});
     }
     m_ws.AppendRecords(std::move(again));
     return m_decoded.size();

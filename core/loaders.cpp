@@ -47,7 +47,7 @@ void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::stri
         ws.StatusLine = ws.CurrentFile;
         platform.BatchProgress(i + 1, count);
         platform.PumpEvents();
-        ReadKissLog(ws, platform);
+        ReadKissLog(ws, platform, ws.KissFileList.at(i));
         UpdateTimeSpan(ws);
     }
 }
@@ -77,8 +77,7 @@ namespace {
 bool decodeLines(Workspace& ws, BlockFile& file, const std::stop_token* stop = nullptr) {
     return ForEachLine(file, [&ws, stop](std::string_view line) {
         if (stop && stop->stop_requested()) throw PartStopped{};
-        ws.CurrentLine.assign(line);
-        DecodeLine(ws);
+        DecodeLine(ws, line);
     });
 }
 
@@ -111,8 +110,7 @@ private:
 
 bool decodeLines(Workspace& ws, BlockFile& file, TextLoadProgress& progress) {
     return ForEachLine(file, [&ws, &progress](std::string_view line) {
-        ws.CurrentLine.assign(line);
-        DecodeLine(ws);
+        DecodeLine(ws, line);
         progress.line(line.size());
     });
 }
@@ -165,8 +163,7 @@ void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {
     ws.ResetCounts();
     ws.BeginPastedText();
     for (const std::string_view line : SplitText(text, "\r\n")) {
-        ws.CurrentLine.assign(line);
-        DecodeLine(ws);
+        DecodeLine(ws, line);
     }
     ws.EndPastedText();
     platform.LoadEnded();

@@ -51,16 +51,14 @@ std::string UtcTimeText(std::int64_t ms) {
     return text;
 }
 
-Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, UnreadableFrame unreadable,
-                      const PredictedPosition& predicted) {
+Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info) {
+    const std::string_view frame = received.frame;
     Ax25Frame parsed;
     const Ax25Error error = ParseAx25(frame, parsed);
-    if (error != Ax25Error::None && unreadable == UnreadableFrame::Skip) return error;
-    std::string& line = ws.CurrentLine;
-    line.clear();
-    AppendStamp(line, time);
+    info = {};
+    if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
+    AppendStamp(line, received.time);
     line.push_back(',');
-    std::string_view info;
     if (error == Ax25Error::None) {
         AppendAx25Header(line, parsed);
         info = parsed.info;
@@ -69,8 +67,19 @@ Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view fra
         if (kKissLogInfoOffset < frame.size()) info = frame.substr(kKissLogInfoOffset);
     }
     line.append(info);
-    if (!info.empty() && info[0] == '!') AppendSatPosition(ws, time, info, predicted.latitude, predicted.longitude);
-    DecodeLine(ws);
+    return error;
+}
+
+Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
+    // The line is built in a buffer reused from frame to frame.
+    static thread_local std::string line;
+    line.clear();
+    std::string_view info;
+    const Ax25Error error = AppendFrameLine(line, received, info);
+    if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
+    if (!info.empty() && info[0] == '!')
+        AppendSatPosition(ws, received.time, info, received.predicted.latitude, received.predicted.longitude);
+    DecodeLine(ws, line);
     return error;
 }
 

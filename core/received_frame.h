@@ -43,15 +43,32 @@ void AppendStamp(std::string& out, std::string_view time);
 // metadata frame, of a time in milliseconds since 1970-01-01 00:00:00 UTC.
 std::string UtcTimeText(std::int64_t msSince1970);
 
-// Decodes `frame` (AX.25, without KISS command byte, flags or FCS) received
-// at `time`: ws.CurrentLine = stamp + "," + the frame's own header
-// ("SRC>DEST,DIGI*:") + information field, then DecodeLine. A frame whose
+// One AX.25 frame as a source hands it over: the frame (without KISS command
+// byte, flags or FCS), the time it was received as a time text laid out as
+// "YYYY/MM/DD hh:mm:ss…", what to do when its address field cannot be read,
+// and the predicted position the source knows of.
+struct ReceivedFrame {
+    std::string_view time;
+    std::string_view frame;
+    UnreadableFrame unreadable = UnreadableFrame::Skip;
+    PredictedPosition predicted = PredictedPosition::None();
+};
+
+// The line a received frame is decoded as, appended to `line`: stamp + ","
+// + the frame's own header ("SRC>DEST,DIGI*:") + information field, or for a
+// frame whose address field cannot be read ",PSAT>APRSON,KISS:" and the
+// bytes from the information field's place with one digipeater (nothing
+// when such frames are skipped). Gives why the address field cannot be
+// read, if so, and sets `info` to the information field.
+Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info);
+
+// Decodes a received frame as the line stamp + "," + the frame's own header
+// ("SRC>DEST,DIGI*:") + information field, through DecodeLine. A frame whose
 // information field begins with "!" (an APRS position report) first adds
-// its SatPositionList entry beside `predicted`. Every source decodes a frame
-// alike, so the same frame gives the same records by every road. Returns
-// why the address field cannot be read, if so: the frame was then skipped
-// or decoded as a KISS log line, as `unreadable` says.
-Ax25Error DecodeFrame(Workspace& ws, std::string_view time, std::string_view frame, UnreadableFrame unreadable,
-                      const PredictedPosition& predicted = PredictedPosition::None());
+// its SatPositionList entry beside the predicted position. Every source
+// decodes a frame alike, so the same frame gives the same records by every
+// road. Returns why the address field cannot be read, if so: the frame was
+// then skipped or decoded as a KISS log line, as `unreadable` says.
+Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received);
 
 }  // namespace kavrell

@@ -37,8 +37,8 @@ std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPar
 }
 
 LaterPart::LaterPart(Decode decode) {
-    for (std::string* t : {&m_ws.CurrentLine, &m_ws.CurrentTime, &m_ws.CurrentField, &m_ws.StateLine,
-                           &m_ws.BulletinText[0], &m_ws.BulletinText[1], &m_ws.BulletinText[2]})
+    for (std::string* t :
+         {&m_ws.CurrentTime, &m_ws.StateLine, &m_ws.BulletinText[0], &m_ws.BulletinText[1], &m_ws.BulletinText[2]})
         *t = unset();
     m_thread = std::jthread([this, decode = std::move(decode)](std::stop_token stop) {
         try {
@@ -69,9 +69,7 @@ void LaterPart::wait(const std::function<void()>& whileWaiting) {
 
 void LaterPart::appendTo(Workspace& ws) {
     if (m_error) std::rethrow_exception(m_error);
-    takeIfSet(ws.CurrentLine, m_ws.CurrentLine);
     takeIfSet(ws.CurrentTime, m_ws.CurrentTime);
-    takeIfSet(ws.CurrentField, m_ws.CurrentField);
     takeIfSet(ws.StateLine, m_ws.StateLine);
     for (std::size_t i = 0; i < 3; ++i) takeIfSet(ws.BulletinText[i], m_ws.BulletinText[i]);
     ws.AppendDecoded(std::move(m_ws));

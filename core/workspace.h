@@ -234,9 +234,8 @@ public:
     std::array<std::string, 3> BulletinText;
     SortedTextList KissFileList;  // file names, as the file system gives them
 
-    std::string CurrentLine;
+    // The time text of the line decoded last, and the file being read.
     std::string CurrentTime;
-    std::string CurrentField;
     std::string CurrentFile;  // a file name, as the file system gives it
     // File names and the words around them: the file system's bytes, not
     // Windows-1252, and shown as file names are.
@@ -277,7 +276,7 @@ public:
     // Adds what `later` decoded from the input that follows the input of
     // this workspace, as if it had been decoded here: records, lists, OLO
     // messages, IGates and the statistics line. The texts of the line at
-    // hand (CurrentLine, CurrentTime, ...) are left to the caller.
+    // hand (CurrentTime, the state line, ...) are left to the caller.
     void AppendDecoded(Workspace&& later);
     // Appends only the records of `later`, counted as if decoded here.
     void AppendRecords(Workspace&& later);

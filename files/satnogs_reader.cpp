@@ -131,7 +131,7 @@ public:
             if (high < 0 || low < 0) return skip(line, "the frame holds a character that is not a hex digit");
             m_frame[i] = static_cast<char>(high << 4 | low);
         }
-        const Ax25Error error = DecodeFrame(m_ws, timeText(time), m_frame, UnreadableFrame::Skip);
+        const Ax25Error error = DecodeFrame(m_ws, {timeText(time), m_frame});
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
     }

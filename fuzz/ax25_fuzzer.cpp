@@ -26,6 +26,14 @@ std::size_t modelAddressEnd(std::string_view frame) {
     return 0;
 }
 
+// The line a frame received at kTime is decoded as.
+std::string frameLine(std::string_view frame, UnreadableFrame unreadable) {
+    std::string line;
+    std::string_view info;
+    AppendFrameLine(line, {kTime, frame, unreadable}, info);
+    return line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,23 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
 
     Workspace received;
-    FUZZ_CHECK(DecodeFrame(received, kTime, frame, UnreadableFrame::Skip) == error);
+    FUZZ_CHECK(DecodeFrame(received, {kTime, frame}) == error);
     // A KISS log decodes every frame: one whose address field cannot be read
     // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
     // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, kTime, frame, UnreadableFrame::KissLogLine) == error);
+    FUZZ_CHECK(DecodeFrame(kiss, {kTime, frame, UnreadableFrame::KissLogLine}) == error);
     if (error != Ax25Error::None) {
         const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
         const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
-        FUZZ_CHECK(kiss.CurrentLine == kissLine);
+        FUZZ_CHECK(frameLine(frame, UnreadableFrame::KissLogLine) == kissLine);
         fuzz::CheckLines(kiss, {kissLine});
     }
     const std::size_t infoAt = end + 2;
     const std::string_view info = infoAt < frame.size() ? frame.substr(infoAt) : std::string_view{};
 
     if (error != Ax25Error::None) {
-        FUZZ_CHECK(received.RawLineList.count() == 0 && received.CurrentLine.empty());
+        FUZZ_CHECK(received.RawLineList.count() == 0 && frameLine(frame, UnreadableFrame::Skip).empty());
         return 0;
     }
     FUZZ_CHECK(parsed.digipeaterCount == end / 7 - 2);
@@ -74,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::string line = std::string(kStamp) + "," + header + std::string(info);
-    FUZZ_CHECK(received.CurrentLine == line);
-    FUZZ_CHECK(kiss.CurrentLine == line);
+    FUZZ_CHECK(frameLine(frame, UnreadableFrame::Skip) == line);
+    FUZZ_CHECK(frameLine(frame, UnreadableFrame::KissLogLine) == line);
     fuzz::CheckLines(received, {line});
     fuzz::CheckStatistics(received);
     return 0;

@@ -10,10 +10,8 @@ using namespace kavrell;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     Workspace ws;
-    ws.CurrentLine.assign(line);
-    DecodeLine(ws);
+    DecodeLine(ws, line);
 
-    FUZZ_CHECK(ws.CurrentLine == line);
     FUZZ_CHECK(ws.CurrentTime == fuzz::LineTime(line));
     fuzz::CheckLines(ws, {line});
     fuzz::CheckStatistics(ws);

@@ -196,8 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Workspace ws;
     fuzz::RecordingPlatform platform;
-    ws.CurrentFile = scratchPath();
-    ReadKissLog(ws, platform);
+    ReadKissLog(ws, platform, scratchPath());
 
     if (e.failure == 0) {
         FUZZ_CHECK(platform.loadsEnded == 1);
@@ -215,7 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string_view> lines(e.lines.begin(), e.lines.end());
     FUZZ_CHECK(ws.SatPositionList.count() == e.satPositions);
-    if (!lines.empty()) FUZZ_CHECK(ws.CurrentLine == lines.back());
     fuzz::CheckLines(ws, lines);
     fuzz::CheckStatistics(ws);
     fuzz::CheckJson(ws);

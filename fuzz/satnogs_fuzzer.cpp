@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.restUnread) {
         FUZZ_CHECK(r.restUnread->line == b.restUnread->line && r.restUnread->reason == b.restUnread->reason);
     }
-    FUZZ_CHECK(whole.CurrentLine == bytewise.CurrentLine && whole.HealthCount() == bytewise.HealthCount());
+    FUZZ_CHECK(whole.CurrentTime == bytewise.CurrentTime && whole.HealthCount() == bytewise.HealthCount());
     FUZZ_CHECK((r.skipped != 0) == r.firstSkip.has_value());
     FUZZ_CHECK(!r.firstSkip || r.firstSkip->line >= 1);
     if (b.firstSkip) FUZZ_CHECK(r.firstSkip->line == b.firstSkip->line && r.firstSkip->reason == b.firstSkip->reason);

@@ -303,12 +303,12 @@ TEST_P(CutCaptureTest, FramesBeforeTheCutAreKept) {
     Workspace full;
     RecordingPlatform fullPlatform(&full);
     full.CurrentFile = dir.write("whole.kss", whole);
-    ReadKissLog(full, fullPlatform);
+    ReadKissLog(full, fullPlatform, full.CurrentFile);
 
     Workspace cut;
     RecordingPlatform platform(&cut);
     cut.CurrentFile = dir.write("cut.kss", whole.substr(0, keep));
-    ReadKissLog(cut, platform);
+    ReadKissLog(cut, platform, cut.CurrentFile);
 
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(platform.refreshedFiles.size(), 1u);

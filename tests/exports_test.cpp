@@ -16,10 +16,7 @@ using kavrell::test::TempDir;
 
 namespace {
 
-void Decode(Workspace& ws, const std::string& line) {
-    ws.CurrentLine = line;
-    DecodeLine(ws);
-}
+void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
 
 std::string Repeat(const std::string& line, int n) {
     std::string out;

@@ -14,10 +14,7 @@ namespace {
 constexpr const char* kStamp = "20170517212301,";
 constexpr const char* kPath = "PSAT>APRSON,ARISS,qAR,DB0XYZ:";
 
-void Decode(Workspace& ws, const std::string& line) {
-    ws.CurrentLine = line;
-    DecodeLine(ws);
-}
+void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
 
 // Channel -> expected value; every channel of the group that is not listed
 // must be unwritten.

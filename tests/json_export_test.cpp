@@ -71,10 +71,7 @@ std::string WholeDocument(const Workspace& ws) {
     return j.dump(2) + '\n';
 }
 
-void Decode(Workspace& ws, const std::string& line) {
-    ws.CurrentLine = line;
-    DecodeLine(ws);
-}
+void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
 
 RecordView Values(std::initializer_list<double> values, int first) {
     RecordView r;

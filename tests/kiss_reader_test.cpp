@@ -30,7 +30,7 @@ struct Reader {
 
     void read(const std::string& bytes, const std::string& name = "log.kss") {
         ws.CurrentFile = dir.write(name, bytes);
-        ReadKissLog(ws, platform);
+        ReadKissLog(ws, platform, ws.CurrentFile);
     }
     // Information fields of the lines handed to the decoder; the lines begin
     // with kPrefix as long as no frame sets a time.
@@ -281,10 +281,10 @@ TEST(Metadata, UtcTextWithFivePiecesFails) {
     EXPECT_TRUE(r.platform.refreshedFiles.empty());
 }
 
-TEST(KissReader, EmptyCurrentFileDoesNothing) {
+TEST(KissReader, EmptyPathDoesNothing) {
     Workspace ws;
     RecordingPlatform platform(&ws);
-    ReadKissLog(ws, platform);
+    ReadKissLog(ws, platform, "");
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.refreshedFiles.empty());
 }
@@ -301,7 +301,7 @@ class OpenFailureTest : public testing::TestWithParam<OpenFailureCase> {};
 TEST_P(OpenFailureTest, IsReportedWithTheSystemsErrorNumber) {
     Reader r;
     r.ws.CurrentFile = r.dir.file(GetParam().path);
-    ReadKissLog(r.ws, r.platform);
+    ReadKissLog(r.ws, r.platform, r.ws.CurrentFile);
     ASSERT_EQ(r.platform.messages.size(), 1u);
     EXPECT_EQ(r.platform.messages[0].text, r.errorText(GetParam().number, GetParam().description));
     EXPECT_EQ(r.platform.messages[0].title, "Open Error");
@@ -334,8 +334,8 @@ struct CaptureCase {
 
 class RealCaptureTest : public testing::TestWithParam<CaptureCase> {};
 
-// Real captures (QB50 traffic) read to their end: every frame is read, and
-// the last one's line stands in CurrentLine.
+// Real captures (QB50 traffic) read to their end: the deframer finds every
+// frame, and the reader reads them all without a message and ends the load.
 TEST_P(RealCaptureTest, ReadsToTheEndWithEveryFrame) {
     const std::string path = std::string(KAVRELL_TEST_DATA) + "/" + GetParam().file;
     const std::string bytes = kavrell::test::ReadAll(path);
@@ -348,16 +348,13 @@ TEST_P(RealCaptureTest, ReadsToTheEndWithEveryFrame) {
     deframer.feed(bytes, collect);
     deframer.finish(collect);
     ASSERT_EQ(static_cast<int>(frames.size()), GetParam().frames);
-    Workspace alone;
-    DecodeFrame(alone, "", std::string_view(frames.back()).substr(1), UnreadableFrame::KissLogLine);
 
     Workspace ws;
     RecordingPlatform platform(&ws);
     ws.CurrentFile = path;
-    ReadKissLog(ws, platform);
+    ReadKissLog(ws, platform, path);
     EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
     EXPECT_EQ(platform.refreshedFiles.size(), 1u);
-    EXPECT_EQ(ws.CurrentLine, alone.CurrentLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealCaptureTest,

@@ -13,10 +13,7 @@ using kavrell::test::RawLines;
 
 namespace {
 
-void Decode(Workspace& ws, const std::string& line) {
-    ws.CurrentLine = line;
-    DecodeLine(ws);
-}
+void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
 
 struct TimeCase {
     const char* line;
@@ -69,12 +66,11 @@ struct NoIGateCase {
 
 class NoIGateTest : public testing::TestWithParam<NoIGateCase> {};
 
-// A CurrentField of four pieces left by an earlier line must never be taken
-// as the candidate.
+// A field of four pieces cut from an earlier line must never be taken as
+// the candidate.
 TEST_P(NoIGateTest, AddsNoIGate) {
     Workspace ws;
     Decode(ws, "x new OLO,y,z,STALE");
-    ASSERT_EQ(ws.CurrentField, "new OLO,y,z,STALE");
     Decode(ws, GetParam().line);
     EXPECT_EQ(ws.IGateList.count(), 0);
     EXPECT_EQ(ws.RawLineList.count(), 1);

@@ -137,8 +137,7 @@ TEST(LiveSession, ConnectionLostMidFrameDropsThePartialFrame) {
 
 TEST(LiveSession, RecordsAreAppendedAfterEarlierRecords) {
     Live live;
-    live.ws.CurrentLine = "20170101000000,PSAT>APRSON:" + T(9);
-    DecodeLine(live.ws);
+    DecodeLine(live.ws, "20170101000000,PSAT>APRSON:" + T(9));
     live.session.feed(KissData(PsatHealth(1)));
     EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(9), T(1)}));
 }
@@ -174,8 +173,7 @@ TEST(LiveSession, NextFrameAfterALoadBringsTheSessionsRecordsBack) {
     Live live;
     live.session.feed(KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
     live.ws.ResetCounts();
-    live.ws.CurrentLine = "20170101000000,PSAT>APRSON:" + T(9);
-    DecodeLine(live.ws);
+    DecodeLine(live.ws, "20170101000000,PSAT>APRSON:" + T(9));
     live.session.feed(KissData(PsatHealth(3)));
     EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(9), T(1), T(2), T(3)}));
     EXPECT_EQ(live.ws.RawLineList.count(), 4);

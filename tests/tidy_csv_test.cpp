@@ -133,8 +133,7 @@ TEST(TidyCsv, HeaderNamesChannelsByCaptionAndUnit) {
 
 void Decode(Workspace& ws, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) {
-        ws.CurrentLine = l;
-        DecodeLine(ws);
+        DecodeLine(ws, l);
     }
 }
 

@@ -27,7 +27,7 @@ constexpr std::uint64_t kAlwaysTwo = 1;
 
 struct Outcome {
     std::string json;
-    std::string currentLine;
+    std::string currentTime;
     std::vector<std::string> messages;
     int loadEnded = 0;
 };
@@ -43,18 +43,18 @@ Outcome Load(const std::string& path, bool kiss, std::uint64_t twoPartSize) {
     RecordingPlatform platform(&ws);
     if (kiss) {
         ws.CurrentFile = path;
-        ReadKissLog(ws, platform, twoPartSize);
+        ReadKissLog(ws, platform, path, twoPartSize);
     } else {
         LoadTextLog(ws, platform, path, twoPartSize);
     }
-    Outcome o{Json(ws), ws.CurrentLine, {}, static_cast<int>(platform.refreshedFiles.size())};
+    Outcome o{Json(ws), ws.CurrentTime, {}, static_cast<int>(platform.refreshedFiles.size())};
     for (const auto& m : platform.messages) o.messages.push_back(m.text);
     return o;
 }
 
 void ExpectSame(const Outcome& one, const Outcome& two) {
     EXPECT_EQ(one.json, two.json);
-    EXPECT_EQ(one.currentLine, two.currentLine);
+    EXPECT_EQ(one.currentTime, two.currentTime);
     EXPECT_EQ(one.messages, two.messages);
     EXPECT_EQ(one.loadEnded, two.loadEnded);
 }
@@ -193,7 +193,7 @@ TEST(TwoPartLoad, ExceptionFromThePumpStopsTheLaterPart) {
     Workspace ws;
     ThrowingPlatform platform;
     ws.CurrentFile = path;
-    EXPECT_THROW(ReadKissLog(ws, platform, kAlwaysTwo), Abandon);
+    EXPECT_THROW(ReadKissLog(ws, platform, path, kAlwaysTwo), Abandon);
     EXPECT_LT(ws.RawLineList.count(), 20);  // nothing of the later part was appended
 }
 

@@ -21,8 +21,7 @@ namespace {
 
 void Decode(Workspace& ws, const QStringList& lines) {
     for (const QString& l : lines) {
-        ws.CurrentLine = ToCp1252(l);
-        DecodeLine(ws);
+        DecodeLine(ws, ToCp1252(l));
     }
 }
 

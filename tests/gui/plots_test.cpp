@@ -324,8 +324,7 @@ private slots:
         PlotsFixture f;
         const double width = f.range().width();
         const auto append = [&f](int n) {
-            f.w.ws.CurrentLine = ToCp1252(HealthAt(TimeOf(n), n, 700 + n));
-            DecodeLine(f.w.ws);
+            DecodeLine(f.w.ws, ToCp1252(HealthAt(TimeOf(n), n, 700 + n)));
             f.plots->recordsAppended();
         };
         append(kPasses * kPerPass + 1);
