@@ -87,17 +87,30 @@ private:
     bool m_skipLf = false;  // the last chunk ended with a CR
 };
 
+enum class LinesOutcome { Read, ReadFailed, Stopped };
+
+// ForEachLine that asks `goOn` before each block of the file whether to go
+// on: a load that is asked to stop ends within a block (1 MiB).
+template <class OnLine, class GoOn>
+LinesOutcome ForEachLineWhile(BlockFile& file, OnLine&& onLine, GoOn&& goOn) {
+    LineCutter cutter;
+    for (std::string_view block = file.block(); !block.empty();
+         block = file.next() ? file.block() : std::string_view{}) {
+        if (!goOn()) return LinesOutcome::Stopped;
+        cutter.feed(block, onLine);
+    }
+    if (file.failed()) return LinesOutcome::ReadFailed;
+    if (!goOn()) return LinesOutcome::Stopped;
+    cutter.finish(onLine);
+    return LinesOutcome::Read;
+}
+
 // Calls `onLine` for every line of an open file. A line ends at LF, CR or
 // CR LF; a line end at the very end adds no empty line. Returns false when a
 // read failed (the lines before it have been handed on).
 template <class OnLine>
 bool ForEachLine(BlockFile& file, OnLine&& onLine) {
-    LineCutter cutter;
-    for (std::string_view block = file.block(); !block.empty(); block = file.next() ? file.block() : std::string_view{})
-        cutter.feed(block, onLine);
-    if (file.failed()) return false;
-    cutter.finish(onLine);
-    return true;
+    return ForEachLineWhile(file, onLine, [] { return true; }) == LinesOutcome::Read;
 }
 
 // The "Open Error" box of the loaders.

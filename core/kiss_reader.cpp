@@ -51,7 +51,8 @@ public:
     // file before it in the batch left.
     KissFileReader(Workspace& ws, Platform& platform) : m_ws(ws), m_platform(platform), m_time(ws.CurrentTime) {}
 
-    // Returns the failure that stopped the file, if any.
+    // Returns the failure that stopped the file, if any; none also when the
+    // platform said to stop (stopped()).
     std::optional<Failure> read(BlockFile& file) {
         const auto onFrame = [this](std::string_view content) { return frame(content); };
         for (std::string_view block = file.block(); !block.empty();
@@ -60,7 +61,7 @@ public:
             if (r.outcome == KissDeframer::Outcome::TooLong) return tooLong();
             if (r.outcome == KissDeframer::Outcome::Stopped) return m_failure;
             // A long stretch before the first FEND holds no frame to pump after.
-            if (!m_deframer.inFrame()) m_platform.PumpEvents();
+            if (!m_deframer.inFrame() && !pump()) return std::nullopt;
         }
         if (file.failed()) return Failure{file.error().number, file.error().description};
         // The end of the file also ends a frame; a pending FESC is dropped.
@@ -68,8 +69,15 @@ public:
         return std::nullopt;
     }
 
+    bool stopped() const { return m_stopped; }
+
 private:
-    // One frame's content; false (with m_failure set) stops the file.
+    bool pump() {
+        if (!m_platform.PumpEvents()) m_stopped = true;
+        return !m_stopped;
+    }
+
+    // One frame's content; false (with m_failure set, or stopped) stops the file.
     bool frame(std::string_view content) {
         if (static_cast<unsigned char>(content[0]) == kiss::kMetadataCommand) {
             m_failure = metadataFrame(content.substr(1));
@@ -81,8 +89,7 @@ private:
             // first position report after it.
             m_time = m_ws.CurrentTime;
         }
-        m_platform.PumpEvents();
-        return true;
+        return pump();
     }
 
     // "2017/05/17 21:23:00.123 UTC;...;...;...;012.34E;45.67N;..." : time,
@@ -127,6 +134,7 @@ private:
     Platform& m_platform;
     KissDeframer m_deframer;
     std::optional<Failure> m_failure;
+    bool m_stopped = false;
     std::string m_time;  // of the frames to come
     // The predicted position of the latest metadata frame of this file,
     // padded with zeros to the 7 columns of the position entries.
@@ -135,13 +143,11 @@ private:
 };
 
 // The part of a file from a cut on runs without the window: its pumps only
-// check whether it should stop.
+// tell whether it should go on.
 class PartPlatform : public Platform {
 public:
     explicit PartPlatform(std::stop_token stop) : m_stop(std::move(stop)) {}
-    void PumpEvents() override {
-        if (m_stop.stop_requested()) throw PartStopped{};
-    }
+    bool PumpEvents() override { return !m_stop.stop_requested(); }
 
 private:
     std::stop_token m_stop;
@@ -190,14 +196,15 @@ std::string PadZeros(std::string_view text, std::size_t width) {
     return out;
 }
 
-void ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
-    if (path.empty()) return;
+LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
+    if (path.empty()) return LoadOutcome::Finished;
     std::optional<Failure> failure;
     {
         BlockFile file;
         std::optional<std::uint64_t> cut;
         if (!file.open(path)) failure = Failure{file.error().number, file.error().description};
         else cut = KissLogCut(file, twoPartSize);  // the file opened here, never the path again
+        KissFileReader reader(ws, platform);
         if (cut) {
             file.limit(*cut);
             std::optional<Failure> laterFailure;
@@ -207,23 +214,26 @@ void ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std
                 if (!rest.openSame(file, from)) laterFailure = Failure{rest.error().number, rest.error().description};
                 else laterFailure = KissFileReader(lw, quiet).read(rest);
             });
-            failure = KissFileReader(ws, platform).read(file);
+            failure = reader.read(file);
+            if (reader.stopped()) return LoadOutcome::Stopped;
             // A failure stops the file where it happened, as in one pass:
             // the later part is then stopped and dropped.
             if (!failure) {
-                later.wait([&platform] { platform.PumpEvents(); });
+                if (!later.wait([&platform] { return platform.PumpEvents(); })) return LoadOutcome::Stopped;
                 later.appendTo(ws);
                 failure = std::move(laterFailure);
             }
         } else if (!failure) {
-            failure = KissFileReader(ws, platform).read(file);
+            failure = reader.read(file);
+            if (reader.stopped()) return LoadOutcome::Stopped;
         }
     }  // the file is closed before anything is reported
     if (failure) {
         ReportOpenError(platform, path, failure->number, failure->description);
-        return;
+        return LoadOutcome::Finished;
     }
     platform.LoadEnded();
+    return LoadOutcome::Finished;
 }
 
 }  // namespace kavrell

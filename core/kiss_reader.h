@@ -25,7 +25,10 @@ inline constexpr int kErrorShortMetadata = 1002;
 // reported in the "Open Error" box; what was decoded before it stays.
 // A regular file of at least `twoPartSize` bytes with a full metadata frame
 // past its middle is decoded in two parts at once, with the same result.
-void ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize = kTwoPartSize);
+// Stopped when the platform's pump said to stop: the file is left where it
+// stood, without a message or LoadEnded.
+LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& path,
+                        std::uint64_t twoPartSize = kTwoPartSize);
 
 // Where the later part of a KISS log decoded in two parts starts: the first
 // FEND from the middle on that opens a full metadata frame (time with "UTC"

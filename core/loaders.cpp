@@ -25,20 +25,20 @@ std::vector<std::string> KissDialogPaths(std::string_view names) {
     return paths;
 }
 
-void LoadKissBatch(Workspace& ws, Platform& platform) {
+LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform) {
     const KissDialogResult result = platform.ChooseKissFiles();
     if (result.tooManyFiles) {
         platform.ShowMessage(kTooManyFilesText, "", MessageIcon::None);
-        return;
+        return LoadOutcome::Finished;
     }
     // A cancelled dialog changes nothing, as for "Open Text File": emptying
     // the file list and the counts would leave the window showing records
     // that the exports no longer write.
-    if (result.names.empty()) return;
-    RunKissBatch(ws, platform, KissDialogPaths(result.names));
+    if (result.names.empty()) return LoadOutcome::Finished;
+    return RunKissBatch(ws, platform, KissDialogPaths(result.names));
 }
 
-void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
+LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.KissFileList.assignSorted(paths);
     ws.ResetCounts();
     const int count = ws.KissFileList.count();
@@ -46,16 +46,17 @@ void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::stri
         ws.CurrentFile = ws.KissFileList.at(i);
         ws.StatusLine = ws.CurrentFile;
         platform.BatchProgress(i + 1, count);
-        platform.PumpEvents();
-        ReadKissLog(ws, platform, ws.KissFileList.at(i));
+        if (!platform.PumpEvents()) return LoadOutcome::Stopped;
+        if (ReadKissLog(ws, platform, ws.KissFileList.at(i)) == LoadOutcome::Stopped) return LoadOutcome::Stopped;
         UpdateTimeSpan(ws);
     }
+    return LoadOutcome::Finished;
 }
 
-void OpenTextFile(Workspace& ws, Platform& platform) {
+LoadOutcome OpenTextFile(Workspace& ws, Platform& platform) {
     const std::string path = platform.ChooseTextFile();
-    if (path.empty()) return;
-    LoadTextLog(ws, platform, path);
+    if (path.empty()) return LoadOutcome::Finished;
+    return LoadTextLog(ws, platform, path);
 }
 
 std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
@@ -74,11 +75,10 @@ std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t t
 
 namespace {
 
-bool decodeLines(Workspace& ws, BlockFile& file, const std::stop_token* stop = nullptr) {
-    return ForEachLine(file, [&ws, stop](std::string_view line) {
-        if (stop && stop->stop_requested()) throw PartStopped{};
-        DecodeLine(ws, line);
-    });
+// The part of a file from a cut on, on its own thread: it stops when asked.
+LinesOutcome decodeLaterLines(Workspace& ws, BlockFile& file, const std::stop_token& stop) {
+    return ForEachLineWhile(
+        file, [&ws](std::string_view line) { DecodeLine(ws, line); }, [&stop] { return !stop.stop_requested(); });
 }
 
 // The progress of the part read on the calling thread, reported every few
@@ -88,16 +88,20 @@ class TextLoadProgress {
 public:
     TextLoadProgress(Platform& platform, const std::string& path, std::uint64_t partSize)
         : m_platform(platform), m_path(path), m_partSize(partSize) {
-        m_platform.TextProgress(m_path, 0);
+        m_stopped = !m_platform.TextProgress(m_path, 0);
     }
     void line(std::size_t size) {
         m_bytes += size + 1;
         if (++m_lines % kLinesPerReport == 0) report();
     }
-    void report() {
+    // Reports the progress; false once the platform said to stop.
+    bool report() {
+        if (m_stopped) return false;
         const std::uint64_t percent = m_partSize == 0 ? 100 : std::min<std::uint64_t>(100, m_bytes * 100 / m_partSize);
-        m_platform.TextProgress(m_path, static_cast<int>(percent));
+        if (!m_platform.TextProgress(m_path, static_cast<int>(percent))) m_stopped = true;
+        return !m_stopped;
     }
+    bool stopped() const { return m_stopped; }
 
 private:
     static constexpr unsigned kLinesPerReport = 4096;
@@ -106,23 +110,27 @@ private:
     std::uint64_t m_partSize;
     std::uint64_t m_bytes = 0;
     unsigned m_lines = 0;
+    bool m_stopped = false;
 };
 
-bool decodeLines(Workspace& ws, BlockFile& file, TextLoadProgress& progress) {
-    return ForEachLine(file, [&ws, &progress](std::string_view line) {
-        DecodeLine(ws, line);
-        progress.line(line.size());
-    });
+LinesOutcome decodeLines(Workspace& ws, BlockFile& file, TextLoadProgress& progress) {
+    return ForEachLineWhile(
+        file,
+        [&ws, &progress](std::string_view line) {
+            DecodeLine(ws, line);
+            progress.line(line.size());
+        },
+        [&progress] { return !progress.stopped(); });
 }
 
 }  // namespace
 
-void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
-    if (path.empty()) return;
+LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
+    if (path.empty()) return LoadOutcome::Finished;
     BlockFile file;
     if (!file.open(path)) {
         ReportOpenError(platform, path, file.error().number, file.error().description);
-        return;
+        return LoadOutcome::Finished;
     }
     ws.CurrentFile = path;
     ws.StatusLine = path;
@@ -133,30 +141,36 @@ void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std
     TextLoadProgress progress(platform, path, cut ? *cut : file.sizeWhenOpened());
     FileError error;
     if (!cut) {
-        if (!decodeLines(ws, file, progress)) error = file.error();
+        const LinesOutcome read = decodeLines(ws, file, progress);
+        if (read == LinesOutcome::Stopped) return LoadOutcome::Stopped;
+        if (read == LinesOutcome::ReadFailed) error = file.error();
     } else {
         file.limit(*cut);
         FileError laterError;
         LaterPart later([&file, &laterError, from = *cut](Workspace& lw, std::stop_token stop) {
             BlockFile rest;
-            if (!rest.openSame(file, from) || !decodeLines(lw, rest, &stop)) laterError = rest.error();
+            if (!rest.openSame(file, from) || decodeLaterLines(lw, rest, stop) == LinesOutcome::ReadFailed)
+                laterError = rest.error();
         });
-        if (!decodeLines(ws, file, progress)) {
-            // A read error stops the load where it happened, as in one pass:
-            // the later part is stopped and dropped.
+        // A read error stops the load where it happened, as in one pass: the
+        // later part is then stopped and dropped, as it is when the load stops.
+        const LinesOutcome read = decodeLines(ws, file, progress);
+        if (read == LinesOutcome::Stopped) return LoadOutcome::Stopped;
+        if (read == LinesOutcome::ReadFailed) {
             error = file.error();
         } else {
-            later.wait([&progress] { progress.report(); });
+            if (!later.wait([&progress] { return progress.report(); })) return LoadOutcome::Stopped;
             later.appendTo(ws);
             error = laterError;
         }
     }
     if (error.number != 0) {
         ReportOpenError(platform, path, error.number, error.description);
-        return;
+        return LoadOutcome::Finished;
     }
     platform.LoadEnded();
     UpdateTimeSpan(ws);
+    return LoadOutcome::Finished;
 }
 
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {

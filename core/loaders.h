@@ -19,23 +19,24 @@ inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateie
 
 // "Open KISS File": the multiple-selection dialog, then the batch. A
 // cancelled dialog changes nothing.
-void LoadKissBatch(Workspace& ws, Platform& platform);
+LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform);
 // The batch itself: KissFileList becomes `paths`, sorted ignoring case; all
 // counts are reset and every file is read in list order.
-void RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
 // Turns the dialog's result (one path, or folder and names separated by NUL)
 // into full paths.
 std::vector<std::string> KissDialogPaths(std::string_view names);
 
 // "Open Text File": the dialog, then LoadTextLog. A cancelled dialog changes
 // nothing.
-void OpenTextFile(Workspace& ws, Platform& platform);
+LoadOutcome OpenTextFile(Workspace& ws, Platform& platform);
 // Reads one text log. A file that cannot be opened or read is reported and
 // changes nothing; otherwise it becomes CurrentFile and StatusLine, all
 // counts are reset and every line decoded.
 // A regular file of at least `twoPartSize` bytes is decoded in two parts at
 // once, with the same result.
-void LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize = kTwoPartSize);
+LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
+                        std::uint64_t twoPartSize = kTwoPartSize);
 
 // Where the later part of a text log decoded in two parts starts: just after
 // the first LF from the middle on (an LF always ends a line, alone or after

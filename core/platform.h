@@ -11,6 +11,10 @@ namespace kavrell {
 
 enum class MessageIcon { None, Information, Error };
 
+// How a load ended: it ran to its end (failures on the way are reported in
+// messages), or it stopped where it stood because the pump said so.
+enum class LoadOutcome { Finished, Stopped };
+
 // Result of the multiple-selection KISS dialog: the empty text when
 // cancelled, one full path, or the folder and the file names separated by
 // NUL characters. `tooManyFiles` when the names did not fit into the
@@ -37,8 +41,11 @@ public:
     virtual void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) {
         (void)text, (void)title, (void)icon;
     }
-    // Lets pending window events run.
-    virtual void PumpEvents() {}
+    // Lets pending window events run. False when the load that calls it is
+    // to stop where it stands (the program is ending, or a part of a load
+    // was asked to stop): the loader then returns at once, with
+    // LoadOutcome::Stopped.
+    [[nodiscard]] virtual bool PumpEvents() { return true; }
     // A load has ended; the display refreshes before the loader goes on.
     virtual void LoadEnded() {}
     // A KISS batch is about to read its file `fileNumber` (from 1) of
@@ -46,8 +53,12 @@ public:
     virtual void BatchProgress(int fileNumber, int fileCount) { (void)fileNumber, (void)fileCount; }
     // A text log is being read, `percent` of it so far. Called every few
     // thousand lines, and while the last lines are waited for; the window
-    // shows the progress and lets its events run from here.
-    virtual void TextProgress(std::string_view path, int percent) { (void)path, (void)percent; }
+    // shows the progress and lets its events run from here. False as for
+    // PumpEvents.
+    [[nodiscard]] virtual bool TextProgress(std::string_view path, int percent) {
+        (void)path, (void)percent;
+        return true;
+    }
 };
 
 }  // namespace kavrell

@@ -41,9 +41,10 @@ LaterPart::LaterPart(Decode decode) {
          {&m_ws.CurrentTime, &m_ws.StateLine, &m_ws.BulletinText[0], &m_ws.BulletinText[1], &m_ws.BulletinText[2]})
         *t = unset();
     m_thread = std::jthread([this, decode = std::move(decode)](std::stop_token stop) {
+        // An allocation that fails here fails the load on the calling
+        // thread, where it is reported.
         try {
             decode(m_ws, stop);
-        } catch (const PartStopped&) {
         } catch (...) {
             m_error = std::current_exception();
         }
@@ -53,7 +54,7 @@ LaterPart::LaterPart(Decode decode) {
     });
 }
 
-void LaterPart::wait(const std::function<void()>& whileWaiting) {
+bool LaterPart::wait(const std::function<bool()>& whileWaiting) {
     std::unique_lock lock(m_mutex);
     while (!m_done) {
         if (!whileWaiting) {
@@ -62,9 +63,10 @@ void LaterPart::wait(const std::function<void()>& whileWaiting) {
         }
         if (m_doneChanged.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_done; })) break;
         lock.unlock();
-        whileWaiting();
+        if (!whileWaiting()) return false;
         lock.lock();
     }
+    return true;
 }
 
 void LaterPart::appendTo(Workspace& ws) {

@@ -35,11 +35,10 @@ inline constexpr std::uint64_t kTwoPartSize = std::uint64_t{8} << 20;
 std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPartSize,
                                      const std::function<std::optional<std::size_t>(std::string_view block)>& find);
 
-// Thrown inside a part that was asked to stop.
-struct PartStopped {};
-
 class LaterPart {
 public:
+    // Decodes the part into `ws`; returns early, with what it decoded so
+    // far, once `stop` is requested.
     using Decode = std::function<void(Workspace& ws, std::stop_token stop)>;
     // Starts `decode` on a second thread with a workspace of its own.
     explicit LaterPart(Decode decode);
@@ -48,8 +47,10 @@ public:
     LaterPart(const LaterPart&) = delete;
     LaterPart& operator=(const LaterPart&) = delete;
 
-    // Waits until the part is done, calling `whileWaiting` every 10 ms or so.
-    void wait(const std::function<void()>& whileWaiting = {});
+    // Waits until the part is done, calling `whileWaiting` every 10 ms or
+    // so. False, without waiting any longer, when `whileWaiting` says not to
+    // go on: the part is then dropped.
+    [[nodiscard]] bool wait(const std::function<bool()>& whileWaiting = {});
     // After wait(): appends what the part decoded to `ws` as if `ws` had
     // decoded it, or rethrows what the part threw.
     void appendTo(Workspace& ws);

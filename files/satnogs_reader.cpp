@@ -254,18 +254,22 @@ private:
     bool m_skipLf = false;
 };
 
-void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& next, const std::function<void()>& pump) {
+void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& next, const std::function<bool()>& goOn) {
     for (std::string_view block = first; !block.empty(); block = next()) {
         lines.feed(block);
-        if (pump) pump();
+        if (!goOn()) return;
     }
     lines.finish();
 }
 
 }  // namespace
 
-SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<void()>& pump) {
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<bool()>& pump) {
     SatnogsResult result;
+    const std::function<bool()> goOn = [&pump, &result] {
+        if (pump && !pump()) result.stopped = true;
+        return !result.stopped;
+    };
     EntryDecoder decoder(ws, result);
     BomSkipper skipper(input);
     const NextBlock next = std::ref(skipper);
@@ -281,12 +285,12 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
         if (at < block.size()) break;
         lines.feed(block);
         leadingLineFeeds += static_cast<std::uint64_t>(std::count(block.begin(), block.end(), '\n'));
-        if (pump) pump();
+        if (!goOn()) return result;
         block = next();
         at = 0;
     }
     if (block.empty() || (block[at] != '[' && block[at] != '{')) {
-        decodeLines(lines, block, next, pump);
+        decodeLines(lines, block, next, goOn);
         return result;
     }
     std::uint64_t line = 1 + leadingLineFeeds;  // of the "[" or "{" at `at`
@@ -299,11 +303,11 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
     }
     SatnogsJsonArray array(decoder, line);
     array.feed(block.substr(at + 1));  // from after its "["
-    if (pump) pump();
+    if (!goOn()) return result;
     // Once the array cannot be followed any further, the rest is not read.
     while (!array.stop() && !(block = next()).empty()) {
         array.feed(block);
-        if (pump) pump();
+        if (!goOn()) return result;
     }
     array.finish();
     result.restUnread = array.stop();
@@ -336,13 +340,13 @@ std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
     return text;
 }
 
-void LoadSatnogsBatch(Workspace& ws, Platform& platform) {
+LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform) {
     const std::vector<std::string> paths = platform.ChooseSatnogsFiles();
-    if (paths.empty()) return;
-    RunSatnogsBatch(ws, platform, paths);
+    if (paths.empty()) return LoadOutcome::Finished;
+    return RunSatnogsBatch(ws, platform, paths);
 }
 
-void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
+LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.ResetCounts();
     const int count = static_cast<int>(paths.size());
     for (int i = 0; i < count; ++i) {
@@ -350,7 +354,7 @@ void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::s
         ws.CurrentFile = path;
         ws.StatusLine = path;
         platform.BatchProgress(i + 1, count);
-        platform.PumpEvents();
+        if (!platform.PumpEvents()) return LoadOutcome::Stopped;
         BlockFile file;
         if (!file.open(path)) {
             ReportOpenError(platform, path, file.error().number, file.error().description);
@@ -366,7 +370,8 @@ void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::s
                 }
                 return file.next() ? file.block() : std::string_view{};
             },
-            [&platform] { platform.PumpEvents(); });
+            [&platform] { return platform.PumpEvents(); });
+        if (result.stopped) return LoadOutcome::Stopped;
         if (file.failed()) {
             ReportOpenError(platform, path, file.error().number, file.error().description);
             continue;
@@ -376,6 +381,7 @@ void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::s
         if (result.skipped != 0 || result.restUnread)
             platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
     }
+    return LoadOutcome::Finished;
 }
 
 }  // namespace kavrell

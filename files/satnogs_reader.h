@@ -35,18 +35,20 @@ struct SatnogsResult {
     // A JSON file whose array is broken or cut short after `entries`
     // elements: where the reading stopped and why; the rest was not read.
     std::optional<SatnogsSkip> restUnread;
+    bool stopped = false;  // the pump said to stop: the rest was not read
 };
 
 // The next bytes of the input; an empty view at its end.
 using NextBlock = std::function<std::string_view()>;
 
 // Decodes every readable entry of a SatNOGS file that arrives in blocks.
-// `pump` is called between blocks.
-SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::function<void()>& pump = {});
+// `pump` is called between blocks; when it gives false the reading stops
+// there (`stopped`).
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::function<bool()>& pump = {});
 
 // "Open SatNOGS Frames": the dialog (several files), then the batch. A
 // cancelled dialog changes nothing.
-void LoadSatnogsBatch(Workspace& ws, Platform& platform);
+LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform);
 // All counts are reset once, then the files are read in the order given:
 // each becomes CurrentFile and StatusLine; a file that cannot be opened or
 // read gets the "Open Error" box; after each file read to its end the load
@@ -54,7 +56,7 @@ void LoadSatnogsBatch(Workspace& ws, Platform& platform);
 // the file could not be read, one message names the file, how many were
 // skipped and the first with its line and reason, then after which entry
 // the reading stopped, where and why.
-void RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
 
 // The message about skipped entries and a rest that could not be read.
 std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& result);

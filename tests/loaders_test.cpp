@@ -195,9 +195,10 @@ TEST(LoadTextLog, ReportsProgressWhileReading) {
     struct ProgressPlatform : RecordingPlatform {
         std::vector<int> percents;
         std::vector<std::string> paths;
-        void TextProgress(std::string_view path, int percent) override {
+        bool TextProgress(std::string_view path, int percent) override {
             percents.push_back(percent);
             paths.emplace_back(path);
+            return true;
         }
     };
     TempDir dir;

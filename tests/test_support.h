@@ -37,7 +37,11 @@ public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
         messages.push_back({std::string(text), std::string(title), icon});
     }
-    void PumpEvents() override { ++pumps; }
+    // Says to stop from pump number `stopAtPump` on (never when 0).
+    bool PumpEvents() override {
+        ++pumps;
+        return stopAtPump == 0 || pumps < stopAtPump;
+    }
     void LoadEnded() override { refreshedFiles.push_back(m_ws ? m_ws->CurrentFile : std::string()); }
 
     KissDialogResult kissResult;
@@ -45,6 +49,7 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> refreshedFiles;  // CurrentFile at each LoadEnded
     int pumps = 0;
+    int stopAtPump = 0;
 
 private:
     const Workspace* m_ws;

@@ -175,26 +175,55 @@ TEST(TwoPartLoad, KissLogGivesWhatOnePassGivesWithFailuresOnEitherSide) {
     EXPECT_GT(cuts, 100);
 }
 
-// The window abandons a load by throwing from its event pump: the later part
-// is stopped and the exception reaches the caller of the load.
-TEST(TwoPartLoad, ExceptionFromThePumpStopsTheLaterPart) {
-    struct Abandon {};
-    struct ThrowingPlatform : RecordingPlatform {
-        void PumpEvents() override {
-            if (++pumps == 3) throw Abandon{};
-        }
+// The window stops a load when the program is to end: its pump says so. The
+// load returns at once, in one part or two, with no message and no refresh,
+// and nothing of a later part is appended.
+TEST(TwoPartLoad, APumpThatSaysStopEndsTheLoadWhereItStands) {
+    struct StoppingPlatform : RecordingPlatform {
+        explicit StoppingPlatform(const Workspace* ws) : RecordingPlatform(ws) {}
+        bool TextProgress(std::string_view, int) override { return PumpEvents(); }
     };
     TempDir dir;
     const std::string sample = ReadAll(kSamples + "sample.kss");
-    std::string bytes;
-    for (int i = 0; i < 20; ++i) bytes += sample;
-    const std::string path = dir.write("log.kss", bytes);
-    ASSERT_TRUE(KissLogCut(path, kAlwaysTwo));
-    Workspace ws;
-    ThrowingPlatform platform;
-    ws.CurrentFile = path;
-    EXPECT_THROW(ReadKissLog(ws, platform, path, kAlwaysTwo), Abandon);
-    EXPECT_LT(ws.RawLineList.count(), 20);  // nothing of the later part was appended
+    std::string kiss, text;
+    for (int i = 0; i < 20; ++i) kiss += sample;
+    for (int i = 0; i < 20000; ++i)
+        text += "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000\n";
+    const std::string kissPath = dir.write("log.kss", kiss), textPath = dir.write("log.txt", text);
+    ASSERT_TRUE(KissLogCut(kissPath, kAlwaysTwo));
+    ASSERT_TRUE(TextLogCut(textPath, kAlwaysTwo));
+    struct Case {
+        const char* name;
+        std::function<LoadOutcome(Workspace&, Platform&)> load;
+        int (*records)(const Workspace&);
+    };
+    const Case cases[] = {
+        {"KissInTwoParts", [&](Workspace& ws, Platform& p) { return ReadKissLog(ws, p, kissPath, kAlwaysTwo); },
+         [](const Workspace& ws) { return ws.RawLineList.count(); }},
+        {"KissBatch",
+         [&](Workspace& ws, Platform& p) {
+             return RunKissBatch(ws, p, {kissPath, kissPath});
+         },
+         [](const Workspace& ws) { return ws.RawLineList.count(); }},
+        {"TextInTwoParts", [&](Workspace& ws, Platform& p) { return LoadTextLog(ws, p, textPath, kAlwaysTwo); },
+         [](const Workspace& ws) { return ws.HealthCount(); }},
+        {"TextInOnePass", [&](Workspace& ws, Platform& p) { return LoadTextLog(ws, p, textPath, kOnePass); },
+         [](const Workspace& ws) { return ws.HealthCount(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace whole;
+        RecordingPlatform quiet(&whole);
+        ASSERT_EQ(c.load(whole, quiet), LoadOutcome::Finished);
+        Workspace ws;
+        StoppingPlatform platform(&ws);
+        platform.stopAtPump = 2;
+        EXPECT_EQ(c.load(ws, platform), LoadOutcome::Stopped);
+        EXPECT_LT(c.records(ws), c.records(whole));
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_TRUE(platform.refreshedFiles.empty());
+        EXPECT_EQ(platform.pumps, 2);  // not asked again once it said to stop
+    }
 }
 
 // A file replaced under its path while it loads (log rotation, an editor's

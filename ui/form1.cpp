@@ -205,10 +205,9 @@ void Form1::runLoad(Load load, bool fileLoad) {
         // The paste box loads at every keystroke: no cursor flicker for it.
         std::optional<BusyWhileLoading> busy;
         if (fileLoad) busy.emplace(this);
+        // A load the program's end stopped returns where it stood.
         try {
             load();
-        } catch (const ExitRequested&) {
-            // The program is ending; the load is abandoned where it stood.
         } catch (const std::bad_alloc&) {
             // The load's buffers are gone by now: the box can be shown, and
             // what was decoded before stays.

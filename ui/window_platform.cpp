@@ -155,23 +155,23 @@ void WindowPlatform::ShowMessage(std::string_view text, std::string_view title, 
     box.exec();
 }
 
-void WindowPlatform::PumpEvents() { pumpEvery(kPumpIntervalMs); }
+bool WindowPlatform::PumpEvents() { return pumpEvery(kPumpIntervalMs); }
 
-void WindowPlatform::TextProgress(std::string_view path, int percent) {
-    pumpEvery(kTextPumpIntervalMs, [&] {
+bool WindowPlatform::TextProgress(std::string_view path, int percent) {
+    return pumpEvery(kTextPumpIntervalMs, [&] {
         if (m_textProgress)
             m_textProgress(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), percent);
     });
 }
 
-void WindowPlatform::pumpEvery(qint64 intervalMs, const std::function<void()>& before) {
-    if (m_exitRequested) throw ExitRequested{};
-    if (m_sincePump.isValid() && m_sincePump.elapsed() < intervalMs) return;
+bool WindowPlatform::pumpEvery(qint64 intervalMs, const std::function<void()>& before) {
+    if (m_exitRequested) return false;
+    if (m_sincePump.isValid() && m_sincePump.elapsed() < intervalMs) return true;
     if (before) before();
     if (m_pump) m_pump();
     QCoreApplication::processEvents();
     m_sincePump.start();
-    if (m_exitRequested) throw ExitRequested{};
+    return !m_exitRequested;
 }
 
 bool WindowPlatform::StartDetached(const QString& program, const QStringList& arguments) {

@@ -23,10 +23,6 @@ std::string NativePath(const QString& path);
 QString LastFileFolder();
 void RememberFileFolder(const QString& chosenFile);
 
-// Thrown out of PumpEvents to end a running load when the program is asked
-// to end; the window catches it where the load began.
-struct ExitRequested {};
-
 // The KISS dialog's names in the form the loaders expect: one full path, or
 // the folder and the file names separated by NUL characters. Refused when
 // they would not fit into the dialog's 2048-character name buffer.
@@ -38,11 +34,12 @@ public:
     std::string ChooseTextFile() override;
     std::vector<std::string> ChooseSatnogsFiles() override;
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
-    void PumpEvents() override;
+    // False once the program is asked to end: the running load stops.
+    bool PumpEvents() override;
     void LoadEnded() override;
     void BatchProgress(int fileNumber, int fileCount) override;
     // Shows the progress and lets events run, at most every 50 ms.
-    void TextProgress(std::string_view path, int percent) override;
+    bool TextProgress(std::string_view path, int percent) override;
 
     // Starts an outside program without waiting for it; false when it
     // cannot be started.
@@ -82,7 +79,7 @@ private:
     std::function<void(const QString&, int)> m_textProgress;
     // Runs the pump handler and pending events, unless `intervalMs` have
     // not passed since the last time.
-    void pumpEvery(qint64 intervalMs, const std::function<void()>& before = {});
+    bool pumpEvery(qint64 intervalMs, const std::function<void()>& before = {});
     QElapsedTimer m_sincePump;
     bool m_exitRequested = false;
 };
