@@ -24,22 +24,6 @@ namespace kavrell {
 
 namespace {
 
-// Cuts `text` at `separator` into at most N pieces; gives the number found.
-// Pieces after the N-th are not needed by any frame.
-template <std::size_t N>
-std::size_t splitPieces(std::string_view text, char separator, std::array<std::string_view, N>& pieces) {
-    if (text.empty()) return 0;
-    std::size_t count = 0;
-    std::size_t from = 0;
-    while (count < N) {
-        const std::size_t at = FindByte(text, separator, from);
-        pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
-        if (at == std::string_view::npos) break;
-        from = at + 1;
-    }
-    return count;
-}
-
 // Words are the runs of characters other than the blank: receivers pad
 // their fixed-width fields with blanks.
 template <std::size_t N>
@@ -91,7 +75,7 @@ RecordView DecodeCpuFrame(std::string_view field, const FrameContext& context) {
     r.digipeater = context.digipeater;
 
     std::array<std::string_view, 3> pieces;
-    const std::size_t count = splitPieces(field, ',', pieces);
+    const std::size_t count = SplitFirstPieces(field, ',', pieces);
     r.setValue(6, LeadingNumber(*SubText(pieces[0], 3, 4)));  // orbit
     r.setValue(7, LeadingNumber(*SubText(pieces[0], 7, 2)));  // minute
     if (count > 1) {
@@ -114,7 +98,7 @@ std::optional<RecordView> DecodeHealthFrame(std::string_view field, const FrameC
     r.digipeater = context.digipeater;
 
     std::array<std::string_view, 7> pieces;
-    const std::size_t count = splitPieces(field, ',', pieces);
+    const std::size_t count = SplitFirstPieces(field, ',', pieces);
     r.setValue(0, LeadingNumber(*SubText(pieces[0], 3, 3)));
     // A battery reading above 10 V is a bad frame; the value stays unwritten.
     if (count > 1) {

@@ -115,13 +115,7 @@ private:
             return std::nullopt;
         }
         std::array<std::string_view, 6> pieces;
-        std::size_t count = 0;
-        for (std::size_t from = 0; count < pieces.size();) {
-            const std::size_t at = text.find(';', from);
-            pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
-            if (at == std::string_view::npos) break;
-            from = at + 1;
-        }
+        const std::size_t count = SplitFirstPieces(text, ';', pieces);
         time.assign(pieces[0]);
         if (count < 6) return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
         m_satLong = PadZeros(pieces[4], kPredictedWidth);

@@ -2,10 +2,13 @@
 // std::string; character positions count from 1, as the decoding rules do.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "byte_search.h"
 
 namespace kavrell {
 
@@ -21,6 +24,23 @@ std::size_t FindText(std::string_view text, std::string_view pattern, std::size_
 
 // Pieces between separators. An empty text gives no pieces.
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view separator);
+
+// The first N pieces of SplitText(text, separator), without building the
+// whole list: gives how many there are, at most N. Pieces after the N-th
+// are not needed by any frame or metadata text.
+template <std::size_t N>
+std::size_t SplitFirstPieces(std::string_view text, char separator, std::array<std::string_view, N>& pieces) {
+    if (text.empty()) return 0;
+    std::size_t count = 0;
+    std::size_t from = 0;
+    while (count < N) {
+        const std::size_t at = FindByte(text, separator, from);
+        pieces[count++] = text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+        if (at == std::string_view::npos) break;
+        from = at + 1;
+    }
+    return count;
+}
 
 // Piece `index` of SplitText(text, separator) without building the whole list.
 std::optional<std::string_view> SplitPiece(std::string_view text, char separator, std::size_t index);
