@@ -106,6 +106,14 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
+bool IsValidUtc(int year, int month, int day, int hour, int minute, int second) {
+    if (month < 1 || month > 12 || day < 1 ||
+        static_cast<unsigned>(day) > daysInMonth(year, static_cast<unsigned>(month)))
+        return false;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) return false;
+    return second < 60 || IsLeapSecondPlace(month, day, hour, minute);
+}
+
 bool IsLeapSecondPlace(int month, int day, int hour, int minute) {
     return hour == 23 && minute == 59 && ((month == 6 && day == 30) || (month == 12 && day == 31));
 }

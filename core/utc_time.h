@@ -19,6 +19,12 @@
 
 namespace kavrell {
 
+// Whether the date and time of day exist in the proleptic Gregorian
+// calendar in UTC: month 1-12, a day the month has (29 February only in
+// leap years), hour 0-23, minute 0-59, second 0-59, or 60 where
+// IsLeapSecondPlace allows it.
+bool IsValidUtc(int year, int month, int day, int hour, int minute, int second);
+
 // UTC inserts a leap second as 23:59:60 at the end of 30 June or 31 December
 // (2016-12-31 had the latest); second 60 is valid there and nowhere else.
 bool IsLeapSecondPlace(int month, int day, int hour, int minute);

@@ -50,12 +50,8 @@ bool validTime(std::string_view t, std::string_view& fault) {
     if (!digits(t, 0, 4, year) || !digits(t, 5, 2, month) || !digits(t, 8, 2, day) || !digits(t, 11, 2, hour) ||
         !digits(t, 14, 2, minute) || !digits(t, 17, 2, second))
         return false;
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || hour > 23 || minute > 59 || second > 60)
-        return false;
-    if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return false;
-    if (second == 60 && !IsLeapSecondPlace(month, day, hour, minute)) {
-        fault = kNotALeapSecond;
+    if (!IsValidUtc(year, month, day, hour, minute, second)) {
+        if (second == 60 && IsValidUtc(year, month, day, hour, minute, 59)) fault = kNotALeapSecond;
         return false;
     }
     if (t[10] == ' ') return t.size() == 19;
