@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "number_texts.h"
 
 namespace kavrell {
 
@@ -130,16 +131,7 @@ public:
             m_out.append("null");
             return;
         }
-        // A channel's values come from a few hundred raw numbers: most are
-        // found formatted already.
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        NumberText& known = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kKnownNumbers - 1)];
-        if (known.length == 0 || known.bits != bits) {
-            char* const end = nlohmann::detail::to_chars(known.text, known.text + sizeof known.text, v);
-            known.bits = bits;
-            known.length = static_cast<std::uint8_t>(end - known.text);
-        }
-        m_out.append(known.text, known.length);
+        knownNumbers().append(m_out, v);
     }
 
     void appendInteger(long long v) {
@@ -241,22 +233,18 @@ private:
         m_out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 
-    struct NumberText {
-        std::uint64_t bits = 0;
-        std::uint8_t length = 0;  // 0: empty
-        char text[39];
-    };
-
     const std::function<void(std::string_view)>& m_sink;
-    static constexpr std::size_t kKnownNumbers = std::size_t{1} << 16;
+    // JSON numbers as nlohmann's writer gives them.
+    struct JsonNumberText {
+        char* operator()(char* first, char* last, double v) const { return nlohmann::detail::to_chars(first, last, v); }
+    };
     // Formatted numbers depend on the number alone: one table a thread,
     // kept from document to document, instead of megabytes set up for
     // every small document.
-    static std::vector<NumberText>& knownNumbers() {
-        thread_local std::vector<NumberText> table(kKnownNumbers);
+    static NumberTexts<JsonNumberText, std::size_t{1} << 16>& knownNumbers() {
+        thread_local NumberTexts<JsonNumberText, std::size_t{1} << 16> table;
         return table;
     }
-    std::vector<NumberText>& m_numbers = knownNumbers();
     std::string m_out;
     std::vector<bool> m_empty;  // per open bracket: nothing in it yet
     bool m_afterKey = false;

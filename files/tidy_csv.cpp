@@ -12,6 +12,7 @@
 #include "core/time_index.h"
 #include "core/utc_time.h"
 #include "json_export.h"
+#include "number_texts.h"
 
 namespace kavrell {
 
@@ -105,30 +106,9 @@ void appendWholeNumber(std::string& line, double v) {
     else appendNumber(line, v);
 }
 
-// A channel's values come from a few hundred raw numbers: most are found
-// formatted already.
-class NumberTexts {
-public:
-    void append(std::string& line, double v) {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        Known& k = m_known[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kSize - 1)];
-        if (k.length == 0 || k.bits != bits) {
-            if (!std::isfinite(v)) return;
-            const auto r = std::to_chars(k.text, k.text + sizeof k.text, v);
-            k.bits = bits;
-            k.length = static_cast<std::uint8_t>(r.ptr - k.text);
-        }
-        line.append(k.text, k.length);
-    }
-
-private:
-    static constexpr std::size_t kSize = std::size_t{1} << 12;
-    struct Known {
-        std::uint64_t bits = 0;
-        std::uint8_t length = 0;
-        char text[31];
-    };
-    std::vector<Known> m_known = std::vector<Known>(kSize);
+// The shortest text that reads back as the same double.
+struct ShortestText {
+    char* operator()(char* first, char* last, double v) const { return std::to_chars(first, last, v).ptr; }
 };
 
 class RowWriter {
@@ -171,7 +151,7 @@ public:
             const double v = store.value(n, k);
             if (v == 0 && !store.isWritten(n, k)) continue;
             if (m_integer[static_cast<std::size_t>(k)]) appendWholeNumber(m_text, v);
-            else m_numbers.append(m_text, v);
+            else if (std::isfinite(v)) m_numbers.append(m_text, v);  // no number: an empty field
         }
         m_text.append(m_after[g], ',');
         m_text += ',';
@@ -199,7 +179,7 @@ private:
     std::array<std::size_t, 4> m_after{};
     std::string m_text;
     IsoTimes m_times;
-    NumberTexts m_numbers;
+    NumberTexts<ShortestText, std::size_t{1} << 12> m_numbers;
 };
 
 }  // namespace
