@@ -17,7 +17,7 @@
 #include <new>
 
 #include "core/loaders.h"
-#include "core/open_descriptor.h"
+#include "files/open_descriptor.h"
 #include "tnc/tnc_connection.h"
 
 namespace kavrell {

@@ -7,6 +7,7 @@
 
 #include "core/live_session.h"
 #include "core/workspace.h"
+#include "files/live_recording.h"
 
 namespace kavrell {
 

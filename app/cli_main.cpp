@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "core/file_reader.h"
-#include "core/open_descriptor.h"
+#include "files/open_descriptor.h"
 #include "core/loaders.h"
 #include "core/text.h"
 #include "app/cli_live.h"

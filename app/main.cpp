@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "core/workspace.h"
-#include "core/open_descriptor.h"
+#include "files/open_descriptor.h"
 #include "files/atomic_file.h"
 #include "ui/form1.h"
 #include "ui/open_files.h"

@@ -1,7 +1,7 @@
 // A live session: the byte stream of a KISS TNC (a sound-card modem such as
 // Dire Wolf, or a hardware TNC) becomes records as its frames arrive, and
-// every data frame received is kept in a recording that reads back as a
-// KISS log.
+// every data frame received is handed to a recorder (a KISS log that reads
+// back to the same records, files/live_recording.h).
 #pragma once
 
 #include <cstdint>
@@ -19,47 +19,15 @@ namespace kavrell {
 // Milliseconds since 1970-01-01 00:00:00 UTC, from the system clock.
 std::int64_t SystemClockMs();
 
-// "psat_live_YYYYMMDD.kss", the recording's file name for the UTC day of a time.
-std::string LiveRecordingName(std::int64_t msSince1970);
-
-// Appends received frames to a KISS log: before each data frame a metadata
-// frame (command byte 9) with its time of arrival, "YYYY/MM/DD hh:mm:ss.mmm
-// UTC" and five empty pieces, so that the KISS log reader gives the frame
-// that time. Each frame goes out with its time in one write, at once.
-class LiveRecording {
+// Where a live session keeps every data frame it receives, as it arrives
+// (a KISS log written by the files layer).
+class FrameRecorder {
 public:
-    // Into `folder`, one file a UTC day named by LiveRecordingName.
-    static LiveRecording Daily(std::string folder);
-    // Into one file, whatever the day.
-    static LiveRecording SingleFile(std::string path);
-
-    LiveRecording(LiveRecording&& other) noexcept;
-    LiveRecording& operator=(LiveRecording&& other) noexcept;
-    LiveRecording(const LiveRecording&) = delete;
-    LiveRecording& operator=(const LiveRecording&) = delete;
-    ~LiveRecording();
-
-    // Writes `content` (command byte first) received at `msSince1970`.
-    // False when the file cannot be opened or written; error() says why.
-    bool write(std::int64_t msSince1970, std::string_view content);
-    const std::string& error() const { return m_error; }
-    // The file written last (or to be written).
-    const std::string& path() const { return m_path; }
-    // The file a frame received at `msSince1970` goes to.
-    std::string pathFor(std::int64_t msSince1970) const {
-        return m_folder.empty() ? m_path : m_folder + "/" + LiveRecordingName(msSince1970);
-    }
-
-private:
-    LiveRecording(std::string folder, std::string path);
-    bool openFor(std::int64_t msSince1970);
-    void close();
-
-    std::string m_folder;  // empty for a single file
-    std::string m_path;
-    int m_fd = -1;
-    std::string m_frames;  // the bytes of one write, reused
-    std::string m_error;
+    virtual ~FrameRecorder() = default;
+    // Keeps `content` (command byte first) received at `msSince1970`. False
+    // when it cannot; error() says why.
+    virtual bool write(std::int64_t msSince1970, std::string_view content) = 0;
+    virtual const std::string& error() const = 0;
 };
 
 // Decodes the KISS stream of one TNC into a Workspace. Every data frame
@@ -98,7 +66,7 @@ public:
     // Every data frame received is recorded as it arrives (also while held).
     // A failure to write is reported once through `onRecordingError`, and
     // decoding goes on.
-    void setRecording(LiveRecording* recording, std::function<void(const std::string&)> onRecordingError = {});
+    void setRecording(FrameRecorder* recording, std::function<void(const std::string&)> onRecordingError = {});
 
     struct Counts {
         std::uint64_t frames = 0;  // data frames received
@@ -116,7 +84,7 @@ private:
     Workspace& m_ws;
     Clock m_clock;
     KissDeframer m_deframer;
-    LiveRecording* m_recording = nullptr;
+    FrameRecorder* m_recording = nullptr;
     std::function<void(const std::string&)> m_onRecordingError;
     bool m_recordingFailed = false;
     bool m_held = false;

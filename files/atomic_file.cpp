@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/open_descriptor.h"
+#include "files/open_descriptor.h"
 
 namespace kavrell {
 

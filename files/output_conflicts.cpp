@@ -8,7 +8,7 @@
 #include <optional>
 #include <variant>
 
-#include "core/open_descriptor.h"
+#include "files/open_descriptor.h"
 
 namespace kavrell {
 

@@ -14,6 +14,7 @@
 #include "ax25_frames.h"
 #include "core/kiss_deframer.h"
 #include "core/live_session.h"
+#include "files/live_recording.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
 #include "files/json_export.h"

@@ -11,6 +11,7 @@
 #include "core/decoder.h"
 #include "core/loaders.h"
 #include "core/live_session.h"
+#include "files/live_recording.h"
 #include "files/jsonl_export.h"
 #include "test_support.h"
 

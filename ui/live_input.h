@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/live_session.h"
+#include "files/live_recording.h"
 #include "tnc/tnc_connection.h"
 
 namespace kavrell::ui {
