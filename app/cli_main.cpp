@@ -122,15 +122,8 @@ std::string pathProblem(const CLI::App& app, const std::string& option, const st
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    RememberOpenDescriptors();
-    holdClosedStandardStreams();
-    LetWritesFailInsteadOfSignalling();
-    CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
-    app.set_version_flag("--version", KAVRELL_VERSION);
-
+// What the command line asked for.
+struct Options {
     std::vector<Action> actions;
     std::string outDir;
     std::string jsonFile;
@@ -141,135 +134,86 @@ int main(int argc, char** argv) {
     std::string jsonlFile;
     std::string csvFile;
     bool mergeRepeats = false;
+};
 
-    app.add_option("--out", outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
-    app.add_option("--json", jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
-    app.add_option("--decimal-mark", decimalMark, "Decimal mark of numbers (default: the user's locale)")
+void describeOptions(CLI::App& app, Options& o) {
+    app.add_option("--out", o.outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
+    app.add_option("--json", o.jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
+    app.add_option("--decimal-mark", o.decimalMark, "Decimal mark of numbers (default: the user's locale)")
         ->check(checkDecimalMark);
-    app.add_flag("-q,--quiet", quiet, "Do not print the statistics and the time span");
-    app.add_option_function<std::vector<std::string>>(
-           "--kiss",
-           [&](const std::vector<std::string>& v) {
-               actions.push_back({ActionKind::Kiss, v});
-           },
-           "Read these KISS files as one batch")
-        ->expected(1, -1)
-        ->trigger_on_parse();
-    app.add_option_function<std::vector<std::string>>(
-           "--satnogs",
-           [&](const std::vector<std::string>& v) {
-               actions.push_back({ActionKind::Satnogs, v});
-           },
+    app.add_flag("-q,--quiet", o.quiet, "Do not print the statistics and the time span");
+    // Actions run in the order given.
+    const auto action = [&app, &o](const char* name, ActionKind kind, const char* help) {
+        return app
+            .add_option_function<std::vector<std::string>>(
+                name,
+                [&o, kind](const std::vector<std::string>& v) {
+                    o.actions.push_back({kind, v});
+                },
+                help)
+            ->trigger_on_parse();
+    };
+    action("--kiss", ActionKind::Kiss, "Read these KISS files as one batch")->expected(1, -1);
+    action("--satnogs", ActionKind::Satnogs,
            "Read these SatNOGS frame archives (export or API JSON) as one batch, in the order given")
-        ->expected(1, -1)
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--text",
-           [&](const std::string& v) {
-               actions.push_back({ActionKind::Text, {v}});
-           },
-           "Read a text log")
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--paste",
-           [&](const std::string& v) {
-               actions.push_back({ActionKind::Paste, {v}});
-           },
-           "Decode a file's bytes as the paste box's text")
-        ->trigger_on_parse();
-
-    app.add_option_function<std::string>(
-           "--tnc",
-           [&](const std::string& v) {
-               actions.push_back({ActionKind::Tnc, {v}});
-           },
-           "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
-        ->check([](const std::string& v) { return TncTargetProblem(v, false); })
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--tnc-serial",
-           [&](const std::string& v) {
-               actions.push_back({ActionKind::TncSerial, {v}});
-           },
+        ->expected(1, -1);
+    action("--text", ActionKind::Text, "Read a text log")->expected(1);
+    action("--paste", ActionKind::Paste, "Decode a file's bytes as the paste box's text")->expected(1);
+    action("--tnc", ActionKind::Tnc, "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
+        ->expected(1)
+        ->check([](const std::string& v) { return TncTargetProblem(v, false); });
+    action("--tnc-serial", ActionKind::TncSerial,
            "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
-        ->check([](const std::string& v) { return TncTargetProblem(v, true); })
-        ->trigger_on_parse();
-    app.add_option("--for", forSeconds, "End a live session after SECONDS; connections are tried again until then")
+        ->expected(1)
+        ->check([](const std::string& v) { return TncTargetProblem(v, true); });
+    app.add_option("--for", o.forSeconds, "End a live session after SECONDS; connections are tried again until then")
         ->check(SessionSecondsProblem);
-    app.add_option("--record", recordFile, "Append every frame of a live session to this KISS log");
-    app.add_option("--jsonl", jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
-
+    app.add_option("--record", o.recordFile,
+                   "Append every frame of a live session to this KISS log, or - for standard output");
+    app.add_option("--jsonl", o.jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
     app.add_option(
-        "--csv", csvFile,
+        "--csv", o.csvFile,
         "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -");
-    app.add_flag("--merge-repeats", mergeRepeats,
+    app.add_flag("--merge-repeats", o.mergeRepeats,
                  "In the CSV, one row per frame heard by several stations within 30 s, with a receptions column")
         ->needs("--csv");
+}
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return 2;
-    }
-    if (actions.empty() && outDir.empty() && jsonFile.empty() && jsonlFile.empty() && csvFile.empty()) {
-        std::cerr << app.help();
-        return 2;
-    }
-
-    // Every path checked before anything is read or written.
+// Checks every path before anything is read or written: the empty text,
+// or the usage error. Sets `onStandardOutput` when an output goes there.
+std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) {
     std::vector<NamedPath> inputs, outputs;
-    for (const Action& a : actions) {
+    for (const Action& a : o.actions) {
         static constexpr const char* kOptions[] = {"--kiss", "--satnogs", "--text", "--paste", "--tnc", "--tnc-serial"};
         for (const std::string& f : a.files) inputs.push_back({kOptions[static_cast<int>(a.kind)], f});
     }
     for (const auto& [option, value] :
-         {std::pair{"--json", &jsonFile}, std::pair{"--jsonl", &jsonlFile}, std::pair{"--csv", &csvFile},
-          std::pair{"--record", &recordFile}, std::pair{"--out", &outDir}}) {
+         {std::pair{"--json", &o.jsonFile}, std::pair{"--jsonl", &o.jsonlFile}, std::pair{"--csv", &o.csvFile},
+          std::pair{"--record", &o.recordFile}, std::pair{"--out", &o.outDir}}) {
         if (app.count(option) > 0) outputs.push_back({option, *value});
     }
     for (const std::vector<NamedPath>* list : {&inputs, &outputs})
         for (const NamedPath& p : *list)
-            if (std::string problem = pathProblem(app, p.option, p.path); !problem.empty()) return usageError(problem);
-    if (outDir == "-") return usageError("--out: standard output cannot hold the six export files; name a folder");
+            if (std::string problem = pathProblem(app, p.option, p.path); !problem.empty()) return problem;
+    if (o.outDir == "-") return "--out: standard output cannot hold the six export files; name a folder";
     // The live targets are not files; the six exports are.
     std::erase_if(inputs, [](const NamedPath& p) { return p.option.starts_with("--tnc"); });
     std::erase_if(outputs, [](const NamedPath& p) { return p.option == "--out"; });
-    if (!outDir.empty())
-        for (const ExportKind kind : kAllExports) outputs.push_back({"--out", outDir + "/" + ExportFileName(kind)});
-    if (const std::string conflict = OutputConflict(outputs, inputs); !conflict.empty()) return usageError(conflict);
-    // The summary goes to standard error whenever an output goes to
-    // standard output, so that a JSON, CSV or KISS stream stays one.
-    const bool anyOnStandardOutput = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
+    if (!o.outDir.empty())
+        for (const ExportKind kind : kAllExports) outputs.push_back({"--out", o.outDir + "/" + ExportFileName(kind)});
+    if (std::string conflict = OutputConflict(outputs, inputs); !conflict.empty()) return conflict;
+    onStandardOutput = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
         return p.path == "-" || DescriptorReachedBy(p.path) == STDOUT_FILENO;
     });
-    if (recordFile == "-") recordFile = "/dev/stdout";
+    if (o.recordFile == "-") o.recordFile = "/dev/stdout";
+    return {};
+}
 
-    Workspace ws;
-    ws.DecimalMark = decimalMark.empty() ? localeDecimalMark() : decimalMark[0];
-    CliPlatform platform;
-
-    // JSON lines are written as records are stored; a failed write (a
-    // reader that went away) ends a live session soon after.
-    StreamingOutput jsonl;
-    bool jsonlFailed = false;
-    const std::string jsonlName = jsonlFile == "-" ? "standard output" : jsonlFile;
-    if (!jsonlFile.empty()) {
-        if (jsonlFile == "-") {
-            jsonl.openStandardOutput();
-        } else if (const std::string failure = jsonl.open(jsonlFile); !failure.empty()) {
-            std::cerr << FileNameToUtf8(jsonlFile) << " could not be written: " << failure << '\n';
-            return 1;
-        }
-        StreamRecordsAsJsonLines(
-            ws, [&jsonl](std::string_view line) { return jsonl.write(line); }, [&jsonlFailed] { jsonlFailed = true; });
-    }
-    std::optional<LiveRecording> recording;
-    if (!recordFile.empty()) recording.emplace(LiveRecording::SingleFile(recordFile));
-
-    for (const Action& a : actions) {
+// Runs the actions in order; `outputFailed` tells a live session that an
+// output it feeds failed.
+void runActions(Workspace& ws, CliPlatform& platform, const Options& o, LiveRecording* recording,
+                const std::function<bool()>& outputFailed) {
+    for (const Action& a : o.actions) {
         // An allocation that fails ends the action, not the program: what
         // was decoded before stays, and the outputs are written.
         try {
@@ -284,9 +228,8 @@ int main(int argc, char** argv) {
             }
             case ActionKind::Tnc:
             case ActionKind::TncSerial: {
-                const LiveOptions live{a.files[0], a.kind == ActionKind::TncSerial,
-                                       forSeconds, recording ? &*recording : nullptr,
-                                       quiet,      [&jsonlFailed] { return jsonlFailed; }};
+                const LiveOptions live{a.files[0],  a.kind == ActionKind::TncSerial, o.forSeconds, recording, o.quiet,
+                                       outputFailed};
                 if (!RunLiveSession(ws, live)) platform.failed = true;
                 break;
             }
@@ -295,40 +238,99 @@ int main(int argc, char** argv) {
             ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : ws.CurrentFile);
         }
     }
+}
 
-    if (!outDir.empty()) {
-        for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, outDir);
-    }
-    // A document written after the actions: to a file, or "-" for standard output.
-    const auto writeOutput = [&platform](const std::string& name, const std::function<void(OutputFile&)>& fill) {
-        if (name.empty()) return;
-        try {
-            if (name == "-") {
-                const std::string failure = writeStandardOutput(fill);
-                if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
-            } else {
-                WriteReported(platform, name, fill);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportWriteFailure(platform, name == "-" ? "standard output" : name, "out of memory");
+// A document written after the actions: to a file, or "-" for standard output.
+void writeDocument(CliPlatform& platform, const std::string& name, const std::function<void(OutputFile&)>& fill) {
+    if (name.empty()) return;
+    try {
+        if (name == "-") {
+            const std::string failure = writeStandardOutput(fill);
+            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+        } else {
+            WriteReported(platform, name, fill);
         }
-    };
-    writeOutput(jsonFile, [&ws](OutputFile& file) {
+    } catch (const std::bad_alloc&) {
+        ReportWriteFailure(platform, name == "-" ? "standard output" : name, "out of memory");
+    }
+}
+
+// The exports, the JSON and the CSV, after the actions. The exports set the status line, as the window's commands do.
+void writeOutputs(Workspace& ws, CliPlatform& platform, const Options& o) {
+    if (!o.outDir.empty()) {
+        for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, o.outDir);
+    }
+    writeDocument(platform, o.jsonFile, [&ws](OutputFile& file) {
         WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
     });
-    writeOutput(csvFile, [&ws, mergeRepeats](OutputFile& file) {
-        WriteTidyCsv(ws, {.mergeRepeats = mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
+    writeDocument(platform, o.csvFile, [&ws, &o](OutputFile& file) {
+        WriteTidyCsv(ws, {.mergeRepeats = o.mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
     });
-    if (jsonl.failed())
-        ReportWriteFailure(platform, jsonlName, "the JSON lines could not all be written: " + jsonl.reason());
-    if (!quiet) {
-        const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
-        if (anyOnStandardOutput) {
-            std::cerr << summary;
-        } else {
-            const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });
-            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
-        }
+}
+
+// The statistics line and the time span: on standard error when an output
+// is on standard output, so that a JSON, CSV or KISS stream stays one.
+void printSummary(const Workspace& ws, CliPlatform& platform, bool onStandardOutput) {
+    const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
+    if (onStandardOutput) {
+        std::cerr << summary;
+        return;
     }
+    const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });
+    if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RememberOpenDescriptors();
+    holdClosedStandardStreams();
+    LetWritesFailInsteadOfSignalling();
+    CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
+    app.set_version_flag("--version", KAVRELL_VERSION);
+    Options o;
+    describeOptions(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    if (o.actions.empty() && o.outDir.empty() && o.jsonFile.empty() && o.jsonlFile.empty() && o.csvFile.empty()) {
+        std::cerr << app.help();
+        return 2;
+    }
+    bool onStandardOutput = false;
+    if (const std::string problem = checkPaths(app, o, onStandardOutput); !problem.empty()) return usageError(problem);
+
+    Workspace ws;
+    ws.DecimalMark = o.decimalMark.empty() ? localeDecimalMark() : o.decimalMark[0];
+    CliPlatform platform;
+
+    // JSON lines are written as records are stored; a failed write (a
+    // reader that went away) ends a live session soon after.
+    StreamingOutput jsonl;
+    bool jsonlFailed = false;
+    if (!o.jsonlFile.empty()) {
+        if (o.jsonlFile == "-") {
+            jsonl.openStandardOutput();
+        } else if (const std::string failure = jsonl.open(o.jsonlFile); !failure.empty()) {
+            std::cerr << FileNameToUtf8(o.jsonlFile) << " could not be written: " << failure << '\n';
+            return 1;
+        }
+        StreamRecordsAsJsonLines(
+            ws, [&jsonl](std::string_view line) { return jsonl.write(line); }, [&jsonlFailed] { jsonlFailed = true; });
+    }
+    std::optional<LiveRecording> recording;
+    if (!o.recordFile.empty()) recording.emplace(LiveRecording::SingleFile(o.recordFile));
+
+    runActions(ws, platform, o, recording ? &*recording : nullptr, [&jsonlFailed] { return jsonlFailed; });
+    writeOutputs(ws, platform, o);
+    if (jsonl.failed())
+        ReportWriteFailure(platform, o.jsonlFile == "-" ? "standard output" : o.jsonlFile,
+                           "the JSON lines could not all be written: " + jsonl.reason());
+    if (!o.quiet) printSummary(ws, platform, onStandardOutput);
     return platform.failed ? 1 : 0;
 }
