@@ -38,19 +38,28 @@ LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform) {
     return RunKissBatch(ws, platform, KissDialogPaths(result.names));
 }
 
+LoadOutcome RunBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
+                     const std::function<LoadOutcome(const std::string& path)>& read) {
+    const int count = static_cast<int>(paths.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string& path = paths[static_cast<std::size_t>(i)];
+        ws.CurrentFile = path;
+        ws.StatusLine = path;
+        platform.BatchProgress(i + 1, count);
+        if (!platform.PumpEvents() || read(path) == LoadOutcome::Stopped) return LoadOutcome::Stopped;
+    }
+    return LoadOutcome::Finished;
+}
+
 LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.KissFileList.assignSorted(paths);
     ws.ResetCounts();
-    const int count = ws.KissFileList.count();
-    for (int i = 0; i < count; ++i) {
-        ws.CurrentFile = ws.KissFileList.at(i);
-        ws.StatusLine = ws.CurrentFile;
-        platform.BatchProgress(i + 1, count);
-        if (!platform.PumpEvents()) return LoadOutcome::Stopped;
-        if (ReadKissLog(ws, platform, ws.KissFileList.at(i)) == LoadOutcome::Stopped) return LoadOutcome::Stopped;
-        UpdateTimeSpan(ws);
-    }
-    return LoadOutcome::Finished;
+    return RunBatch(ws, platform, ws.KissFileList.items(), [&ws, &platform](const std::string& path) {
+        const LoadOutcome outcome = ReadKissLog(ws, platform, path);
+        // Every file read composes the time span, whatever it held.
+        if (outcome == LoadOutcome::Finished) UpdateTimeSpan(ws);
+        return outcome;
+    });
 }
 
 LoadOutcome OpenTextFile(Workspace& ws, Platform& platform) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform);
 // The batch itself: KissFileList becomes `paths`, sorted ignoring case; all
 // counts are reset and every file is read in list order.
 LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+// The files of a batch in the order given: each becomes CurrentFile and
+// StatusLine, the window shows how far the batch is and lets its events
+// run, then `read` reads the file (reporting what goes wrong with it).
+// Stops where the pump or `read` says to stop.
+LoadOutcome RunBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
+                     const std::function<LoadOutcome(const std::string& path)>& read);
 // Turns the dialog's result (one path, or folder and names separated by NUL)
 // into full paths.
 std::vector<std::string> KissDialogPaths(std::string_view names);

@@ -342,42 +342,45 @@ LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform) {
     return RunSatnogsBatch(ws, platform, paths);
 }
 
+namespace {
+
+// One file of a SatNOGS batch: decoded to its end, then the load ends; a
+// file that cannot be opened or read gets the "Open Error" box instead.
+LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string& path) {
+    BlockFile file;
+    if (!file.open(path)) {
+        ReportOpenError(platform, path, file.error().number, file.error().description);
+        return LoadOutcome::Finished;
+    }
+    bool firstBlock = true;
+    const SatnogsResult result = DecodeSatnogs(
+        ws,
+        [&file, &firstBlock]() -> std::string_view {
+            if (firstBlock) {
+                firstBlock = false;
+                return file.block();
+            }
+            return file.next() ? file.block() : std::string_view{};
+        },
+        [&platform] { return platform.PumpEvents(); });
+    if (result.stopped) return LoadOutcome::Stopped;
+    if (file.failed()) {
+        ReportOpenError(platform, path, file.error().number, file.error().description);
+        return LoadOutcome::Finished;
+    }
+    platform.LoadEnded();
+    UpdateTimeSpan(ws);
+    if (result.skipped != 0 || result.restUnread)
+        platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
+    return LoadOutcome::Finished;
+}
+
+}  // namespace
+
 LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.ResetCounts();
-    const int count = static_cast<int>(paths.size());
-    for (int i = 0; i < count; ++i) {
-        const std::string& path = paths[static_cast<std::size_t>(i)];
-        ws.CurrentFile = path;
-        ws.StatusLine = path;
-        platform.BatchProgress(i + 1, count);
-        if (!platform.PumpEvents()) return LoadOutcome::Stopped;
-        BlockFile file;
-        if (!file.open(path)) {
-            ReportOpenError(platform, path, file.error().number, file.error().description);
-            continue;
-        }
-        bool firstBlock = true;
-        const SatnogsResult result = DecodeSatnogs(
-            ws,
-            [&file, &firstBlock]() -> std::string_view {
-                if (firstBlock) {
-                    firstBlock = false;
-                    return file.block();
-                }
-                return file.next() ? file.block() : std::string_view{};
-            },
-            [&platform] { return platform.PumpEvents(); });
-        if (result.stopped) return LoadOutcome::Stopped;
-        if (file.failed()) {
-            ReportOpenError(platform, path, file.error().number, file.error().description);
-            continue;
-        }
-        platform.LoadEnded();
-        UpdateTimeSpan(ws);
-        if (result.skipped != 0 || result.restUnread)
-            platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
-    }
-    return LoadOutcome::Finished;
+    return RunBatch(ws, platform, paths,
+                    [&ws, &platform](const std::string& path) { return readSatnogsFile(ws, platform, path); });
 }
 
 }  // namespace kavrell

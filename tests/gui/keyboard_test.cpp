@@ -279,7 +279,9 @@ private slots:
             asked = true;
             Press(&w.form, Qt::Key_Q, Qt::ControlModifier);
         });
-        watcher.start(5);
+        // Due at every pass of the event loop, so that the load's first pump
+        // already runs it: the load may take less than a pump interval.
+        watcher.start(0);
         Press(&w.form, Qt::Key_O, Qt::ControlModifier);
         watcher.stop();
         QVERIFY(asked);
