@@ -16,8 +16,6 @@ using kavrell::test::TempDir;
 
 namespace {
 
-void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
-
 std::string Repeat(const std::string& line, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += line;
@@ -51,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TelemetryCsv, OneLinePerHealthRecordWithTwoDecimals) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000");
-    Decode(ws, "PSAT>APRSON:T#124,2E3,500,000,170,121,00000000");  // no stamp, battery above 10 V
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,000,170,121,00000000");
+    DecodeLine(ws, "PSAT>APRSON:T#124,2E3,500,000,170,121,00000000");  // no stamp, battery above 10 V
     EXPECT_EQ(ExportText(ws, ExportKind::Telemetry),
               "utc;frame number;Battery Volts;System Curr;Temp -Z;Temp +Z;Temp core;\r\n"
               "2017/05/17 21:23:01 UTC;123.00;7.45;32.00;625.00;323.18;938.17;\r\n"
@@ -67,7 +65,7 @@ TEST(TelemetryCsv, RecordsBeyond10000AreWritten) {
     Workspace ws;
     FrameRecord empty;
     for (int i = 0; i < 10000; ++i) ws.CountFrame(ChannelGroup::Health, empty);
-    Decode(ws, "PSAT>APRSON:T#123,745,032,000,170,121,00000000");
+    DecodeLine(ws, "PSAT>APRSON:T#123,745,032,000,170,121,00000000");
     const std::string text = ExportText(ws, ExportKind::Telemetry);
     const std::string last = ";123.00;7.45;32.00;625.00;323.18;938.17;\r\n";
     ASSERT_GT(text.size(), last.size());
@@ -76,10 +74,10 @@ TEST(TelemetryCsv, RecordsBeyond10000AreWritten) {
 
 TEST(PskCsv, OneLinePerPskRecordWithoutTimeColumn) {
     Workspace ws;
-    Decode(ws,
-           "20170517212301 W3ADO-5 beacon B \xD8\xD8"
-           "7  8 44 785 247 +25");
-    Decode(ws, "W3ADO-5 hello");
+    DecodeLine(ws,
+               "20170517212301 W3ADO-5 beacon B \xD8\xD8"
+               "7  8 44 785 247 +25");
+    DecodeLine(ws, "W3ADO-5 hello");
     EXPECT_EQ(ExportText(ws, ExportKind::Psk),
               "frame number;PSK detection;AGC operation;Supply Volts;PA Curr;PA Temp;\r\n"
               "7.00;8.00;-92.73;7.85;247.00;25.00;\r\n"
@@ -88,9 +86,9 @@ TEST(PskCsv, OneLinePerPskRecordWithoutTimeColumn) {
 
 TEST(SolarFile, LettersOfEveryFrameThenValuesOfTheLast) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON:S#012345,10110,Abc!");
-    Decode(ws, "PSAT>APRSON:S#012345,10110");
-    Decode(ws, "PSAT>APRSON:S#012346,10110,AbZz0@[!");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON:S#012345,10110,Abc!");
+    DecodeLine(ws, "PSAT>APRSON:S#012345,10110");
+    DecodeLine(ws, "PSAT>APRSON:S#012346,10110,AbZz0@[!");
     EXPECT_EQ(ExportText(ws, ExportKind::Solar),
               "2017/05/17 21:23:01 UTC | Abc\r\n"
               " | AbZz0@[\r\n"
@@ -102,8 +100,8 @@ TEST(SolarFile, LettersOfEveryFrameThenValuesOfTheLast) {
 
 TEST(SolarFile, LastFrameWithoutLettersGivesZeroValues) {
     Workspace ws;
-    Decode(ws, "PSAT>APRSON:S#012345,10110,ABC!");
-    Decode(ws, "PSAT>APRSON:S#012345,10110,");
+    DecodeLine(ws, "PSAT>APRSON:S#012345,10110,ABC!");
+    DecodeLine(ws, "PSAT>APRSON:S#012345,10110,");
     EXPECT_EQ(ExportText(ws, ExportKind::Solar), " | ABC\r\n" + Repeat("0;0;0;\r\n", 24));
 }
 

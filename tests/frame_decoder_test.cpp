@@ -14,8 +14,6 @@ namespace {
 constexpr const char* kStamp = "20170517212301,";
 constexpr const char* kPath = "PSAT>APRSON,ARISS,qAR,DB0XYZ:";
 
-void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
-
 // Channel -> expected value; every channel of the group that is not listed
 // must be unwritten.
 void ExpectValues(const RecordStore& store, int n, const std::map<int, double>& expected) {
@@ -34,7 +32,7 @@ void ExpectValues(const RecordStore& store, int n, const std::map<int, double>& 
 
 TEST(HealthFrame, ConvertsRawValuesToEngineeringValues) {
     Workspace ws;
-    Decode(ws, std::string(kStamp) + kPath + "T#123,745,032,000,170,121,00110101");
+    DecodeLine(ws, std::string(kStamp) + kPath + "T#123,745,032,000,170,121,00110101");
     ASSERT_EQ(ws.HealthCount(), 1);
     const RecordStore& h = ws.HealthRecords;
     EXPECT_EQ(h.timeText(1), "2017/05/17 21:23:01 UTC");
@@ -47,7 +45,7 @@ TEST(HealthFrame, ConvertsRawValuesToEngineeringValues) {
 
 TEST(HealthFrame, DigipeaterOffWhenLineHoldsPsat1) {
     Workspace ws;
-    Decode(ws, "PSAT-1>APOFF:T#123,745,032,000,170,121,00110101");
+    DecodeLine(ws, "PSAT-1>APOFF:T#123,745,032,000,170,121,00110101");
     EXPECT_EQ(ws.HealthRecords.digipeaterText(1), "PSAT-1  Digipeater OFF");
     EXPECT_EQ(ws.HealthRecords.timeText(1), "");
 }
@@ -62,7 +60,7 @@ class HealthFrameLengthTest : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(HealthFrameLengthTest, OnlyFramesOf34CharsAreCounted) {
     Workspace ws;
-    Decode(ws, std::string(kPath) + GetParam().frame);
+    DecodeLine(ws, std::string(kPath) + GetParam().frame);
     EXPECT_EQ(ws.HealthCount(), GetParam().count);
     EXPECT_EQ(ws.StatisticsLine(), GetParam().count ? "T: 1 | S: 0 | PSK: 0" : "");
 }
@@ -85,7 +83,7 @@ class BatteryTest : public testing::TestWithParam<BatteryCase> {};
 
 TEST_P(BatteryTest, VoltsAboveTenAreNotWritten) {
     Workspace ws;
-    Decode(ws, std::string(kPath) + "T#123," + GetParam().raw + ",032,156,170,121,00000000");
+    DecodeLine(ws, std::string(kPath) + "T#123," + GetParam().raw + ",032,156,170,121,00000000");
     EXPECT_EQ(ws.HealthRecords.isWritten(1, 1), GetParam().written);
     EXPECT_NEAR(ws.HealthRecords.value(1, 1), GetParam().volts, 1e-12);
 }
@@ -99,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatteryTest,
 // when the same record number held a value in the load before.
 TEST(HealthFrame, RecordAfterResetDoesNotKeepOlderValues) {
     Workspace ws;
-    Decode(ws, std::string(kStamp) + kPath + "T#001,745,032,156,170,121,00000000");
+    DecodeLine(ws, std::string(kStamp) + kPath + "T#001,745,032,156,170,121,00000000");
     ws.ResetCounts();
-    Decode(ws, std::string(kPath) + "T#002,2E3,032,156,170,121,00000000");
+    DecodeLine(ws, std::string(kPath) + "T#002,2E3,032,156,170,121,00000000");
     ASSERT_EQ(ws.HealthCount(), 1);
     EXPECT_FALSE(ws.HealthRecords.isWritten(1, 1));
     EXPECT_EQ(ws.HealthRecords.timeText(1), "");
@@ -120,8 +118,8 @@ class MissingPieceTest : public testing::TestWithParam<MissingPieceCase> {};
 // number read for another piece or an earlier line.
 TEST_P(MissingPieceTest, MissingPiecesLeaveTheirValuesUnwritten) {
     Workspace ws;
-    Decode(ws, std::string(kPath) + "T#001,745,032,156,170,121,00000000");
-    Decode(ws, std::string(kPath) + GetParam().frame);
+    DecodeLine(ws, std::string(kPath) + "T#001,745,032,156,170,121,00000000");
+    DecodeLine(ws, std::string(kPath) + GetParam().frame);
     ASSERT_EQ(ws.HealthCount(), 2);
     ExpectValues(ws.HealthRecords, 2, GetParam().values);
     EXPECT_EQ(ws.HealthRecords.bitsText(2), GetParam().bits);
@@ -142,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CpuFrame, ReadsOrbitMinuteFlagsCommandAndSolarLetters) {
     Workspace ws;
-    Decode(ws, std::string(kStamp) + "PSAT-1>APRSON,ARISS,qAR,X:s#012345,10110,AbZz0!");
+    DecodeLine(ws, std::string(kStamp) + "PSAT-1>APRSON,ARISS,qAR,X:s#012345,10110,AbZz0!");
     ASSERT_EQ(ws.CpuCount(), 1);
     const RecordStore& c = ws.CpuRecords;
     EXPECT_EQ(c.frameText(1), "s#012345,10110,AbZz0!");
@@ -165,7 +163,7 @@ class CpuFrameTest : public testing::TestWithParam<CpuCase> {};
 
 TEST_P(CpuFrameTest, DecodesWhatTheFrameHolds) {
     Workspace ws;
-    Decode(ws, GetParam().line);
+    DecodeLine(ws, GetParam().line);
     ASSERT_EQ(ws.CpuCount(), 1);
     EXPECT_EQ(ws.CpuRecords.frameText(1), GetParam().frame);
     EXPECT_EQ(ws.CpuRecords.solarLetters(1), GetParam().solar);
@@ -202,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PskBeacon, ReadsPaddedFieldsAsReceived) {
     Workspace ws;
-    Decode(ws, std::string(kStamp) +
-                   "W3ADO-5 beacon B \xD8\xD8"
-                   "7  8 44 785 247 +25");
+    DecodeLine(ws, std::string(kStamp) +
+                       "W3ADO-5 beacon B \xD8\xD8"
+                       "7  8 44 785 247 +25");
     ASSERT_EQ(ws.PskCount(), 1);
     EXPECT_EQ(ws.PskRecords.frameText(1), "W3ADO-5 beacon B 007  8 44 785 247 +25");
     EXPECT_EQ(ws.PskRecords.timeText(1), "2017/05/17 21:23:01 UTC");
@@ -223,9 +221,9 @@ class PskBeaconTest : public testing::TestWithParam<PskCase> {};
 
 TEST_P(PskBeaconTest, EveryMarkedLineIsCountedButOnlyBeaconsWritten) {
     Workspace ws;
-    Decode(ws, "W3ADO-5 beacon B 001 1 1 100 1 1");
+    DecodeLine(ws, "W3ADO-5 beacon B 001 1 1 100 1 1");
     ws.ResetCounts();
-    Decode(ws, GetParam().line);
+    DecodeLine(ws, GetParam().line);
     ASSERT_EQ(ws.PskCount(), 1);
     EXPECT_EQ(ws.PskRecords.frameText(1), GetParam().frame);
     ExpectValues(ws.PskRecords, 1, GetParam().values);

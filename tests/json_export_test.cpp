@@ -71,8 +71,6 @@ std::string WholeDocument(const Workspace& ws) {
     return j.dump(2) + '\n';
 }
 
-void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
-
 RecordView Values(std::initializer_list<double> values, int first) {
     RecordView r;
     int k = first;
@@ -93,11 +91,11 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
     for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
     std::string control;
     for (int b = 1; b < 0x20; ++b) control.push_back(static_cast<char>(b));
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
-    Decode(ws, "20170601080000,PSAT>APRSON,ARISS,qAR,OH7RDA:S#012345,10110,AbZ!");
-    Decode(ws, "20170601080100 W3ADO-5 beacon B 007 8 44 785 247 +25");
-    Decode(ws, "20170601080200,PSAT>APRSON,KISS:>quote \" backslash \\ del \x7F " + control + high);
-    Decode(ws, "20170601080300,PSAT>APRSON,ARISS,qAR,DB0XYZ::BLN1     :\xB0 bulletin \"one\"");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    DecodeLine(ws, "20170601080000,PSAT>APRSON,ARISS,qAR,OH7RDA:S#012345,10110,AbZ!");
+    DecodeLine(ws, "20170601080100 W3ADO-5 beacon B 007 8 44 785 247 +25");
+    DecodeLine(ws, "20170601080200,PSAT>APRSON,KISS:>quote \" backslash \\ del \x7F " + control + high);
+    DecodeLine(ws, "20170601080300,PSAT>APRSON,ARISS,qAR,DB0XYZ::BLN1     :\xB0 bulletin \"one\"");
     ws.StatusLine = "/logs/\xE4\\x.kss";
     ws.KissFileList.insertSorted("/logs/b\xB0.kss");
     ws.KissFileList.insertSorted("/logs/M\xC3\xBCller.kss");
@@ -123,8 +121,8 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
 TEST(WorkspaceJson, LargeDocumentComesInBoundedPieces) {
     Workspace ws;
     for (int i = 0; i < 20000; ++i)
-        Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#" + std::to_string(100 + i % 900) +
-                       ",745,032,156,170,121,00000000");
+        DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#" + std::to_string(100 + i % 900) +
+                           ",745,032,156,170,121,00000000");
     std::string joined;
     std::size_t pieces = 0, largest = 0;
     WriteWorkspaceJson(ws, [&](std::string_view piece) {

@@ -13,8 +13,6 @@ using kavrell::test::RawLines;
 
 namespace {
 
-void Decode(Workspace& ws, const std::string& line) { DecodeLine(ws, line); }
-
 struct TimeCase {
     const char* line;
     const char* time;
@@ -25,7 +23,7 @@ class TimeStampTest : public testing::TestWithParam<TimeCase> {};
 TEST_P(TimeStampTest, SetsCurrentTimeFromTheLinesStamp) {
     Workspace ws;
     ws.CurrentTime = "earlier";
-    Decode(ws, GetParam().line);
+    DecodeLine(ws, GetParam().line);
     EXPECT_EQ(ws.CurrentTime, GetParam().time);
 }
 
@@ -37,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeStampTest,
 
 TEST(RawLines, EveryAprsonAndApoffLineIsKeptInArrivalOrder) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
-    Decode(ws, "unrelated line");
-    Decode(ws, "PSAT>APOFF,APRSON:both");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    DecodeLine(ws, "unrelated line");
+    DecodeLine(ws, "PSAT>APOFF,APRSON:both");
     EXPECT_EQ(RawLines(ws), (std::vector<std::string>{
                                 "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000",
                                 "PSAT>APOFF,APRSON:both", "PSAT>APOFF,APRSON:both"}));
@@ -50,11 +48,11 @@ TEST(RawLines, EveryAprsonAndApoffLineIsKeptInArrivalOrder) {
 TEST(IGates, CallAfterTheQConstructIsAddedOnce) {
     Workspace ws;
     const std::string line = "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000";
-    Decode(ws, line);
-    Decode(ws, line);
-    Decode(ws, "PSAT-1>APOFF,ARISS,qAR,oh7rda:hello");
-    Decode(ws, "PSAT>APRSON,qAO,OH2ABC:hello");
-    Decode(ws, "PSAT>APRSON,ARISS,WIDE2-1,qAC,K1ABC-10,EXTRA:hello");
+    DecodeLine(ws, line);
+    DecodeLine(ws, line);
+    DecodeLine(ws, "PSAT-1>APOFF,ARISS,qAR,oh7rda:hello");
+    DecodeLine(ws, "PSAT>APRSON,qAO,OH2ABC:hello");
+    DecodeLine(ws, "PSAT>APRSON,ARISS,WIDE2-1,qAC,K1ABC-10,EXTRA:hello");
     EXPECT_EQ(ws.IGateList.items(), (std::vector<std::string>{"DB0XYZ", "K1ABC-10", "OH2ABC", "oh7rda"}));
     EXPECT_EQ(ws.RawLineList.count(), 5);
 }
@@ -70,8 +68,8 @@ class NoIGateTest : public testing::TestWithParam<NoIGateCase> {};
 // the candidate.
 TEST_P(NoIGateTest, AddsNoIGate) {
     Workspace ws;
-    Decode(ws, "x new OLO,y,z,STALE");
-    Decode(ws, GetParam().line);
+    DecodeLine(ws, "x new OLO,y,z,STALE");
+    DecodeLine(ws, GetParam().line);
     EXPECT_EQ(ws.IGateList.count(), 0);
     EXPECT_EQ(ws.RawLineList.count(), 1);
 }
@@ -92,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoIGateTest,
 
 TEST(Olo, AppendsTimeAndMessageToTheLog) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ::W3ADO    :new OLO 1234");
-    Decode(ws, "new OLO");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ::W3ADO    :new OLO 1234");
+    DecodeLine(ws, "new OLO");
     EXPECT_EQ(ws.OloLog, "2017/05/17 21:23:01 UTC  |  new OLO 1234\r\n  |  new OLO\r\n");
 }
 
 TEST(PositionReport, EntryHoldsTimePositionOrbitAndMinute) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:!3859.11N/07629.19W-W3ADO-1 s#012345,10110,AbZ!");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:!3859.11N/07629.19W-W3ADO-1 s#012345,10110,AbZ!");
     ASSERT_EQ(ws.PositionReportList.count(), 1);
     EXPECT_EQ(ws.PositionReportList.at(0),
               "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 s#012345,10110,AbZ! | 0123 | 45");
@@ -109,7 +107,7 @@ TEST(PositionReport, EntryHoldsTimePositionOrbitAndMinute) {
 
 TEST(PositionReport, WithoutCpuFrameTakesOrbitAndMinuteFromTheLineStart) {
     Workspace ws;
-    Decode(ws, "20170517212301,W3ADO>APRS:!3859.11N/07629.19W-W3ADO W3ADO");
+    DecodeLine(ws, "20170517212301,W3ADO>APRS:!3859.11N/07629.19W-W3ADO W3ADO");
     ASSERT_EQ(ws.PositionReportList.count(), 1);
     EXPECT_EQ(ws.PositionReportList.at(0), "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO  W3ADO  | 0170 | 51");
 }
@@ -117,16 +115,16 @@ TEST(PositionReport, WithoutCpuFrameTakesOrbitAndMinuteFromTheLineStart) {
 TEST(Bulletins, EachMarkerReplacesItsOwnBulletin) {
     Workspace ws;
     ws.BulletinText = {"old0", "old1", "old2"};
-    Decode(ws, "PSAT>APRSON,ARISS,qAR,X::BLN1     :Orbit 500");
+    DecodeLine(ws, "PSAT>APRSON,ARISS,qAR,X::BLN1     :Orbit 500");
     EXPECT_EQ(ws.BulletinText, (std::array<std::string, 3>{"old0", "     :Orbit 500", "old2"}));
-    Decode(ws, "PSAT>APRSON::BLN2 two BLN0 zero");
+    DecodeLine(ws, "PSAT>APRSON::BLN2 two BLN0 zero");
     EXPECT_EQ(ws.BulletinText, (std::array<std::string, 3>{" zero", "     :Orbit 500", " two BLN0 zero"}));
 }
 
 TEST(Gate, StepsAfterTheGateNeedPsatButBeaconsDoNot) {
     Workspace ws;
-    Decode(ws, "20170517212301,W3ADO-5 beacon B 007 8 44 785 247 +25 T#123,745,032,156,170,121,00000000 BLN0 x");
-    Decode(ws, "NOTSAT>APRS:S#012345,10110,AbZ!");
+    DecodeLine(ws, "20170517212301,W3ADO-5 beacon B 007 8 44 785 247 +25 T#123,745,032,156,170,121,00000000 BLN0 x");
+    DecodeLine(ws, "NOTSAT>APRS:S#012345,10110,AbZ!");
     EXPECT_EQ(ws.PskCount(), 1);
     EXPECT_EQ(ws.HealthCount(), 0);
     EXPECT_EQ(ws.CpuCount(), 0);
@@ -135,7 +133,7 @@ TEST(Gate, StepsAfterTheGateNeedPsatButBeaconsDoNot) {
 
 TEST(Gate, OneLineCanFeedEveryStep) {
     Workspace ws;
-    Decode(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    DecodeLine(ws, "20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
     EXPECT_EQ(ws.HealthCount(), 1);
     EXPECT_EQ(ws.HealthRecords.timeText(1), "2017/05/17 21:23:01 UTC");
     EXPECT_EQ(ws.StatisticsLine(), "T: 1 | S: 0 | PSK: 0");
