@@ -3,13 +3,13 @@
 #include "plots_window.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utc_time.h"
 #include "cp1252.h"
 #include "files/atomic_file.h"
 #include "files/tidy_csv.h"
@@ -31,13 +32,11 @@ namespace kavrell::ui {
 
 namespace {
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QDateTime utcOf(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)), QTimeZone::utc());
+// A bound as the range boxes show it, "2017-05-20 14:00:07", to the second.
+QString boundText(double seconds) {
+    const std::string iso = IsoUtcText(std::floor(seconds));
+    return QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
 }
-
-double secondsOf(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
 
 }  // namespace
 
@@ -103,12 +102,16 @@ void PlotsWindow::buildControls() {
 
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
+    // Plain text boxes: a whole time is typed or pasted in any form that
+    // "Go to Record" takes, and read when Enter is pressed or the box is left.
     const auto timeBox = [this](const char* name) {
-        auto* box = new QDateTimeEdit(this);
+        auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setTimeSpec(Qt::UTC);
-        box->setDisplayFormat(kDateTimeFormat);
-        connect(box, &QDateTimeEdit::editingFinished, this, &PlotsWindow::rangeTyped);
+        box->setToolTip(
+            QStringLiteral("A UTC time: 2017-05-20 14:00:07, 2017-05-20 14:00, 2017-05-20 or "
+                           "20170520140007; Enter shows it"));
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+        connect(box, &QLineEdit::editingFinished, this, &PlotsWindow::rangeTyped);
         return box;
     };
     m_from = timeBox("PlotsFrom");
@@ -118,6 +121,11 @@ void PlotsWindow::buildControls() {
     top->addWidget(new QLabel(QStringLiteral("to"), this));
     top->addWidget(m_to);
     top->addWidget(new QLabel(QStringLiteral("UTC"), this));
+    m_rangeMessage = new QLabel(this);
+    m_rangeMessage->setObjectName(QStringLiteral("PlotsRangeMessage"));
+    m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_rangeMessage->hide();
+    top->addWidget(m_rangeMessage);
     auto* all = new QPushButton(QStringLiteral("Show All"), this);
     all->setObjectName(QStringLiteral("PlotsShowAll"));
     all->setToolTip(QStringLiteral("Home or a double click on the plots"));
@@ -243,16 +251,52 @@ void PlotsWindow::channelsChanged() {
 }
 
 void PlotsWindow::rangeChanged() {
-    const QSignalBlocker quietFrom(m_from), quietTo(m_to);
-    m_from->setDateTime(utcOf(m_conductor.from()));
-    m_to->setDateTime(utcOf(m_conductor.to()));
+    showRange(false);
     m_plots->redraw();
 }
 
+void PlotsWindow::showRange(bool evenWhileEdited) {
+    setRangeMessage({});
+    for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
+        // A box the user is typing into keeps what is typed: live records
+        // move the range every second.
+        if (!evenWhileEdited && box->hasFocus()) continue;
+        const QSignalBlocker quiet(box);
+        box->setText(boundText(bound));
+        box->setModified(false);
+    }
+}
+
+void PlotsWindow::setRangeMessage(const QString& text) {
+    m_rangeMessage->setText(text);
+    m_rangeMessage->setVisible(!text.isEmpty());
+}
+
 void PlotsWindow::rangeTyped() {
-    const double from = secondsOf(m_from->dateTime()), to = secondsOf(m_to->dateTime());
-    if (from < to) m_conductor.setRange(from, to);
-    else rangeChanged();  // an empty range is not taken; the boxes show the range again
+    if (!m_from->isModified() && !m_to->isModified()) {
+        // Left without a change: the box shows the range as it is now.
+        if (m_rangeMessage->isHidden()) showRange(true);
+        return;
+    }
+    // A box left as it was stands for the range's own bound, not its text
+    // cut to the second.
+    double bounds[2] = {m_conductor.from(), m_conductor.to()};
+    const QLineEdit* boxes[2] = {m_from, m_to};
+    for (int i = 0; i < 2; ++i) {
+        if (!boxes[i]->isModified()) continue;
+        const ParsedTime typed = ParseUserTime(boxes[i]->text().toStdString());
+        if (!typed.seconds) {
+            setRangeMessage(QString::fromStdString(typed.error));
+            return;
+        }
+        bounds[i] = *typed.seconds;
+    }
+    if (!(bounds[0] < bounds[1])) {
+        setRangeMessage(QStringLiteral("The end must be later than the start"));
+        return;
+    }
+    m_conductor.setRange(bounds[0], bounds[1]);
+    showRange(true);
 }
 
 QString PlotsWindow::untimedText() const {

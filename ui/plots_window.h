@@ -12,8 +12,8 @@
 #include "time_conductor.h"
 
 class QCheckBox;
-class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -65,6 +65,10 @@ private:
     void channelsChanged();
     void rangeChanged();
     void rangeTyped();
+    // The range in the boxes; a box being typed into is left alone unless
+    // `evenWhileEdited`.
+    void showRange(bool evenWhileEdited);
+    void setRangeMessage(const QString& text);
     void rebuildIndexes();
     void showAppended();
     void updateExtent();
@@ -78,8 +82,9 @@ private:
     PlotStack* m_plots = nullptr;
     QTreeWidget* m_channels = nullptr;
     std::vector<QTreeWidgetItem*> m_channelItems;  // by channel number
-    QDateTimeEdit* m_from = nullptr;
-    QDateTimeEdit* m_to = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QLabel* m_rangeMessage = nullptr;  // why a typed range was not taken
     QCheckBox* m_merge = nullptr;
     QLabel* m_crosshairTime = nullptr;
     QLabel* m_untimed = nullptr;

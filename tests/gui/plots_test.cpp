@@ -1,7 +1,7 @@
 // The Plots window driven as a person does: the menu, check boxes, wheel,
 // drag, Shift-drag, keys, typed bounds, the crosshair, a click on a point,
 // merged receptions, live records, and the pictures it saves.
-#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTimeZone>
 #include <QDomDocument>
 #include <QTreeWidget>
@@ -119,6 +119,21 @@ struct PlotsFixture {
     QPointF at(double time, int plot = 0) {
         return {stack().pixelOf(time), static_cast<double>(stack().plotRect(plot)->rect().center().y())};
     }
+    QLineEdit* box(const char* name) { return plots->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString rangeMessage() {
+        auto* label = plots->findChild<QLabel*>(QStringLiteral("PlotsRangeMessage"));
+        return label->isVisible() ? label->text() : QString();
+    }
+    // Clicks into the box, selects all, types `text` key by key and presses Enter.
+    void type(const char* name, const QString& text) {
+        QLineEdit* b = box(name);
+        plots->activateWindow();
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b, text);
+        QTest::keyClick(b, Qt::Key_Return);
+        settle();
+    }
     void check(int k) {
         plots->findChild<QTreeWidget*>(QStringLiteral("PlotChannels"));  // the list the user clicks in
         plots->setChannelChecked(k, true);
@@ -142,8 +157,9 @@ private slots:
         QVERIFY(f.range().from() < TimeOf(1));
         QVERIFY(f.range().to() > TimeOf(kPasses * kPerPass));
         QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);  // points and two breaks
-        QCOMPARE(f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"))->dateTime().toSecsSinceEpoch(),
-                 static_cast<qint64>(std::floor(f.range().from())));
+        QCOMPARE(f.box("PlotsFrom")->text(),
+                 QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(f.range().from())), QTimeZone::utc())
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         // The design's main window keeps its size.
         QCOMPARE(f.w.form.size(), f.w.form.minimumSize());
     }
@@ -236,19 +252,78 @@ private slots:
         QCOMPARE(f.range().width(), 1.0);
     }
 
-    void typedBoundsSetTheRangeAndAnEmptyRangeIsRefused() {
+    // Whole times typed key by key, in every form "Go to Record" takes.
+    void typedBoundsSetTheRange_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<double>("fromSeconds");
+        QTest::addColumn<double>("toSeconds");
+        QTest::newRow("seconds") << "2017-05-20 15:30:00"
+                                 << "2017-05-20 16:00:00" << kStart + 5400 << kStart + 7200;
+        QTest::newRow("minutes") << "2017-05-20 13:00"
+                                 << "2017-05-20 16:00" << kStart - 3600 << kStart + 7200;
+        QTest::newRow("a date") << "2017-05-19"
+                                << "2017-05-21" << kStart - 136800 << kStart + 36000;
+        QTest::newRow("ISO") << "2017-05-20T15:30:07Z"
+                             << "2017/05/20 16:00 UTC" << kStart + 5407 << kStart + 7200;
+        QTest::newRow("the log's stamp") << "20170520153000"
+                                         << "20170520160000" << kStart + 5400 << kStart + 7200;
+    }
+    void typedBoundsSetTheRange() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(double, fromSeconds);
+        QFETCH(double, toSeconds);
         PlotsFixture f;
-        auto* from = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"));
-        auto* to = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsTo"));
-        from->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 30), QTimeZone::utc()));
-        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(16, 0), QTimeZone::utc()));
-        emit to->editingFinished();
+        f.type("PlotsFrom", from);
+        QCOMPARE(f.range().from(), fromSeconds);
+        f.type("PlotsTo", to);
+        QCOMPARE(f.range().from(), fromSeconds);
+        QCOMPARE(f.range().to(), toSeconds);
+        QCOMPARE(f.rangeMessage(), QString());
+        // The boxes show the range taken, to the second.
+        QCOMPARE(f.box("PlotsFrom")->text(),
+                 QString::fromStdString(IsoUtcText(fromSeconds)).left(19).replace('T', ' '));
+        QCOMPARE(f.box("PlotsTo")->text(), QString::fromStdString(IsoUtcText(toSeconds)).left(19).replace('T', ' '));
+    }
+
+    // A time that is none, or an end before the start: a message beside the
+    // boxes, and the range stays.
+    void typedBoundsThatAreNoRangeAreRefusedWithAMessage_data() {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("30 February") << QByteArray("PlotsFrom") << "2017-02-30"
+                                     << "\"2017-02-30\" is not a UTC time (day 30 is not in 2017-02)";
+        QTest::newRow("24:61") << QByteArray("PlotsTo") << "2017-05-20 24:61"
+                               << "\"2017-05-20 24:61\" is not a UTC time (hour 24 is not 0 to 23)";
+        QTest::newRow("minute 61") << QByteArray("PlotsFrom") << "2017-05-20 13:61"
+                                   << "\"2017-05-20 13:61\" is not a UTC time (minute 61 is not 0 to 59)";
+        QTest::newRow("part of a time") << QByteArray("PlotsFrom") << "2017-05-20 13"
+                                        << "\"2017-05-20 13\" is not a UTC time (the time must be written hh:mm or "
+                                           "hh:mm:ss)";
+        QTest::newRow("end before start") << QByteArray("PlotsTo") << "2017-05-20 13:00"
+                                          << "The end must be later than the start";
+        QTest::newRow("start after end") << QByteArray("PlotsFrom") << "2017-05-21"
+                                         << "The end must be later than the start";
+    }
+    void typedBoundsThatAreNoRangeAreRefusedWithAMessage() {
+        QFETCH(QByteArray, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        PlotsFixture f;
+        f.type("PlotsFrom", QStringLiteral("2017-05-20 15:30"));
+        f.type("PlotsTo", QStringLiteral("2017-05-20 16:00"));
+        f.type(box.constData(), typed);
+        QCOMPARE(f.rangeMessage(), message);
         QCOMPARE(f.range().from(), kStart + 5400);
         QCOMPARE(f.range().to(), kStart + 7200);
-        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 0), QTimeZone::utc()));
-        emit to->editingFinished();
-        QCOMPARE(f.range().to(), kStart + 7200);
-        QCOMPARE(to->dateTime().toSecsSinceEpoch(), static_cast<qint64>(kStart + 7200));
+        QCOMPARE(f.box(box.constData())->text(), typed);  // left to be mended
+        // Mended, it is taken and the message goes.
+        f.type(box.constData(),
+               box == "PlotsFrom" ? QStringLiteral("2017-05-20 15:00") : QStringLiteral("2017-05-20 17:00"));
+        QCOMPARE(f.rangeMessage(), QString());
+        QCOMPARE(f.range().width(), box == "PlotsFrom" ? 3600.0 : 5400.0);
     }
 
     void crosshairReadsTheNearestRecordOfEveryPlot() {
@@ -480,6 +555,9 @@ private slots:
         QCOMPARE(w.position(), 25);
         w.form.GoToRecord(QStringLiteral("2017-05-20 16:00"));  // 10 min after the second pass, 30 before the third
         QCOMPARE(w.position(), 40);
+        // The log's own stamp, copied from a line, is a time, not a record number.
+        w.form.GoToRecord(QStringLiteral("20170520154200"));
+        QCOMPARE(w.position(), 25);
         w.form.GoToRecord(QStringLiteral("7"));
         QCOMPARE(w.position(), 7);
         QVERIFY(w.platform.messages.empty());
