@@ -8,8 +8,12 @@ namespace kavrell::ui {
 
 namespace {
 
-// Room left and right of the data when everything is shown.
-constexpr double kMarginFraction = 0.02;
+// Room left and right of the data when everything is shown: enough to see
+// the first and last points whole, not weeks of nothing beside a log that
+// spans years.
+constexpr double kMarginFraction = 0.01;
+// Room right of the newest record while the range follows it.
+constexpr double kFollowMarginFraction = 0.02;
 
 }  // namespace
 
@@ -52,9 +56,14 @@ void TimeConductor::showAll() {
 
 void TimeConductor::extentGrew(double first, double last) {
     const bool following = followsNewest();
-    const double shift = last - m_extentTo;
+    const bool newer = last > m_extentTo;
     setExtent(first, last);
-    if (following && shift > 0) setRange(m_from + shift, m_to + shift);
+    if (!following || !newer) return;
+    // The chosen width, the newest record just inside the right edge,
+    // wherever it stood in the range before.
+    const double width = this->width();
+    const double to = last + width * kFollowMarginFraction;
+    setRange(to - width, to);
 }
 
 }  // namespace kavrell::ui

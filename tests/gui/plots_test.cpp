@@ -128,6 +128,7 @@ struct PlotsFixture {
     void type(const char* name, const QString& text) {
         QLineEdit* b = box(name);
         plots->activateWindow();
+        if (!QTest::qWaitForWindowActive(plots)) qFatal("the Plots window is not active");
         QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
         QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(b, text);
@@ -412,6 +413,68 @@ private slots:
         append(kPasses * kPerPass + 2);
         QTest::qWait(250);
         QCOMPARE(f.range().to(), TimeOf(20));
+    }
+
+    // Following: the newest record near the right edge at the chosen width,
+    // wherever it stood; a range wholly after the newest record stays put.
+    void followingKeepsTheNewestRecordAtTheRightEdge() {
+        PlotsFixture f;
+        const auto append = [&f](double t, int seq) {
+            f.w.ws.CurrentLine = ToCp1252(HealthAt(t, seq, 800));
+            DecodeLine(f.w.ws);
+            f.plots->recordsAppended();
+        };
+        const double newest = TimeOf(kPasses * kPerPass);
+        f.range().setRange(newest - 1800, newest + 1800);  // the newest record in the middle
+        append(newest + 30, 61);
+        QTRY_COMPARE(f.range().width(), 3600.0);
+        QTRY_VERIFY(f.range().to() < newest + 30 + 0.05 * 3600);
+        QVERIFY(f.range().to() > newest + 30);
+        QTRY_COMPARE((f.stack().graph(0)->data()->end() - 1)->key, newest + 30);
+        // Zoomed into the empty room after the newest record: nothing to follow.
+        f.range().setRange(newest + 3600, newest + 7200);
+        append(newest + 60, 62);
+        QTest::qWait(250);
+        QCOMPARE(f.range().from(), newest + 3600);
+        QCOMPARE(f.range().to(), newest + 7200);
+        // Records of today beside a log of 2017: "Show All" leaves little room
+        // beside the data, on either side.
+        const double today = kStart + 9.5 * 365.25 * 86400;
+        append(today, 63);
+        QTest::qWait(250);
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsShowAll"))->click();
+        const double span = today - TimeOf(1);
+        QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > today);
+        QVERIFY2(f.range().width() < 1.03 * span, qPrintable(QString::number(f.range().width() / span)));
+        // Following at that width, the newest record stays at the right edge.
+        append(today + 60, 64);
+        QTRY_VERIFY(f.range().to() > today + 60);
+        QVERIFY(f.range().to() - (today + 60) < 0.05 * f.range().width());
+    }
+
+    // A box being typed into is not rewritten while live records move the range.
+    void aBoxBeingTypedIntoIsNotRewrittenByLiveRecords() {
+        PlotsFixture f;
+        QLineEdit* from = f.box("PlotsFrom");
+        f.plots->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.plots));
+        QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+        QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(from, QStringLiteral("2017-05-20 1"));
+        QVERIFY(from->hasFocus());
+        const double before = f.range().to();
+        for (int n = 1; n <= 3; ++n) {
+            f.w.ws.CurrentLine = ToCp1252(HealthAt(TimeOf(kPasses * kPerPass) + 30 * n, 60 + n, 800));
+            DecodeLine(f.w.ws);
+            f.plots->recordsAppended();
+            QTest::qWait(150);
+        }
+        QVERIFY(f.range().to() > before);  // the range followed
+        QCOMPARE(from->text(), QStringLiteral("2017-05-20 1"));
+        QTest::keyClicks(from, QStringLiteral("5:30"));
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(f.range().from(), kStart + 5400);
+        QCOMPARE(f.rangeMessage(), QString());
     }
 
     void picturesShowEverySeriesWithGapsBetweenPasses() {
