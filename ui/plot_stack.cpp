@@ -47,7 +47,7 @@ PlotStack::PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeCondu
     setObjectName(QStringLiteral("PlotStack"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setMinimumSize(300, 200);
+    setMinimumSize(200, 120);
     plotLayout()->clear();
     plotLayout()->setRowSpacing(0);
     m_margins = new QCPMarginGroup(this);

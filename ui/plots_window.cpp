@@ -10,6 +10,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -27,10 +31,14 @@
 #include "cp1252.h"
 #include "files/atomic_file.h"
 #include "files/tidy_csv.h"
+#include "flow_layout.h"
 
 namespace kavrell::ui {
 
 namespace {
+
+// The window's size where the screen has room for it.
+const QSize kPreferredSize(900, 640);
 
 // A bound as the range boxes show it, "2017-05-20 14:00:07", to the second.
 QString boundText(double seconds) {
@@ -68,7 +76,31 @@ PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent,
     const int chosen = ws.SelectedChannel;
     setChannelChecked(Channel(chosen).group == ChannelGroup::Spare ? 1 : chosen, true);
     m_conductor.showAll();
-    resize(900, 640);
+    resize(kPreferredSize);
+}
+
+void PlotsWindow::fitInside(const QRect& available) {
+    // The window manager's frame, once the window has one.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = available.size() - frame;
+    const QSize fitted = kPreferredSize.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(fitted);
+    // The channel list takes a quarter of a narrow window, at most its own width.
+    const int list = std::min(m_channels->sizeHint().width(), fitted.width() / 4);
+    m_split->setSizes({list, fitted.width() - list});
+    QRect outer(QPoint(), fitted + frame);
+    outer.moveCenter(available.center());
+    outer.moveTopLeft({std::max(outer.left(), available.left()), std::max(outer.top(), available.top())});
+    move(outer.topLeft());
+}
+
+void PlotsWindow::showInside(const QRect& available) {
+    fitInside(available);
+    show();
+    // Shown, the window has the window manager's frame, which may need room of its own.
+    QTimer::singleShot(0, this, [this, available] {
+        if (!available.contains(frameGeometry())) fitInside(available);
+    });
 }
 
 PlotsWindow::~PlotsWindow() {
@@ -77,11 +109,35 @@ PlotsWindow::~PlotsWindow() {
 }
 
 void PlotsWindow::buildControls() {
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 6);
+    // The channel list and the plots share the width; the list can be
+    // narrowed (it scrolls) to give the plots room on a small screen.
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(QStringLiteral("PlotsSplit"));
+    m_split->setChildrenCollapsible(false);
+    buildChannelList();
+    m_split->addWidget(m_channels);
+
+    auto* side = new QWidget(m_split);
+    auto* right = new QVBoxLayout(side);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addLayout(buildRangeRow());
+    m_plots = new PlotStack(m_ws, m_indexes, m_conductor, side);
+    connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
+    right->addWidget(m_plots, 1);
+    right->addLayout(buildCommandRow());
+    m_split->addWidget(side);
+    m_split->setStretchFactor(1, 1);
+    outer->addWidget(m_split, 1);
+    buildMenus(outer);
+}
+
+void PlotsWindow::buildChannelList() {
     m_channels = new QTreeWidget(this);
     m_channels->setObjectName(QStringLiteral("PlotChannels"));
     m_channels->setHeaderHidden(true);
-    m_channels->setFixedWidth(210);
+    m_channels->setMinimumWidth(m_channels->fontMetrics().horizontalAdvance(QStringLiteral("Battery Volts")));
     m_channelItems.assign(kChannelCount, nullptr);
     const std::pair<ChannelGroup, const char*> panels[] = {
         {ChannelGroup::Health, "Health"}, {ChannelGroup::Cpu, "BS2 CPU"}, {ChannelGroup::Psk, "PSK31"}};
@@ -98,10 +154,9 @@ void PlotsWindow::buildControls() {
     }
     m_channels->expandAll();
     connect(m_channels, &QTreeWidget::itemChanged, this, [this] { channelsChanged(); });
-    outer->addWidget(m_channels);
+}
 
-    auto* right = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
+QLayout* PlotsWindow::buildRangeRow() {
     // Plain text boxes: a whole time is typed or pasted in any form that
     // "Go to Record" takes, and read when Enter is pressed or the box is left.
     const auto timeBox = [this](const char* name) {
@@ -110,28 +165,42 @@ void PlotsWindow::buildControls() {
         box->setToolTip(
             QStringLiteral("A UTC time: 2017-05-20 14:00:07, 2017-05-20 14:00, 2017-05-20 or "
                            "20170520140007; Enter shows it"));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+        // Wide enough for a whole time, whatever the window's width: the
+        // text, the box's inner margins and frame, and a little room.
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 2 * frame +
+                             16);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(box, &QLineEdit::editingFinished, this, &PlotsWindow::rangeTyped);
         return box;
     };
+    // A label and its box wrap together.
+    const auto labelled = [this](const QString& text, QWidget* box, const QString& after = {}) {
+        auto* pair = new QWidget(this);
+        auto* row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(text, pair));
+        box->setParent(pair);
+        row->addWidget(box);
+        if (!after.isEmpty()) row->addWidget(new QLabel(after, pair));
+        return pair;
+    };
     m_from = timeBox("PlotsFrom");
     m_to = timeBox("PlotsTo");
-    top->addWidget(new QLabel(QStringLiteral("From"), this));
-    top->addWidget(m_from);
-    top->addWidget(new QLabel(QStringLiteral("to"), this));
-    top->addWidget(m_to);
-    top->addWidget(new QLabel(QStringLiteral("UTC"), this));
+    auto* row = new FlowLayout;
+    row->setSpacing(8);
+    row->addWidget(labelled(QStringLiteral("From"), m_from));
+    row->addWidget(labelled(QStringLiteral("to"), m_to, QStringLiteral("UTC")));
     m_rangeMessage = new QLabel(this);
     m_rangeMessage->setObjectName(QStringLiteral("PlotsRangeMessage"));
     m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
     m_rangeMessage->hide();
-    top->addWidget(m_rangeMessage);
+    row->addWidget(m_rangeMessage);
     auto* all = new QPushButton(QStringLiteral("Show All"), this);
     all->setObjectName(QStringLiteral("PlotsShowAll"));
     all->setToolTip(QStringLiteral("Home or a double click on the plots"));
     connect(all, &QPushButton::clicked, &m_conductor, &TimeConductor::showAll);
-    top->addWidget(all);
-    top->addStretch();
+    row->addWidget(all);
     m_merge = new QCheckBox(QStringLiteral("Merge repeated receptions"), this);
     m_merge->setObjectName(QStringLiteral("PlotsMerge"));
     m_merge->setToolTip(QStringLiteral("One point per frame heard by several stations within 30 s"));
@@ -141,33 +210,70 @@ void PlotsWindow::buildControls() {
         m_plots->redraw();
         updateUntimed();
     });
-    top->addWidget(m_merge);
-    right->addLayout(top);
+    row->addWidget(m_merge);
+    return row;
+}
 
-    m_plots = new PlotStack(m_ws, m_indexes, m_conductor, this);
-    connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
-    right->addWidget(m_plots, 1);
-
-    auto* bottom = new QHBoxLayout;
+QLayout* PlotsWindow::buildCommandRow() {
+    auto* row = new FlowLayout;
+    row->setSpacing(8);
     m_crosshairTime = new QLabel(this);
     m_crosshairTime->setObjectName(QStringLiteral("PlotsCrosshairTime"));
-    m_crosshairTime->setMinimumWidth(170);
+    m_crosshairTime->setMinimumWidth(
+        m_crosshairTime->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00 UTC ")));
     connect(m_plots, &PlotStack::crosshairMoved, m_crosshairTime, &QLabel::setText);
-    bottom->addWidget(m_crosshairTime);
+    row->addWidget(m_crosshairTime);
     m_untimed = new QLabel(this);
     m_untimed->setObjectName(QStringLiteral("PlotsUntimed"));
-    bottom->addWidget(m_untimed);
-    bottom->addStretch();
+    row->addWidget(m_untimed);
     auto* save = new QPushButton(QStringLiteral("Save Picture\u2026"), this);
     save->setObjectName(QStringLiteral("PlotsSavePicture"));
+    save->setToolTip(QStringLiteral("Ctrl+S"));
     connect(save, &QPushButton::clicked, this, &PlotsWindow::SavePictureCommand);
-    bottom->addWidget(save);
+    row->addWidget(save);
     auto* csv = new QPushButton(QStringLiteral("Export CSV\u2026"), this);
     csv->setObjectName(QStringLiteral("PlotsExportCsv"));
+    csv->setToolTip(QStringLiteral("Ctrl+E"));
     connect(csv, &QPushButton::clicked, this, &PlotsWindow::ExportCsvCommand);
-    bottom->addWidget(csv);
-    right->addLayout(bottom);
-    outer->addLayout(right, 1);
+    row->addWidget(csv);
+    return row;
+}
+
+void PlotsWindow::buildMenus(QVBoxLayout* outer) {
+    // Every command also has a menu entry and a shortcut, for a window too
+    // small to show all of its buttons at once.
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("PlotsMenuBar"));
+    outer->setMenuBar(bar);
+    const auto add = [this](QMenu* menu, const char* name, const QString& text, QKeySequence keys) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    connect(
+        add(file, "PlotsSavePictureAction", QStringLiteral("&Save Picture\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+        &QAction::triggered, this, &PlotsWindow::SavePictureCommand);
+    connect(add(file, "PlotsExportCsvAction", QStringLiteral("&Export CSV\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &PlotsWindow::ExportCsvCommand);
+    file->addSeparator();
+    connect(add(file, "PlotsCloseAction", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W)),
+            &QAction::triggered, this, &QWidget::close);
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    connect(add(view, "PlotsShowAllAction", QStringLiteral("Show &All"), QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, &m_conductor, &TimeConductor::showAll);
+    connect(add(view, "PlotsRangeAction", QStringLiteral("Type the &Range"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+            &QAction::triggered, this, [this] {
+                m_from->setFocus(Qt::ShortcutFocusReason);
+                m_from->selectAll();
+            });
+    QAction* merge =
+        add(view, "PlotsMergeAction", QStringLiteral("&Merge Repeated Receptions"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    merge->setCheckable(true);
+    merge->setChecked(m_merge->isChecked());
+    connect(merge, &QAction::toggled, m_merge, &QCheckBox::setChecked);
+    connect(m_merge, &QCheckBox::toggled, merge, &QAction::setChecked);
 }
 
 void PlotsWindow::rebuildIndexes() {

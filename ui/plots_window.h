@@ -13,7 +13,10 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QSplitter;
+class QVBoxLayout;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +28,12 @@ class PlotsWindow : public QWidget {
 public:
     explicit PlotsWindow(const Workspace& ws, QWidget* parent = nullptr);
     ~PlotsWindow() override;
+
+    // Sizes and places the window inside a screen's `available` area:
+    // its preferred size where that fits, otherwise smaller, centred.
+    void fitInside(const QRect& available);
+    // Fits, shows, and fits again once the window manager's frame is known.
+    void showInside(const QRect& available);
 
     // The records changed (a load): the time order is read again and
     // everything is shown.
@@ -62,6 +71,10 @@ signals:
 
 private:
     void buildControls();
+    void buildChannelList();
+    QLayout* buildRangeRow();
+    QLayout* buildCommandRow();
+    void buildMenus(QVBoxLayout* outer);
     void channelsChanged();
     void rangeChanged();
     void rangeTyped();
@@ -80,6 +93,7 @@ private:
     GroupIndexes m_indexes;
     TimeConductor m_conductor;
     PlotStack* m_plots = nullptr;
+    QSplitter* m_split = nullptr;
     QTreeWidget* m_channels = nullptr;
     std::vector<QTreeWidgetItem*> m_channelItems;  // by channel number
     QLineEdit* m_from = nullptr;
