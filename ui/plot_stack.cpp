@@ -70,10 +70,12 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
     // The values of channels that stay are not read again.
     std::vector<Plot> old;
     old.swap(m_plots);
+    m_leftMarginHeld = 0;
     for (std::size_t i = 0; i < channels.size(); ++i) {
         const int k = channels[i];
         auto* rect = new QCPAxisRect(this);
         plotLayout()->addElement(static_cast<int>(i), 0, rect);
+        m_leastLeftMargin = rect->minimumMargins().left();
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
         rect->setRangeDrag(Qt::Orientations());
         rect->setRangeZoom(Qt::Orientations());
@@ -292,8 +294,40 @@ void PlotStack::mouseDoubleClickEvent(QMouseEvent* event) {
 void PlotStack::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0 || m_plots.empty()) return;
-    m_conductor.zoom(std::pow(kWheelZoomPerNotch, notches), timeAt(event->position().x()));
+    const double x = event->position().x();
+    const double anchor = timeAt(x);
+    m_conductor.zoom(std::pow(kWheelZoomPerNotch, notches), anchor);
+    keepAtPixel(anchor, x);
     event->accept();
+}
+
+void PlotStack::keepAtPixel(double time, double x) {
+    // The conductor keeps the time at its place within the range; but the
+    // value axes' labels change width with the values shown, and the
+    // plots' left edge with them. Laid out anew, the range is moved until
+    // the time is back at its pixel. While the pointer zooms, the left
+    // margin only grows: a move that showed narrower labels would otherwise
+    // move the edge back, and the range with it, to and fro.
+    for (int i = 0; i < 6; ++i) {
+        updateLayout();
+        holdLeftMargin(plotRect(0)->margins().left());
+        const double off = pixelOf(time) - x;
+        if (std::abs(off) < 0.25) return;
+        const double secondsPerPixel = m_conductor.width() / std::max(plotRect(0)->width(), 1);
+        m_conductor.setRange(m_conductor.from() + off * secondsPerPixel, m_conductor.to() + off * secondsPerPixel);
+    }
+}
+
+void PlotStack::holdLeftMargin(int pixels) {
+    if (pixels == m_leftMarginHeld) return;
+    m_leftMarginHeld = pixels;
+    for (Plot& p : m_plots) {
+        // The axis rect's own minimum on the other sides, and on the left
+        // when nothing is held.
+        QMargins least = p.rect->minimumMargins();
+        least.setLeft(std::max(pixels, m_leastLeftMargin));
+        p.rect->setMinimumMargins(least);
+    }
 }
 
 void PlotStack::keyPressEvent(QKeyEvent* event) {
@@ -312,6 +346,7 @@ void PlotStack::keyPressEvent(QKeyEvent* event) {
 
 void PlotStack::resizeEvent(QResizeEvent* event) {
     QCustomPlot::resizeEvent(event);
+    holdLeftMargin(0);
     // The layout gives the plots their new widths first.
     updateLayout();
     redraw();
@@ -319,6 +354,7 @@ void PlotStack::resizeEvent(QResizeEvent* event) {
 
 void PlotStack::leaveEvent(QEvent* event) {
     hideCrosshair();
+    holdLeftMargin(0);  // the pointer is gone: the margin fits the labels again
     QCustomPlot::leaveEvent(event);
 }
 

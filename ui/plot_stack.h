@@ -82,6 +82,11 @@ private:
     void showCrosshair(double x);
     void hideCrosshair();
     void setTickFormat();
+    // Moves the range so that `time` lies at pixel column `x` as the plots
+    // are laid out for it.
+    void keepAtPixel(double time, double x);
+    // The plots' left margin is at least `pixels` (0: as the labels need).
+    void holdLeftMargin(int pixels);
 
     const Workspace& m_ws;
     const GroupIndexes& m_indexes;
@@ -100,6 +105,9 @@ private:
     double m_pressTo = 0;
     QRubberBand* m_box = nullptr;
     // The crosshair, at pixel column m_crosshairX while shown.
+    // The left margin held while the pointer zooms (keepAtPixel).
+    int m_leftMarginHeld = 0;
+    int m_leastLeftMargin = 0;  // an axis rect's own minimum
     bool m_crosshairShown = false;
     double m_crosshairX = 0;
 };

@@ -210,6 +210,36 @@ private slots:
         QVERIFY(values.upper - values.lower < 1.25 * shown);
     }
 
+    // With four plots whose value labels change width as the range
+    // narrows, the time under the pointer stays under it at every step.
+    void wheelZoomKeepsTheTimeUnderThePointer() {
+        PlotsFixture f;
+        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.settle();
+        QTest::keyClick(&f.stack(), Qt::Key_Home);
+        f.settle();
+        const QPointF pointer = f.at(TimeOf(kPerPass), 1);  // the end of the first pass
+        const double under = f.stack().timeAt(pointer.x());
+        for (int step = 1; step <= 25; ++step) {
+            Wheel(&f.stack(), pointer, 1);
+            f.settle();
+            QVERIFY2(
+                std::abs(f.stack().pixelOf(under) - pointer.x()) <= 1.0,
+                qPrintable(QStringLiteral("step %1: %2 px off").arg(step).arg(f.stack().pixelOf(under) - pointer.x())));
+            QVERIFY2(f.range().from() <= under && under <= f.range().to(),
+                     qPrintable(QStringLiteral("step %1: %2 not in %3 to %4")
+                                    .arg(step)
+                                    .arg(under, 0, 'f', 1)
+                                    .arg(f.range().from(), 0, 'f', 1)
+                                    .arg(f.range().to(), 0, 'f', 1)));
+        }
+        for (int step = 1; step <= 25; ++step) {
+            Wheel(&f.stack(), pointer, -1);
+            f.settle();
+            QVERIFY2(std::abs(f.stack().pixelOf(under) - pointer.x()) <= 1.0, qPrintable(QString::number(step)));
+        }
+    }
+
     void dragPansAndShiftDragZoomsIntoTheBox() {
         PlotsFixture f;
         f.check(4);
