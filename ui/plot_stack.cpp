@@ -98,16 +98,20 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         cross->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
         for (QCPItemPosition* p : {cross->point1, cross->point2}) p->setAxes(time, rect->axis(QCPAxis::atLeft));
         cross->setVisible(false);
+        // The readout has a line of its own above the plot, right-aligned,
+        // so that it never covers a point.
         auto* readout = new QCPItemText(this);
         readout->setLayer(QStringLiteral("overlay"));
-        readout->setClipAxisRect(rect);
+        readout->setClipToAxisRect(false);
         readout->position->setType(QCPItemPosition::ptAxisRectRatio);
         readout->position->setAxisRect(rect);
-        readout->position->setCoords(0.99, 0.03);
-        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
-        readout->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        readout->position->setCoords(1, 0);
+        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
         readout->setPadding(QMargins(3, 1, 3, 1));
         readout->setVisible(false);
+        QMargins least = rect->minimumMargins();
+        least.setTop(std::max(least.top(), QFontMetrics(readout->font()).height() + 4));
+        rect->setMinimumMargins(least);
         m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
         for (Plot& o : old)
             if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
@@ -175,6 +179,11 @@ QString PlotStack::readout(int i) const {
     return p.readout->visible() ? p.readout->text() : QString();
 }
 
+QRectF PlotStack::readoutRect(int i) const {
+    const Plot& p = m_plots.at(static_cast<std::size_t>(i));
+    return QRectF(p.readout->topLeft->pixelPosition(), p.readout->bottomRight->pixelPosition());
+}
+
 double PlotStack::timeAt(double x) const {
     if (m_plots.empty()) return m_conductor.from();
     return m_plots.front().rect->axis(QCPAxis::atBottom)->pixelToCoord(x);
@@ -208,9 +217,10 @@ void PlotStack::showCrosshair(double x) {
         }
         const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
         const RecordStore& store = m_ws.store(Channel(p.channel).group);
+        const std::string iso = IsoUtcText(r.timeSeconds);
         QString text = ToQString(FormatChannelValue(p.channel, store.value(r.record, p.channel), m_ws.DecimalMark)) +
                        unitText(p.channel) + QStringLiteral("  at ") +
-                       QString::fromStdString(IsoUtcText(r.timeSeconds)).mid(11, 8);
+                       QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
         if (r.receptions > 1) text += QStringLiteral("  (%1 receptions)").arg(r.receptions);
         p.readout->setText(text);
         p.readout->setVisible(true);

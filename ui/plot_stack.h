@@ -45,6 +45,8 @@ public:
     QCPGraph* graph(int i) const;
     // The crosshair's readout of plot i ("" while the pointer is outside).
     QString readout(int i) const;
+    // Where plot i's readout is drawn, in pixels.
+    QRectF readoutRect(int i) const;
     // The time under pixel column x of the plots.
     double timeAt(double x) const;
     double pixelOf(double time) const;

@@ -365,16 +365,45 @@ private slots:
         const QPointF pointer(f.stack().pixelOf(TimeOf(25) + 5), f.at(0, 1).y());
         Send(&f.stack(), QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
         const RecordStore& h = f.w.ws.HealthRecords;
-        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 15:42:00");
-        QCOMPARE(f.stack().readout(1), ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 15:42:00");
+        QCOMPARE(f.stack().readout(0),
+                 ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 2017-05-20 15:42:00");
+        QCOMPARE(f.stack().readout(1),
+                 ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 2017-05-20 15:42:00");
         QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsCrosshairTime"))->text(),
                  QStringLiteral("2017-05-20 15:42:05 UTC"));
         // The range moves under a still pointer: the readout follows.
         f.range().pan((TimeOf(30) - TimeOf(25)) / f.range().width());
-        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 15:44:30");
+        QCOMPARE(f.stack().readout(0),
+                 ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 2017-05-20 15:44:30");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&f.stack(), &leave);
         QCOMPARE(f.stack().readout(0), QString());
+    }
+
+    // Wherever the pointer is, a readout covers no plot and so no point:
+    // it has a line of its own above its plot.
+    void theReadoutCoversNoPoint() {
+        PlotsFixture f;
+        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
+        f.settle();
+        for (const double t : {TimeOf(21), TimeOf(30), TimeOf(40)}) {
+            Send(&f.stack(), QEvent::MouseMove, f.at(t, 2), Qt::NoButton, Qt::NoButton);
+            f.settle();
+            for (int i = 0; i < 4; ++i) {
+                const QRectF readout = f.stack().readoutRect(i);
+                QVERIFY(!f.stack().readout(i).isEmpty());
+                QVERIFY(f.stack().rect().contains(readout.toAlignedRect()));
+                for (int j = 0; j < 4; ++j)
+                    QVERIFY2(!readout.intersects(f.stack().plotRect(j)->rect()),
+                             qPrintable(QStringLiteral("%1 over %2").arg(i).arg(j)));
+                const QCPGraph* g = f.stack().graph(i);
+                for (auto p = g->data()->constBegin(); p != g->data()->constEnd(); ++p)
+                    if (!std::isnan(p->value))
+                        QVERIFY(!readout.contains(
+                            QPointF(g->keyAxis()->coordToPixel(p->key), g->valueAxis()->coordToPixel(p->value))));
+            }
+        }
     }
 
     void aClickOnAPointMovesTheBrowserToItsRecord() {
@@ -407,7 +436,7 @@ private slots:
         f.range().setRange(TimeOf(1) - 60, TimeOf(kPerPass) + 60);
         f.settle();
         Send(&f.stack(), QEvent::MouseMove, f.at(TimeOf(3)), Qt::NoButton, Qt::NoButton);
-        QVERIFY2(f.stack().readout(0).endsWith(QStringLiteral("at 14:01:00  (2 receptions)")),
+        QVERIFY2(f.stack().readout(0).endsWith(QStringLiteral("at 2017-05-20 14:01:00  (2 receptions)")),
                  qPrintable(f.stack().readout(0)));
         f.plots->findChild<QCheckBox*>(QStringLiteral("PlotsMerge"))->click();
         QCOMPARE(f.stack().graph(0)->data()->size(), 2 * kPerPass);
