@@ -88,9 +88,17 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         graph->setName(ChannelTitle(k));
         graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));
         graph->setLineStyle(QCPGraph::lsLine);
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         // Our own reduction keeps at most four points per pixel column.
         graph->setAdaptiveSampling(false);
+        // The dots are a graph of their own without the breaks between
+        // passes: a break's point has no value, and a vector drawing put
+        // its dot at the top left corner.
+        QCPGraph* dots = addGraph(time, rect->axis(QCPAxis::atLeft));
+        dots->setLineStyle(QCPGraph::lsNone);
+        const QColor color = kLineColors[i % std::size(kLineColors)];
+        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, 1.5), QBrush(color), 3));
+        dots->setAdaptiveSampling(false);
 
         auto* cross = new QCPItemStraightLine(this);
         cross->setLayer(QStringLiteral("overlay"));
@@ -112,7 +120,7 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         QMargins least = rect->minimumMargins();
         least.setTop(std::max(least.top(), QFontMetrics(readout->font()).height() + 4));
         rect->setMinimumMargins(least);
-        m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
+        m_plots.push_back({k, rect, graph, dots, cross, readout, {}, false, {}});
         for (Plot& o : old)
             if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
     }
@@ -158,7 +166,13 @@ void PlotStack::redraw(int columns) {
         QPen pen = p.graph->pen();
         pen.setWidthF(p.drawn.times.size() <= static_cast<std::size_t>(wide) ? 1.5 : 1.0);
         p.graph->setPen(pen);
-        p.graph->setScatterStyle(QCPScatterStyle(dots ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone, 3));
+        QVector<double> dotTimes, dotValues;
+        if (dots) {
+            for (std::size_t j = 0; j < p.drawn.times.size(); ++j)
+                if (p.drawn.entries[j] >= 0)
+                    dotTimes.push_back(p.drawn.times[j]), dotValues.push_back(p.drawn.values[j]);
+        }
+        p.dots->setData(dotTimes, dotValues, true);
         p.rect->axis(QCPAxis::atBottom)->setRange(m_conductor.from(), m_conductor.to());
         // The value axis fits what is visible.
         double lo = p.drawn.minValue, hi = p.drawn.maxValue;

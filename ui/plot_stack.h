@@ -72,7 +72,8 @@ private:
     struct Plot {
         int channel;
         QCPAxisRect* rect;
-        QCPGraph* graph;
+        QCPGraph* graph;  // the line, broken between passes
+        QCPGraph* dots;   // the points, while few enough to show
         QCPItemStraightLine* cross;
         QCPItemText* readout;
         std::vector<double> column;  // values in the index's time order

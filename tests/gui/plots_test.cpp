@@ -579,6 +579,27 @@ private slots:
         QVERIFY(!QFile::exists(gif));
     }
 
+    // A drawing's dots are the records' points, one each, and nothing at
+    // the breaks between passes (the top left corner, before).
+    void svgDotsAreThePointsOnly() {
+        PlotsFixture f;
+        f.check(4);
+        const QString svg = f.dir.filePath(QStringLiteral("dots.svg"));
+        QCOMPARE(f.plots->savePicture(svg, QSize(900, 600)), QString());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&file));
+        const QDomNodeList circles = doc.elementsByTagName(QStringLiteral("circle"));
+        QCOMPARE(circles.size(), 2 * kPasses * kPerPass);
+        for (int i = 0; i < circles.size(); ++i) {
+            const QDomElement c = circles.at(i).toElement();
+            const double x = c.attribute(QStringLiteral("cx")).toDouble(),
+                         y = c.attribute(QStringLiteral("cy")).toDouble();
+            QVERIFY2(x > 20 && y > 10, qPrintable(QStringLiteral("a dot at %1,%2").arg(x).arg(y)));
+        }
+    }
+
     void saveCommandsAskForThePlaceAndSize() {
         PlotsFixture f;
         const QString png = f.dir.filePath(QStringLiteral("asked.png"));
