@@ -11,9 +11,11 @@ class QCommandLineParser;
 
 namespace kavrell::ui {
 
-// Before the application object exists: a plot asked for where there is no
-// display is drawn on the offscreen platform.
-void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv);
+// Before the application object exists, where there is no display: a run
+// that shows no window (a plot drawn to a file, --help, --version, or a
+// usage error to print) uses the offscreen platform, so it prints and ends
+// as it would with a display instead of aborting for the want of one.
+void UseOffscreenForCommandsWithoutDisplay(int argc, char** argv);
 
 void AddPlotOptions(QCommandLineParser& parser);
 bool PlotRequested(const QCommandLineParser& parser);
