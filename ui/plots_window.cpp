@@ -51,8 +51,8 @@ QString boundText(double seconds) {
 PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), m_ws(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
-    askSavePath = [this](const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter, chosen);
     };
     askPictureSize = [this](QSize suggested) {
         bool ok = false;
@@ -425,8 +425,20 @@ std::string nativePath(const QString& path) { return QFile::encodeName(path).toS
 
 }  // namespace
 
+QSize PlotsWindow::shownPictureSize() const {
+    const double ratio = m_plots->devicePixelRatioF();
+    return QSize(qRound(m_plots->width() * ratio), qRound(m_plots->height() * ratio));
+}
+
 QString PlotsWindow::savePicture(const QString& path, QSize size) {
-    if (size.isEmpty()) size = m_plots->size();
+    if (size.isEmpty()) size = shownPictureSize();
+    // Drawn as on screen: at a scale of 200 % a picture of the shown size
+    // is the plots laid out at their own size and drawn at twice the
+    // pixels. A size that the scale does not divide is laid out at 100 %.
+    double scale = m_plots->devicePixelRatioF();
+    QSize layout(qRound(size.width() / scale), qRound(size.height() / scale));
+    if (qRound(layout.width() * scale) != size.width() || qRound(layout.height() * scale) != size.height())
+        scale = 1, layout = size;
     const QString kind = QFileInfo(path).suffix().toLower();
     if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf"))
         return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
@@ -440,10 +452,10 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // Reduced for the picture's own width, then again for the window's.
-    m_plots->redraw(size.width());
+    m_plots->redraw(layout.width());
     bool drawn = true;
     if (kind == QLatin1String("png")) {
-        drawn = m_plots->toPixmap(size.width(), size.height()).save(&buffer, "PNG");
+        drawn = m_plots->toPixmap(layout.width(), layout.height(), scale).save(&buffer, "PNG");
     } else if (kind == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -453,7 +465,8 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         QCPPainter painter(&svg);
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        m_plots->toPainter(&painter, size.width(), size.height());
+        painter.scale(scale, scale);
+        m_plots->toPainter(&painter, layout.width(), layout.height());
         drawn = painter.end();
     } else {
         QPdfWriter pdf(&buffer);
@@ -465,7 +478,8 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         QCPPainter painter(&pdf);
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        m_plots->toPainter(&painter, size.width(), size.height());
+        painter.scale(scale, scale);
+        m_plots->toPainter(&painter, layout.width(), layout.height());
         drawn = painter.end();
     }
     m_plots->redraw();
@@ -491,17 +505,29 @@ QString PlotsWindow::exportCsv(const QString& path) {
     return {};
 }
 
+QString PictureNameFor(const QString& path, const QString& chosenFilter) {
+    const QString kind = QFileInfo(path).suffix().toLower();
+    if (kind == QLatin1String("png") || kind == QLatin1String("svg") || kind == QLatin1String("pdf")) return path;
+    // A name without one of the three endings gets the chosen type's.
+    const qsizetype star = chosenFilter.indexOf(QLatin1String("*."));
+    const QString ending = star < 0 ? QStringLiteral("png") : chosenFilter.mid(star + 2, 3).toLower();
+    return path + QLatin1Char('.') + ending;
+}
+
 void PlotsWindow::SavePictureCommand() {
-    const QString path = askSavePath(QStringLiteral("Save Picture"),
-                                     QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
-    const QSize size = askPictureSize(m_plots->size());
+    QString chosen;
+    const QString asked =
+        askSavePath(QStringLiteral("Save Picture"),
+                    QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"), &chosen);
+    if (asked.isEmpty()) return;
+    const QString path = PictureNameFor(asked, chosen);
+    const QSize size = askPictureSize(shownPictureSize());
     if (size.isEmpty()) return;
     if (const QString error = savePicture(path, size); !error.isEmpty()) showError(error);
 }
 
 void PlotsWindow::ExportCsvCommand() {
-    const QString path = askSavePath(QStringLiteral("Export CSV"), QStringLiteral("CSV file (*.csv)"));
+    const QString path = askSavePath(QStringLiteral("Export CSV"), QStringLiteral("CSV file (*.csv)"), nullptr);
     if (path.isEmpty()) return;
     if (const QString error = exportCsv(path); !error.isEmpty()) showError(error);
 }

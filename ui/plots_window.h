@@ -23,6 +23,11 @@ class QTreeWidgetItem;
 
 namespace kavrell::ui {
 
+// The picture's name for a name typed in the save dialog: one ending in
+// .png, .svg or .pdf as it is, any other with the ending of the type chosen
+// in the dialog ("PNG picture (*.png)") added.
+QString PictureNameFor(const QString& path, const QString& chosenFilter);
+
 class PlotsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +55,8 @@ public:
     bool mergeRepeats() const;
 
     // PNG, SVG or PDF by the file's extension, `size` pixels (the plots'
-    // own size when empty). Gives the reason when it failed.
+    // size on screen, in the screen's pixels, when empty). Gives the reason
+    // when it failed.
     QString savePicture(const QString& path, QSize size = {});
     // The tidy CSV of the records in the shown range.
     QString exportCsv(const QString& path);
@@ -60,8 +66,13 @@ public:
     // "12 records without a time not shown", or "".
     QString untimedText() const;
 
-    // The dialogs, replaceable in tests.
-    std::function<QString(const QString& caption, const QString& filter)> askSavePath;
+    // The plots' size on screen in the screen's own pixels: twice their
+    // size in the window's units at a scale of 200 %.
+    QSize shownPictureSize() const;
+
+    // The dialogs, replaceable in tests. `chosen` (when given) receives the
+    // file type chosen in the dialog.
+    std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
     std::function<QSize(QSize suggested)> askPictureSize;  // empty when cancelled
     std::function<void(const QString& text)> showError;
 

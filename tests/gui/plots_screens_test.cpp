@@ -87,6 +87,39 @@ private slots:
         CheckReachable(plots);
     }
 
+    // "Save Picture…" suggests the size the plots have on screen, in the
+    // screen's pixels: at 200 % twice their size in the window's units, and
+    // the picture drawn at that size looks as the plots do on screen.
+    void thePictureDefaultsToTheSizeOnScreen() {
+        QTemporaryDir dir;
+        Window w;
+        OpenLog(w, WriteLog(dir, QStringLiteral("h.log"), Lines(200, HealthLine)));
+        w.action("MnuPlots")->trigger();
+        PlotsWindow* plots = w.form.plotsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(plots));
+        const double ratio = plots->devicePixelRatioF();
+        const QSize onScreen(qRound(plots->plots().width() * ratio), qRound(plots->plots().height() * ratio));
+        QSize suggested;
+        plots->askSavePath = [&](const QString&, const QString&, QString* chosen) {
+            *chosen = QStringLiteral("PNG picture (*.png)");
+            return dir.filePath(QStringLiteral("shown"));
+        };
+        plots->askPictureSize = [&](QSize s) { return suggested = s; };
+        plots->showError = [](const QString& e) { qFatal("%s", qPrintable(e)); };
+        plots->findChild<QPushButton*>(QStringLiteral("PlotsSavePicture"))->click();
+        QCOMPARE(suggested, onScreen);
+        const QImage picture(dir.filePath(QStringLiteral("shown.png")));
+        QCOMPARE(picture.size(), onScreen);
+        const QImage screen = plots->plots().grab().toImage().convertToFormat(picture.format());
+        QCOMPARE(screen.size(), onScreen);
+        // The same drawing, but for the crosshair and the pixels of text.
+        int same = 0;
+        for (int y = 0; y < onScreen.height(); y += 3)
+            for (int x = 0; x < onScreen.width(); x += 3) same += picture.pixel(x, y) == screen.pixel(x, y);
+        const int all = ((onScreen.height() + 2) / 3) * ((onScreen.width() + 2) / 3);
+        QVERIFY2(same > 0.97 * all, qPrintable(QStringLiteral("%1 of %2").arg(same).arg(all)));
+    }
+
     // Every command is also in the menus, with a shortcut.
     void everyCommandHasAMenuEntryAndAShortcut() {
         Window w;

@@ -605,7 +605,7 @@ private slots:
         const QString png = f.dir.filePath(QStringLiteral("asked.png"));
         const QString csv = f.dir.filePath(QStringLiteral("shown.csv"));
         QStringList errors;
-        f.plots->askSavePath = [&](const QString& caption, const QString&) {
+        f.plots->askSavePath = [&](const QString& caption, const QString&, QString*) {
             return caption == QLatin1String("Export CSV") ? csv : png;
         };
         f.plots->askPictureSize = [](QSize) { return QSize(300, 200); };
@@ -622,6 +622,58 @@ private slots:
         QVERIFY(rows[1].startsWith("2017-05-20T15:40:00Z,health,21,"));
         QVERIFY(rows[kPerPass].startsWith("2017-05-20T15:49:30Z,health,40,"));
         QVERIFY(errors.isEmpty());
+    }
+
+    // A name typed without an ending gets the chosen type's, before the
+    // size is asked; a name with one of the three keeps it.
+    void aPictureNameWithoutAnEndingTakesTheChosenType_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("PNG chosen") << "plots"
+                                    << "PNG picture (*.png)"
+                                    << "plots.png";
+        QTest::newRow("SVG chosen") << "plots"
+                                    << "SVG drawing (*.svg)"
+                                    << "plots.svg";
+        QTest::newRow("PDF chosen") << "plots"
+                                    << "PDF document (*.pdf)"
+                                    << "plots.pdf";
+        QTest::newRow("another ending") << "plots.v2"
+                                        << "PNG picture (*.png)"
+                                        << "plots.v2.png";
+        QTest::newRow("an ending of its own") << "plots.SVG"
+                                              << "PNG picture (*.png)"
+                                              << "plots.SVG";
+    }
+    void aPictureNameWithoutAnEndingTakesTheChosenType() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        PlotsFixture f;
+        QStringList errors;
+        QList<QSize> asked;
+        f.plots->askSavePath = [&](const QString&, const QString& filters, QString* choice) {
+            if (!filters.split(QStringLiteral(";;")).contains(chosen)) qFatal("no such type offered");
+            *choice = chosen;
+            return f.dir.filePath(typed);
+        };
+        f.plots->askPictureSize = [&](QSize suggested) {
+            asked << suggested;
+            return QSize(320, 240);
+        };
+        f.plots->showError = [&](const QString& e) { errors << e; };
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsSavePicture"))->click();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(asked, QList<QSize>{f.stack().size()});  // at 100 %, the plots' size
+        QFile file(f.dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(5);
+        const QString kind = QFileInfo(written).suffix().toLower();
+        QVERIFY(kind == "png"   ? head.startsWith("\x89PNG")
+                : kind == "pdf" ? head == "%PDF-"
+                                : head.startsWith("<?xml"));
+        QVERIFY(!QFile::exists(f.dir.filePath(typed)) || typed == written);
     }
 
     // The picture and the CSV go out as every file of the program does: a
