@@ -195,6 +195,8 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     const OpenedFiles opened = SortOpenedFiles(files);
     if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
     for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+    // A picture of what could be read would pass for a picture of the input.
+    if (platform.failed) return 1;
 
     ws.SelectedChannel = chosen.channels.front();  // the channel the window opens with
     PlotsWindow window(ws);

@@ -28,8 +28,8 @@ struct ChannelChoice {
 };
 ChannelChoice ChannelsNamed(const std::string& names);
 
-// The exit status: 0 written, 1 a file could not be read or the picture
-// written, 2 a usage error.
+// The exit status: 0 written, 1 a file could not be read (no picture is
+// written then) or the picture could not be written, 2 a usage error.
 int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files);
 
 }  // namespace kavrell::ui

@@ -5,6 +5,7 @@
 #include <QRubberBand>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 #include "core/utc_time.h"
 #include "cp1252.h"
@@ -120,9 +121,23 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         QMargins least = rect->minimumMargins();
         least.setTop(std::max(least.top(), QFontMetrics(readout->font()).height() + 4));
         rect->setMinimumMargins(least);
-        m_plots.push_back({k, rect, graph, dots, cross, readout, {}, false, {}});
+        // Said in the middle of a plot that has nothing to draw.
+        auto* note = new QCPItemText(this);
+        note->setClipAxisRect(rect);
+        note->position->setType(QCPItemPosition::ptAxisRectRatio);
+        note->position->setAxisRect(rect);
+        note->position->setCoords(0.5, 0.5);
+        note->setColor(QColor(110, 110, 110));
+        note->setVisible(false);
+        m_plots.push_back({k, rect, graph, dots, cross, readout, note, {}, false, 0, 0, {}});
         for (Plot& o : old)
-            if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
+            if (o.channel == k && o.columnRead) {
+                Plot& kept = m_plots.back();
+                kept.column.swap(o.column);
+                kept.columnRead = true;
+                kept.columnMin = o.columnMin;
+                kept.columnMax = o.columnMax;
+            }
     }
     redraw();
 }
@@ -134,8 +149,16 @@ void PlotStack::setTickFormat() {
                          : span >= 600     ? "hh:mm"
                                            : "hh:mm:ss";
     m_ticker->setDateTimeFormat(QString::fromLatin1(format));
-    // Times of day need their date: the lowest axis names the dates shown.
     if (m_plots.empty()) return;
+    // Without records there is no time to show.
+    QCPAxis* time = m_plots.back().rect->axis(QCPAxis::atBottom);
+    time->setTicks(m_conductor.hasExtent());
+    time->setTickLabels(m_conductor.hasExtent());
+    if (!m_conductor.hasExtent()) {
+        time->setLabel(QString());
+        return;
+    }
+    // Times of day need their date: the lowest axis names the dates shown.
     const QString first = QString::fromStdString(IsoUtcText(std::floor(m_conductor.from())).substr(0, 10));
     const QString last = QString::fromStdString(IsoUtcText(std::floor(m_conductor.to())).substr(0, 10));
     m_plots.back()
@@ -148,13 +171,36 @@ void PlotStack::indexesChanged() {
     for (Plot& p : m_plots) p.columnRead = false;
 }
 
+void PlotStack::readColumn(Plot& p) {
+    p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
+    p.columnRead = true;
+    p.columnMin = std::numeric_limits<double>::infinity();
+    p.columnMax = -std::numeric_limits<double>::infinity();
+    for (const double v : p.column)
+        if (!std::isnan(v)) p.columnMin = std::min(p.columnMin, v), p.columnMax = std::max(p.columnMax, v);
+}
+
+void PlotStack::fitValueAxis(Plot& p) {
+    // The value axis fits what is visible; with nothing visible, all of the
+    // channel's values. A channel without any says so instead of drawing
+    // an axis of nothing.
+    const bool any = p.columnMin <= p.columnMax;
+    double lo = p.drawn.minValue, hi = p.drawn.maxValue;
+    if (lo > hi) lo = any ? p.columnMin : 0, hi = any ? p.columnMax : 1;
+    const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
+    QCPAxis* values = p.rect->axis(QCPAxis::atLeft);
+    values->setRange(lo - pad, hi + pad);
+    values->setTicks(any);
+    values->setTickLabels(any);
+    p.note->setText(m_conductor.hasExtent() ? QStringLiteral("no records of this channel")
+                                            : QStringLiteral("No records"));
+    p.note->setVisible(!any);
+}
+
 void PlotStack::redraw(int columns) {
     setTickFormat();
     for (Plot& p : m_plots) {
-        if (!p.columnRead) {
-            p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
-            p.columnRead = true;
-        }
+        if (!p.columnRead) readColumn(p);
         const int wide = std::max(columns > 0 ? columns : std::max(p.rect->width(), width() - 80), 1);
         p.drawn = ReduceForDrawing(indexOf(p.channel), p.column, m_conductor.from(), m_conductor.to(), wide);
         p.graph->setData(QVector<double>(p.drawn.times.begin(), p.drawn.times.end()),
@@ -174,11 +220,7 @@ void PlotStack::redraw(int columns) {
         }
         p.dots->setData(dotTimes, dotValues, true);
         p.rect->axis(QCPAxis::atBottom)->setRange(m_conductor.from(), m_conductor.to());
-        // The value axis fits what is visible.
-        double lo = p.drawn.minValue, hi = p.drawn.maxValue;
-        if (lo > hi) lo = 0, hi = 1;
-        const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
-        p.rect->axis(QCPAxis::atLeft)->setRange(lo - pad, hi + pad);
+        fitValueAxis(p);
     }
     // A crosshair shown reads the records under the pointer in the new range.
     if (m_crosshairShown) showCrosshair(m_crosshairX);
@@ -191,6 +233,11 @@ QCPGraph* PlotStack::graph(int i) const { return m_plots.at(static_cast<std::siz
 QString PlotStack::readout(int i) const {
     const Plot& p = m_plots.at(static_cast<std::size_t>(i));
     return p.readout->visible() ? p.readout->text() : QString();
+}
+
+QString PlotStack::note(int i) const {
+    const Plot& p = m_plots.at(static_cast<std::size_t>(i));
+    return p.note->visible() ? p.note->text() : QString();
 }
 
 QRectF PlotStack::readoutRect(int i) const {

@@ -45,6 +45,8 @@ public:
     QCPGraph* graph(int i) const;
     // The crosshair's readout of plot i ("" while the pointer is outside).
     QString readout(int i) const;
+    // What plot i says in place of a drawing ("No records"), or "".
+    QString note(int i) const;
     // Where plot i's readout is drawn, in pixels.
     QRectF readoutRect(int i) const;
     // The time under pixel column x of the plots.
@@ -76,11 +78,16 @@ private:
         QCPGraph* dots;   // the points, while few enough to show
         QCPItemStraightLine* cross;
         QCPItemText* readout;
+        QCPItemText* note;           // "no records of this channel"
         std::vector<double> column;  // values in the index's time order
         bool columnRead;
+        double columnMin;  // of the column's values; min > max when it has none
+        double columnMax;
         DrawnSeries drawn;
     };
     const TimeIndex& indexOf(int channel) const;
+    void readColumn(Plot& p);
+    void fitValueAxis(Plot& p);
     int plotAt(const QPoint& pos) const;
     void showCrosshair(double x);
     void hideCrosshair();

@@ -162,6 +162,7 @@ QLayout* PlotsWindow::buildRangeRow() {
     const auto timeBox = [this](const char* name) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
+        box->setPlaceholderText(QStringLiteral("No records"));
         box->setToolTip(
             QStringLiteral("A UTC time: 2017-05-20 14:00:07, 2017-05-20 14:00, 2017-05-20 or "
                            "20170520140007; Enter shows it"));
@@ -293,7 +294,10 @@ void PlotsWindow::updateExtent() {
         last = any ? std::max(last, b) : b;
         any = true;
     }
-    if (!any) return;
+    if (!any) {
+        m_conductor.clearExtent();
+        return;
+    }
     if (m_conductor.hasExtent()) m_conductor.extentGrew(first, last);
     else m_conductor.setExtent(first, last);
 }
@@ -363,6 +367,15 @@ void PlotsWindow::rangeChanged() {
 
 void PlotsWindow::showRange(bool evenWhileEdited) {
     setRangeMessage({});
+    if (!m_conductor.hasRange()) {
+        // Nothing to show: the boxes say so instead of showing a time.
+        for (QLineEdit* box : {m_from, m_to}) {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            box->setModified(false);
+        }
+        return;
+    }
     for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
         // A box the user is typing into keeps what is typed: live records
         // move the range every second.

@@ -23,6 +23,15 @@ void TimeConductor::setExtent(double first, double last) {
     m_hasExtent = true;
 }
 
+void TimeConductor::clearExtent() {
+    const bool had = m_hasExtent || m_hasRange;
+    m_hasExtent = false;
+    m_hasRange = false;
+    m_from = 0;
+    m_to = 1;
+    if (had) emit rangeChanged(m_from, m_to);
+}
+
 void TimeConductor::setRange(double from, double to) {
     double width = to - from;
     if (!(width >= kNarrowestSeconds)) width = kNarrowestSeconds;  // also a range that is not a number

@@ -24,6 +24,8 @@ public:
 
     // The times of the data: first and last record.
     void setExtent(double first, double last);
+    // No record has a time: no extent and no range.
+    void clearExtent();
     double extentFrom() const { return m_extentFrom; }
     double extentTo() const { return m_extentTo; }
     bool hasExtent() const { return m_hasExtent; }

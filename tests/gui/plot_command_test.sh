@@ -58,6 +58,12 @@ refused "--plot-file: expected a file name, got the option --size" --plot "Batte
 [ ! -e "$dir/bad.png" ] || fail "a usage error wrote a picture"
 [ ! -e ./- ] || fail "a file named - was written"
 
+# An input that cannot be read: the message, status 1, and no picture.
+run --plot "Battery Volts" --plot-file "$dir/missing.png" "$samples/sample.log" "$dir/no-such.log"
+[ $? -eq 1 ] || fail "missing input: status"
+grep -q "no-such.log" "$dir/err" || fail "missing input: $(cat "$dir/err")"
+[ ! -e "$dir/missing.png" ] || fail "a picture was written although an input could not be read"
+
 # A FIFO at the picture's name is written, not replaced.
 mkfifo "$dir/fifo.png"
 cat "$dir/fifo.png" >"$dir/got" &

@@ -536,6 +536,45 @@ private slots:
         QCOMPARE(f.rangeMessage(), QString());
     }
 
+    // Without records the window says so: no time in the boxes, no axis of
+    // 1970; a channel without records says that instead of an empty axis.
+    void emptyStatesSayThereAreNoRecords() {
+        Window w;
+        w.action("MnuPlots")->trigger();
+        PlotsWindow* plots = w.form.plotsWindow();
+        QCoreApplication::processEvents();
+        plots->plots().replot();
+        for (const char* name : {"PlotsFrom", "PlotsTo"}) {
+            auto* box = plots->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QCOMPARE(box->text(), QString());
+            QCOMPARE(box->placeholderText(), QStringLiteral("No records"));
+        }
+        QCPAxis* time = plots->plots().plotRect(0)->axis(QCPAxis::atBottom);
+        QCOMPARE(time->label(), QString());
+        QVERIFY(!time->tickLabels());
+        QCOMPARE(plots->plots().note(0), QStringLiteral("No records"));
+
+        // Health records only: the PSK31 plot has none of its own.
+        QTemporaryDir dir;
+        OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        plots->setCheckedChannels({1, 16});
+        plots->plots().replot();
+        QCOMPARE(plots->plots().note(0), QString());
+        QCOMPARE(plots->plots().note(1), QStringLiteral("no records of this channel"));
+        QVERIFY(!plots->plots().plotRect(1)->axis(QCPAxis::atLeft)->tickLabels());
+        QVERIFY(plots->plots().plotRect(0)->axis(QCPAxis::atLeft)->tickLabels());
+        QVERIFY(
+            plots->plots().plotRect(1)->axis(QCPAxis::atBottom)->label().startsWith(QStringLiteral("UTC, 2017-05-20")));
+        QVERIFY(!plots->findChild<QLineEdit*>(QStringLiteral("PlotsFrom"))->text().isEmpty());
+
+        // Loaded again from an empty log, the window is empty again.
+        OpenLog(w, WriteLog(dir, QStringLiteral("empty.log"), {}));
+        plots->plots().replot();
+        QCOMPARE(plots->findChild<QLineEdit*>(QStringLiteral("PlotsFrom"))->text(), QString());
+        QCOMPARE(plots->plots().note(0), QStringLiteral("No records"));
+        QVERIFY(!plots->plots().plotRect(1)->axis(QCPAxis::atBottom)->tickLabels());
+    }
+
     void picturesShowEverySeriesWithGapsBetweenPasses() {
         PlotsFixture f;
         f.check(4);
