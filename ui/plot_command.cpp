@@ -109,7 +109,9 @@ ChannelChoice ChannelsNamed(const std::string& names) {
             for (const int k : TidyCsvChannels()) {
                 const std::string full = TidyCsvColumnName(k);
                 const bool byCaption = lower(Channel(k).caption) == name;
-                if (byCaption || lower(full.substr(0, full.find(" ["))) == name) {
+                // The caption, with its group where it is shared, and with
+                // its unit as the channel list shows it.
+                if (byCaption || lower(full.substr(0, full.find(" ["))) == name || lower(Cp1252ToUtf8(full)) == name) {
                     shared = found >= 0 && byCaption;
                     if (found < 0) found = k;
                 }

@@ -21,7 +21,8 @@ void AddPlotOptions(QCommandLineParser& parser);
 bool PlotRequested(const QCommandLineParser& parser);
 
 // The channel numbers of a comma-separated list of captions (case ignored;
-// "frame number (psk)" names the PSK31 one), or the reason they are not.
+// "frame number (psk)" names the PSK31 one; "Battery Volts [V]", as the
+// Plots window lists it, is taken too), or the reason they are not.
 struct ChannelChoice {
     std::vector<int> channels;
     std::string error;

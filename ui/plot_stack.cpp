@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/utc_time.h"
+#include "files/tidy_csv.h"
 #include "cp1252.h"
 #include "time_conductor.h"
 
@@ -34,10 +35,21 @@ QString unitText(int k) {
 
 }  // namespace
 
-QString ChannelTitle(int k) {
-    const QString unit = ToQString(Channel(k).unit).trimmed();
-    return ToQString(Channel(k).caption) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit));
-}
+QString ChannelTitle(int k) { return ToQString(TidyCsvColumnName(k)); }
+
+namespace {
+
+// Ticks of a channel of whole numbers (an orbit, a frame number): never
+// closer than 1, so every label is a whole number.
+class WholeNumberTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override { return std::max(1.0, QCPAxisTicker::getTickStep(range)); }
+    int getSubTickCount(double tickStep) override {
+        return tickStep <= 1 ? 0 : QCPAxisTicker::getSubTickCount(tickStep);
+    }
+};
+
+}  // namespace
 
 std::size_t IndexOf(ChannelGroup group) {
     return group == ChannelGroup::Health ? 0 : group == ChannelGroup::Cpu ? 1 : 2;
@@ -85,6 +97,8 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         // Only the lowest plot labels the shared time axis.
         time->setTickLabels(i + 1 == channels.size());
         rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
+        if (Channel(k).integer)
+            rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
         QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
         graph->setName(ChannelTitle(k));
         graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));

@@ -22,7 +22,8 @@ class TimeConductor;
 // The time order of each store, indexed by IndexOf(group).
 using GroupIndexes = std::array<TimeIndex, 3>;
 std::size_t IndexOf(ChannelGroup group);
-// A plot's title: "Battery Volts [V]", the caption alone without a unit.
+// A plot's title, as the channel list and the tidy CSV name the channel:
+// "Battery Volts [V]", "frame number (psk)", the caption alone without a unit.
 QString ChannelTitle(int k);
 
 class PlotStack : public QCustomPlot {

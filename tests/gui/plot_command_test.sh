@@ -19,6 +19,9 @@ run --plot "Supply Volts" --plot-file "$dir/p.svg" --from "2017-05-17 21:01" --t
   || fail "plot to SVG: $(cat "$dir/err")"
 grep -q "<svg" "$dir/p.svg" || fail "not an SVG"
 run --plot "PA Curr" --plot-file "$dir/p.pdf" "$samples/sample.log" || fail "plot to PDF: $(cat "$dir/err")"
+# Channels named as the Plots window lists them, with their units.
+run --plot "Battery Volts [V],frame number (psk)" --plot-file "$dir/listed.png" "$samples/sample.log" \
+  || fail "channels as listed: $(cat "$dir/err")"
 [ "$(head -c 5 "$dir/p.pdf")" = "%PDF-" ] || fail "not a PDF"
 
 run --plot "Battery Volts,Batt" --plot-file "$dir/bad.png" "$samples/sample.log"

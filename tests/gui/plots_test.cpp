@@ -765,6 +765,10 @@ private slots:
         QTest::newRow("captions, case ignored") << "battery VOLTS, Temp +Z" << std::vector<int>{1, 4} << "";
         QTest::newRow("the given order, once each") << "PA Temp,Battery Volts,pa temp" << std::vector<int>{20, 1} << "";
         QTest::newRow("with the group") << "frame number (psk)" << std::vector<int>{15} << "";
+        QTest::newRow("as the list shows them")
+            << "Battery Volts [V],frame number (health),PSK detection [%]" << std::vector<int>{1, 0, 16} << "";
+        QTest::newRow("a wrong unit") << "Battery Volts [mV]" << std::vector<int>{}
+                                      << "Unknown channel \"Battery Volts [mV]\"";
         QTest::newRow("shared caption") << "frame number" << std::vector<int>{} << "Ambiguous channel \"frame number\"";
         QTest::newRow("unknown") << "Volts" << std::vector<int>{} << "Unknown channel \"Volts\"";
         QTest::newRow("spare") << "Dummy" << std::vector<int>{} << "Unknown channel \"Dummy\"";
@@ -779,6 +783,35 @@ private slots:
         QVERIFY2(QString::fromStdString(choice.error).startsWith(error), choice.error.c_str());
         if (!error.isEmpty())
             QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
+    }
+
+    // Whole-number channels are labelled in whole numbers however far one
+    // zooms; each plot is titled as the list names its channel.
+    void wholeNumbersAndTitles() {
+        QStringList lines = Passes();
+        for (int i = 1; i <= 4; ++i) lines << CpuLine(i, 1, QStringLiteral("ABC"));
+        PlotsFixture f(lines);
+        f.plots->setCheckedChannels({0, 6, 15});
+        f.range().setRange(f.range().extentFrom(), f.range().extentTo());
+        QTest::keyClick(&f.stack(), Qt::Key_Home);
+        f.settle();
+        QCOMPARE(f.stack().plotRect(0)->axis(QCPAxis::atLeft)->label(), QStringLiteral("frame number (health)"));
+        QCOMPARE(f.stack().plotRect(1)->axis(QCPAxis::atLeft)->label(), QStringLiteral("Orbit Number"));
+        QCOMPARE(f.stack().plotRect(2)->axis(QCPAxis::atLeft)->label(), QStringLiteral("frame number (psk)"));
+        const RecordStore& cpu = f.w.ws.CpuRecords;
+        QCOMPARE(cpu.count(), 4);
+        for (int n = 1; n < 4; ++n) {  // two neighbouring orbits only
+            const double a = *RecordTimeSeconds(cpu.timeText(n)), b = *RecordTimeSeconds(cpu.timeText(n + 1));
+            f.range().setRange(a - 0.4, b + 0.4);
+            f.settle();
+            const QVector<QString> labels = f.stack().plotRect(1)->axis(QCPAxis::atLeft)->tickVectorLabels();
+            QVERIFY(!labels.isEmpty());
+            for (const QString& label : labels) {
+                bool whole = false;
+                label.toInt(&whole);
+                QVERIFY2(whole, qPrintable(label));
+            }
+        }
     }
 
     void goToRecordTakesATime() {
