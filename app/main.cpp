@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // An export or snapshot beyond the file size limit fails with a message
     // instead of ending the program and losing what was loaded.
     kavrell::LetWritesFailInsteadOfSignalling();
-    kavrell::ui::UseOffscreenForPlotsWithoutDisplay(argc, argv);
+    kavrell::ui::UseOffscreenForCommandsWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     // The names also place the user's settings and data folder.
     QApplication::setOrganizationName(QStringLiteral("Kavrell"));

@@ -12,7 +12,8 @@ RecordLookup FindRecord(const RecordStore& store, std::string_view typed) {
     while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
     while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
     const int count = store.count();
-    if (!typed.empty() && typed.find_first_not_of("0123456789") == std::string_view::npos) {
+    // A log's stamp is all digits too, but no store holds 10^13 records.
+    if (!typed.empty() && typed.find_first_not_of("0123456789") == std::string_view::npos && !IsLogStamp(typed)) {
         long long n = 0;
         const auto r = std::from_chars(typed.data(), typed.data() + typed.size(), n);
         if (r.ec != std::errc() || n < 1 || n > count)

@@ -14,7 +14,8 @@ struct RecordLookup {
     std::string error;  // why not, when record is 0
 };
 
-// `typed` is a record number ("250") or a UTC time ("2017-05-20 14:00");
+// `typed` is a record number ("250") or a UTC time ("2017-05-20 14:00", or a
+// log's stamp "20170520140000", which is never a record number);
 // a time goes to the record of `store` nearest to it, among records with a
 // time. Bad input gives a message and no record.
 RecordLookup FindRecord(const RecordStore& store, std::string_view typed);

@@ -114,6 +114,10 @@ bool IsValidUtc(int year, int month, int day, int hour, int minute, int second) 
     return second < 60 || IsLeapSecondPlace(month, day, hour, minute);
 }
 
+bool IsLogStamp(std::string_view text) {
+    return text.size() == 14 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool IsLeapSecondPlace(int month, int day, int hour, int minute) {
     return hour == 23 && minute == 59 && ((month == 6 && day == 30) || (month == 12 && day == 31));
 }
@@ -181,6 +185,14 @@ ParsedTime ParseUserTime(std::string_view text) {
     if (s.size() >= 4 && s.substr(s.size() - 4) == " UTC") s = trimmed(s.substr(0, s.size() - 4));
     else if (s.back() == 'Z' || s.back() == 'z') s.remove_suffix(1);
 
+    // YYYYMMDDhhmmss, the stamp a text log starts its lines with.
+    if (IsLogStamp(s)) {
+        const Fields f{digits(s, 0, 4), digits(s, 4, 2),  digits(s, 6, 2),
+                       digits(s, 8, 2), digits(s, 10, 2), digits(s, 12, 2)};
+        if (const std::string why = checkFields(f); !why.empty()) return fail(why);
+        return {secondsOf(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)), f, 0),
+                {}};
+    }
     // YYYY-MM-DD, then optionally [T or blanks] hh:mm[:ss]
     if (s.size() < 10 || (s[4] != '-' && s[4] != '/') || s[7] != s[4])
         return fail("the date must be written YYYY-MM-DD");

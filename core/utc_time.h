@@ -49,7 +49,10 @@ private:
 
 // A time as a user types it: "2017-05-20", "2017-05-20 14:00",
 // "2017-05-20 14:00:07", with "T" between date and time, "/" in the date, and
-// a trailing "Z" or " UTC" all allowed. Always UTC.
+// a trailing "Z" or " UTC" all allowed; or a text log's own stamp,
+// "20170520140007", copied from a line. Always UTC.
+// Whether `text` has the form of a text log's stamp: 14 digits, YYYYMMDDhhmmss.
+bool IsLogStamp(std::string_view text);
 struct ParsedTime {
     std::optional<double> seconds;
     std::string error;  // why the text is not a time, when seconds is empty

@@ -4,7 +4,8 @@
 # "Telemetry" page as the window opens at 200 % on a 1920 x 1080 screen
 # (docs/window-telemetry-2x.png), and the window during a live session
 # (docs/window-live.png), and the Plots window over a day of passes
-# (docs/plots-window.png).
+# (docs/plots-window.png), also as it opens at 200 % on a 1600 x 1200 screen
+# (docs/plots-window-2x.png).
 #   scripts/render_screenshots.sh [BUILD_DIR]
 # Needs a configured build tree (default: build/) and the generated samples.
 set -eu
@@ -19,3 +20,5 @@ QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1080.json" QT_
   "$build/tests/gui/kavrell-render-pages" samples docs -2x
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-live" docs/window-live.png
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-plots" docs/plots-window.png
+QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1600.json" QT_SCALE_FACTOR=2 \
+  "$build/tests/gui/kavrell-render-plots" docs/plots-window-2x.png --as-opened

@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, TypedTime,
                                          UserTimeCase{"2017-05-20T14:00:07Z", kMay20 + 14 * 3600 + 7},
                                          UserTimeCase{"2017/05/20 14:00 UTC", kMay20 + 14 * 3600},
                                          UserTimeCase{"2016-02-29", 1456704000},
-                                         UserTimeCase{"2000-02-29 23:59:59", 951868799}));
+                                         UserTimeCase{"2000-02-29 23:59:59", 951868799},
+                                         UserTimeCase{"20170520140007", kMay20 + 14 * 3600 + 7},
+                                         UserTimeCase{" 20170520140007 UTC", kMay20 + 14 * 3600 + 7},
+                                         UserTimeCase{"20161231235960", 1483228800 - 1.0 / 1024}));
 
 struct BadTimeCase {
     const char* text;
@@ -148,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, BadTypedTime,
                                          BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
                                          BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
                                          BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
-                                         BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"}));
+                                         BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"},
+                                         BadTimeCase{"20170230140000", "day 30 is not in 2017-02"},
+                                         BadTimeCase{"20170520246100", "hour 24 is not 0 to 23"},
+                                         BadTimeCase{"2017052014000", "the date must be written YYYY-MM-DD"},
+                                         BadTimeCase{"201705201400000", "the date must be written YYYY-MM-DD"}));
 
 TEST(IsoText, WritesUtcWithMillisecondsOnlyWhenPresent) {
     EXPECT_EQ(IsoUtcText(kMay20 + 14 * 3600 + 7), "2017-05-20T14:00:07Z");
@@ -194,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookupCase{"3", 3, ""}, LookupCase{" 4 ", 4, ""}, LookupCase{"2017-05-20 14:04", 1, ""},
                     LookupCase{"2017-05-20 14:06", 2, ""}, LookupCase{"2017-05-20T14:21:00Z", 4, ""},
                     LookupCase{"2017-05-19", 1, ""}, LookupCase{"2030-01-01 00:00", 4, ""},
+                    LookupCase{"20170520140600", 2, ""}, LookupCase{"20170520142900", 4, ""},
+                    LookupCase{"20170532140000", 0, "\"20170532140000\" is not a UTC time (day 32 is not in 2017-05)"},
+                    LookupCase{"2017052014060", 0, "Record 2017052014060 is not 1 to 4"},
                     LookupCase{"0", 0, "Record 0 is not 1 to 4"}, LookupCase{"5", 0, "Record 5 is not 1 to 4"},
                     LookupCase{"99999999999999999999", 0, "Record 99999999999999999999 is not 1 to 4"},
                     LookupCase{"-1", 0, "\"-1\" is not a UTC time (the date must be written YYYY-MM-DD)"},

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -350,6 +351,9 @@ void Form1::ShowPlots() {
         m_plotsWindow = new PlotsWindow(m_ws, this);
         connect(m_plotsWindow, &PlotsWindow::recordChosen, this, &Form1::BrowseTo);
         connect(m_live, &LiveInput::recordsAppended, m_plotsWindow, &PlotsWindow::recordsAppended);
+        // Opened inside the screen the main window is on, also at 200 % on a small screen.
+        const QScreen* screen = this->screen();
+        if (screen && screen->availableGeometry().isValid()) m_plotsWindow->showInside(screen->availableGeometry());
     }
     m_plotsWindow->show();
     m_plotsWindow->raise();

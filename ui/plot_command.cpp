@@ -63,19 +63,23 @@ int usage(const std::string& text) {
 
 }  // namespace
 
-void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv) {
-    bool plot = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        for (const std::string_view option : {"--plot", "--plot-file", "--from", "--to", "--size"})
-            plot = plot || a == option || (a.substr(0, option.size()) == option && a.substr(option.size(), 1) == "=");
-    }
+void UseOffscreenForCommandsWithoutDisplay(int argc, char** argv) {
     const auto unset = [](const char* name) {
         const char* v = std::getenv(name);
         return !v || !*v;
     };
-    if (plot && unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!unset("DISPLAY") || !unset("WAYLAND_DISPLAY") || !unset("QT_QPA_PLATFORM")) return;
+    // The command line read as the program will read it, to see whether
+    // it shows a window at all.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    AddPlotOptions(parser);
+    const bool usable = parser.parse(arguments);
+    const bool noWindow = !usable || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")) ||
+                          arguments.contains(QStringLiteral("--help-all")) || PlotRequested(parser);
+    if (noWindow) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 void AddPlotOptions(QCommandLineParser& parser) {
@@ -105,7 +109,9 @@ ChannelChoice ChannelsNamed(const std::string& names) {
             for (const int k : TidyCsvChannels()) {
                 const std::string full = TidyCsvColumnName(k);
                 const bool byCaption = lower(Channel(k).caption) == name;
-                if (byCaption || lower(full.substr(0, full.find(" ["))) == name) {
+                // The caption, with its group where it is shared, and with
+                // its unit as the channel list shows it.
+                if (byCaption || lower(full.substr(0, full.find(" ["))) == name || lower(Cp1252ToUtf8(full)) == name) {
                     shared = found >= 0 && byCaption;
                     if (found < 0) found = k;
                 }
@@ -191,6 +197,8 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     const OpenedFiles opened = SortOpenedFiles(files);
     if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
     for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+    // A picture of what could be read would pass for a picture of the input.
+    if (platform.failed) return 1;
 
     ws.SelectedChannel = chosen.channels.front();  // the channel the window opens with
     PlotsWindow window(ws);

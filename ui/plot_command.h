@@ -11,23 +11,26 @@ class QCommandLineParser;
 
 namespace kavrell::ui {
 
-// Before the application object exists: a plot asked for where there is no
-// display is drawn on the offscreen platform.
-void UseOffscreenForPlotsWithoutDisplay(int argc, char** argv);
+// Before the application object exists, where there is no display: a run
+// that shows no window (a plot drawn to a file, --help, --version, or a
+// usage error to print) uses the offscreen platform, so it prints and ends
+// as it would with a display instead of aborting for the want of one.
+void UseOffscreenForCommandsWithoutDisplay(int argc, char** argv);
 
 void AddPlotOptions(QCommandLineParser& parser);
 bool PlotRequested(const QCommandLineParser& parser);
 
 // The channel numbers of a comma-separated list of captions (case ignored;
-// "frame number (psk)" names the PSK31 one), or the reason they are not.
+// "frame number (psk)" names the PSK31 one; "Battery Volts [V]", as the
+// Plots window lists it, is taken too), or the reason they are not.
 struct ChannelChoice {
     std::vector<int> channels;
     std::string error;
 };
 ChannelChoice ChannelsNamed(const std::string& names);
 
-// The exit status: 0 written, 1 a file could not be read or the picture
-// written, 2 a usage error.
+// The exit status: 0 written, 1 a file could not be read (no picture is
+// written then) or the picture could not be written, 2 a usage error.
 int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files);
 
 }  // namespace kavrell::ui

@@ -5,8 +5,10 @@
 #include <QRubberBand>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 #include "core/utc_time.h"
+#include "files/tidy_csv.h"
 #include "cp1252.h"
 #include "time_conductor.h"
 
@@ -33,10 +35,21 @@ QString unitText(int k) {
 
 }  // namespace
 
-QString ChannelTitle(int k) {
-    const QString unit = ToQString(Channel(k).unit).trimmed();
-    return ToQString(Channel(k).caption) + (unit.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(unit));
-}
+QString ChannelTitle(int k) { return ToQString(TidyCsvColumnName(k)); }
+
+namespace {
+
+// Ticks of a channel of whole numbers (an orbit, a frame number): never
+// closer than 1, so every label is a whole number.
+class WholeNumberTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override { return std::max(1.0, QCPAxisTicker::getTickStep(range)); }
+    int getSubTickCount(double tickStep) override {
+        return tickStep <= 1 ? 0 : QCPAxisTicker::getSubTickCount(tickStep);
+    }
+};
+
+}  // namespace
 
 std::size_t IndexOf(ChannelGroup group) {
     return group == ChannelGroup::Health ? 0 : group == ChannelGroup::Cpu ? 1 : 2;
@@ -47,7 +60,7 @@ PlotStack::PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeCondu
     setObjectName(QStringLiteral("PlotStack"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setMinimumSize(300, 200);
+    setMinimumSize(200, 120);
     plotLayout()->clear();
     plotLayout()->setRowSpacing(0);
     m_margins = new QCPMarginGroup(this);
@@ -70,10 +83,12 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
     // The values of channels that stay are not read again.
     std::vector<Plot> old;
     old.swap(m_plots);
+    m_leftMarginHeld = 0;
     for (std::size_t i = 0; i < channels.size(); ++i) {
         const int k = channels[i];
         auto* rect = new QCPAxisRect(this);
         plotLayout()->addElement(static_cast<int>(i), 0, rect);
+        m_leastLeftMargin = rect->minimumMargins().left();
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
         rect->setRangeDrag(Qt::Orientations());
         rect->setRangeZoom(Qt::Orientations());
@@ -82,13 +97,23 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         // Only the lowest plot labels the shared time axis.
         time->setTickLabels(i + 1 == channels.size());
         rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
+        if (Channel(k).integer)
+            rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
         QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
         graph->setName(ChannelTitle(k));
         graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));
         graph->setLineStyle(QCPGraph::lsLine);
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         // Our own reduction keeps at most four points per pixel column.
         graph->setAdaptiveSampling(false);
+        // The dots are a graph of their own without the breaks between
+        // passes: a break's point has no value, and a vector drawing put
+        // its dot at the top left corner.
+        QCPGraph* dots = addGraph(time, rect->axis(QCPAxis::atLeft));
+        dots->setLineStyle(QCPGraph::lsNone);
+        const QColor color = kLineColors[i % std::size(kLineColors)];
+        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, 1.5), QBrush(color), 3));
+        dots->setAdaptiveSampling(false);
 
         auto* cross = new QCPItemStraightLine(this);
         cross->setLayer(QStringLiteral("overlay"));
@@ -96,19 +121,37 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         cross->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
         for (QCPItemPosition* p : {cross->point1, cross->point2}) p->setAxes(time, rect->axis(QCPAxis::atLeft));
         cross->setVisible(false);
+        // The readout has a line of its own above the plot, right-aligned,
+        // so that it never covers a point.
         auto* readout = new QCPItemText(this);
         readout->setLayer(QStringLiteral("overlay"));
-        readout->setClipAxisRect(rect);
+        readout->setClipToAxisRect(false);
         readout->position->setType(QCPItemPosition::ptAxisRectRatio);
         readout->position->setAxisRect(rect);
-        readout->position->setCoords(0.99, 0.03);
-        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
-        readout->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        readout->position->setCoords(1, 0);
+        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
         readout->setPadding(QMargins(3, 1, 3, 1));
         readout->setVisible(false);
-        m_plots.push_back({k, rect, graph, cross, readout, {}, false, {}});
+        QMargins least = rect->minimumMargins();
+        least.setTop(std::max(least.top(), QFontMetrics(readout->font()).height() + 4));
+        rect->setMinimumMargins(least);
+        // Said in the middle of a plot that has nothing to draw.
+        auto* note = new QCPItemText(this);
+        note->setClipAxisRect(rect);
+        note->position->setType(QCPItemPosition::ptAxisRectRatio);
+        note->position->setAxisRect(rect);
+        note->position->setCoords(0.5, 0.5);
+        note->setColor(QColor(110, 110, 110));
+        note->setVisible(false);
+        m_plots.push_back({k, rect, graph, dots, cross, readout, note, {}, false, 0, 0, {}});
         for (Plot& o : old)
-            if (o.channel == k && o.columnRead) m_plots.back().column.swap(o.column), m_plots.back().columnRead = true;
+            if (o.channel == k && o.columnRead) {
+                Plot& kept = m_plots.back();
+                kept.column.swap(o.column);
+                kept.columnRead = true;
+                kept.columnMin = o.columnMin;
+                kept.columnMax = o.columnMax;
+            }
     }
     redraw();
 }
@@ -120,8 +163,16 @@ void PlotStack::setTickFormat() {
                          : span >= 600     ? "hh:mm"
                                            : "hh:mm:ss";
     m_ticker->setDateTimeFormat(QString::fromLatin1(format));
-    // Times of day need their date: the lowest axis names the dates shown.
     if (m_plots.empty()) return;
+    // Without records there is no time to show.
+    QCPAxis* time = m_plots.back().rect->axis(QCPAxis::atBottom);
+    time->setTicks(m_conductor.hasExtent());
+    time->setTickLabels(m_conductor.hasExtent());
+    if (!m_conductor.hasExtent()) {
+        time->setLabel(QString());
+        return;
+    }
+    // Times of day need their date: the lowest axis names the dates shown.
     const QString first = QString::fromStdString(IsoUtcText(std::floor(m_conductor.from())).substr(0, 10));
     const QString last = QString::fromStdString(IsoUtcText(std::floor(m_conductor.to())).substr(0, 10));
     m_plots.back()
@@ -134,13 +185,36 @@ void PlotStack::indexesChanged() {
     for (Plot& p : m_plots) p.columnRead = false;
 }
 
+void PlotStack::readColumn(Plot& p) {
+    p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
+    p.columnRead = true;
+    p.columnMin = std::numeric_limits<double>::infinity();
+    p.columnMax = -std::numeric_limits<double>::infinity();
+    for (const double v : p.column)
+        if (!std::isnan(v)) p.columnMin = std::min(p.columnMin, v), p.columnMax = std::max(p.columnMax, v);
+}
+
+void PlotStack::fitValueAxis(Plot& p) {
+    // The value axis fits what is visible; with nothing visible, all of the
+    // channel's values. A channel without any says so instead of drawing
+    // an axis of nothing.
+    const bool any = p.columnMin <= p.columnMax;
+    double lo = p.drawn.minValue, hi = p.drawn.maxValue;
+    if (lo > hi) lo = any ? p.columnMin : 0, hi = any ? p.columnMax : 1;
+    const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
+    QCPAxis* values = p.rect->axis(QCPAxis::atLeft);
+    values->setRange(lo - pad, hi + pad);
+    values->setTicks(any);
+    values->setTickLabels(any);
+    p.note->setText(m_conductor.hasExtent() ? QStringLiteral("no records of this channel")
+                                            : QStringLiteral("No records"));
+    p.note->setVisible(!any);
+}
+
 void PlotStack::redraw(int columns) {
     setTickFormat();
     for (Plot& p : m_plots) {
-        if (!p.columnRead) {
-            p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
-            p.columnRead = true;
-        }
+        if (!p.columnRead) readColumn(p);
         const int wide = std::max(columns > 0 ? columns : std::max(p.rect->width(), width() - 80), 1);
         p.drawn = ReduceForDrawing(indexOf(p.channel), p.column, m_conductor.from(), m_conductor.to(), wide);
         p.graph->setData(QVector<double>(p.drawn.times.begin(), p.drawn.times.end()),
@@ -152,13 +226,15 @@ void PlotStack::redraw(int columns) {
         QPen pen = p.graph->pen();
         pen.setWidthF(p.drawn.times.size() <= static_cast<std::size_t>(wide) ? 1.5 : 1.0);
         p.graph->setPen(pen);
-        p.graph->setScatterStyle(QCPScatterStyle(dots ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone, 3));
+        QVector<double> dotTimes, dotValues;
+        if (dots) {
+            for (std::size_t j = 0; j < p.drawn.times.size(); ++j)
+                if (p.drawn.entries[j] >= 0)
+                    dotTimes.push_back(p.drawn.times[j]), dotValues.push_back(p.drawn.values[j]);
+        }
+        p.dots->setData(dotTimes, dotValues, true);
         p.rect->axis(QCPAxis::atBottom)->setRange(m_conductor.from(), m_conductor.to());
-        // The value axis fits what is visible.
-        double lo = p.drawn.minValue, hi = p.drawn.maxValue;
-        if (lo > hi) lo = 0, hi = 1;
-        const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(std::abs(hi) * 0.05, 0.5);
-        p.rect->axis(QCPAxis::atLeft)->setRange(lo - pad, hi + pad);
+        fitValueAxis(p);
     }
     // A crosshair shown reads the records under the pointer in the new range.
     if (m_crosshairShown) showCrosshair(m_crosshairX);
@@ -171,6 +247,16 @@ QCPGraph* PlotStack::graph(int i) const { return m_plots.at(static_cast<std::siz
 QString PlotStack::readout(int i) const {
     const Plot& p = m_plots.at(static_cast<std::size_t>(i));
     return p.readout->visible() ? p.readout->text() : QString();
+}
+
+QString PlotStack::note(int i) const {
+    const Plot& p = m_plots.at(static_cast<std::size_t>(i));
+    return p.note->visible() ? p.note->text() : QString();
+}
+
+QRectF PlotStack::readoutRect(int i) const {
+    const Plot& p = m_plots.at(static_cast<std::size_t>(i));
+    return QRectF(p.readout->topLeft->pixelPosition(), p.readout->bottomRight->pixelPosition());
 }
 
 double PlotStack::timeAt(double x) const {
@@ -206,9 +292,10 @@ void PlotStack::showCrosshair(double x) {
         }
         const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
         const RecordStore& store = m_ws.store(Channel(p.channel).group);
+        const std::string iso = IsoUtcText(r.timeSeconds);
         QString text = ToQString(FormatChannelValue(p.channel, store.value(r.record, p.channel), m_ws.DecimalMark)) +
                        unitText(p.channel) + QStringLiteral("  at ") +
-                       QString::fromStdString(IsoUtcText(r.timeSeconds)).mid(11, 8);
+                       QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
         if (r.receptions > 1) text += QStringLiteral("  (%1 receptions)").arg(r.receptions);
         p.readout->setText(text);
         p.readout->setVisible(true);
@@ -292,8 +379,40 @@ void PlotStack::mouseDoubleClickEvent(QMouseEvent* event) {
 void PlotStack::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0 || m_plots.empty()) return;
-    m_conductor.zoom(std::pow(kWheelZoomPerNotch, notches), timeAt(event->position().x()));
+    const double x = event->position().x();
+    const double anchor = timeAt(x);
+    m_conductor.zoom(std::pow(kWheelZoomPerNotch, notches), anchor);
+    keepAtPixel(anchor, x);
     event->accept();
+}
+
+void PlotStack::keepAtPixel(double time, double x) {
+    // The conductor keeps the time at its place within the range; but the
+    // value axes' labels change width with the values shown, and the
+    // plots' left edge with them. Laid out anew, the range is moved until
+    // the time is back at its pixel. While the pointer zooms, the left
+    // margin only grows: a move that showed narrower labels would otherwise
+    // move the edge back, and the range with it, to and fro.
+    for (int i = 0; i < 6; ++i) {
+        updateLayout();
+        holdLeftMargin(plotRect(0)->margins().left());
+        const double off = pixelOf(time) - x;
+        if (std::abs(off) < 0.25) return;
+        const double secondsPerPixel = m_conductor.width() / std::max(plotRect(0)->width(), 1);
+        m_conductor.setRange(m_conductor.from() + off * secondsPerPixel, m_conductor.to() + off * secondsPerPixel);
+    }
+}
+
+void PlotStack::holdLeftMargin(int pixels) {
+    if (pixels == m_leftMarginHeld) return;
+    m_leftMarginHeld = pixels;
+    for (Plot& p : m_plots) {
+        // The axis rect's own minimum on the other sides, and on the left
+        // when nothing is held.
+        QMargins least = p.rect->minimumMargins();
+        least.setLeft(std::max(pixels, m_leastLeftMargin));
+        p.rect->setMinimumMargins(least);
+    }
 }
 
 void PlotStack::keyPressEvent(QKeyEvent* event) {
@@ -312,6 +431,7 @@ void PlotStack::keyPressEvent(QKeyEvent* event) {
 
 void PlotStack::resizeEvent(QResizeEvent* event) {
     QCustomPlot::resizeEvent(event);
+    holdLeftMargin(0);
     // The layout gives the plots their new widths first.
     updateLayout();
     redraw();
@@ -319,6 +439,7 @@ void PlotStack::resizeEvent(QResizeEvent* event) {
 
 void PlotStack::leaveEvent(QEvent* event) {
     hideCrosshair();
+    holdLeftMargin(0);  // the pointer is gone: the margin fits the labels again
     QCustomPlot::leaveEvent(event);
 }
 

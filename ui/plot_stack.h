@@ -22,7 +22,8 @@ class TimeConductor;
 // The time order of each store, indexed by IndexOf(group).
 using GroupIndexes = std::array<TimeIndex, 3>;
 std::size_t IndexOf(ChannelGroup group);
-// A plot's title: "Battery Volts [V]", the caption alone without a unit.
+// A plot's title, as the channel list and the tidy CSV name the channel:
+// "Battery Volts [V]", "frame number (psk)", the caption alone without a unit.
 QString ChannelTitle(int k);
 
 class PlotStack : public QCustomPlot {
@@ -45,6 +46,10 @@ public:
     QCPGraph* graph(int i) const;
     // The crosshair's readout of plot i ("" while the pointer is outside).
     QString readout(int i) const;
+    // What plot i says in place of a drawing ("No records"), or "".
+    QString note(int i) const;
+    // Where plot i's readout is drawn, in pixels.
+    QRectF readoutRect(int i) const;
     // The time under pixel column x of the plots.
     double timeAt(double x) const;
     double pixelOf(double time) const;
@@ -70,18 +75,29 @@ private:
     struct Plot {
         int channel;
         QCPAxisRect* rect;
-        QCPGraph* graph;
+        QCPGraph* graph;  // the line, broken between passes
+        QCPGraph* dots;   // the points, while few enough to show
         QCPItemStraightLine* cross;
         QCPItemText* readout;
+        QCPItemText* note;           // "no records of this channel"
         std::vector<double> column;  // values in the index's time order
         bool columnRead;
+        double columnMin;  // of the column's values; min > max when it has none
+        double columnMax;
         DrawnSeries drawn;
     };
     const TimeIndex& indexOf(int channel) const;
+    void readColumn(Plot& p);
+    void fitValueAxis(Plot& p);
     int plotAt(const QPoint& pos) const;
     void showCrosshair(double x);
     void hideCrosshair();
     void setTickFormat();
+    // Moves the range so that `time` lies at pixel column `x` as the plots
+    // are laid out for it.
+    void keepAtPixel(double time, double x);
+    // The plots' left margin is at least `pixels` (0: as the labels need).
+    void holdLeftMargin(int pixels);
 
     const Workspace& m_ws;
     const GroupIndexes& m_indexes;
@@ -100,6 +116,9 @@ private:
     double m_pressTo = 0;
     QRubberBand* m_box = nullptr;
     // The crosshair, at pixel column m_crosshairX while shown.
+    // The left margin held while the pointer zooms (keepAtPixel).
+    int m_leftMarginHeld = 0;
+    int m_leastLeftMargin = 0;  // an axis rect's own minimum
     bool m_crosshairShown = false;
     double m_crosshairX = 0;
 };

@@ -3,13 +3,17 @@
 #include "plots_window.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -23,29 +27,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utc_time.h"
 #include "cp1252.h"
 #include "files/atomic_file.h"
 #include "files/tidy_csv.h"
+#include "flow_layout.h"
 
 namespace kavrell::ui {
 
 namespace {
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// The window's size where the screen has room for it.
+const QSize kPreferredSize(900, 640);
 
-QDateTime utcOf(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)), QTimeZone::utc());
+// A bound as the range boxes show it, "2017-05-20 14:00:07", to the second.
+QString boundText(double seconds) {
+    const std::string iso = IsoUtcText(std::floor(seconds));
+    return QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
 }
-
-double secondsOf(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
 
 }  // namespace
 
 PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), m_ws(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
-    askSavePath = [this](const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter, chosen);
     };
     askPictureSize = [this](QSize suggested) {
         bool ok = false;
@@ -69,7 +76,31 @@ PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent,
     const int chosen = ws.SelectedChannel;
     setChannelChecked(Channel(chosen).group == ChannelGroup::Spare ? 1 : chosen, true);
     m_conductor.showAll();
-    resize(900, 640);
+    resize(kPreferredSize);
+}
+
+void PlotsWindow::fitInside(const QRect& available) {
+    // The window manager's frame, once the window has one.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = available.size() - frame;
+    const QSize fitted = kPreferredSize.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(fitted);
+    // The channel list takes a quarter of a narrow window, at most its own width.
+    const int list = std::min(m_channels->sizeHint().width(), fitted.width() / 4);
+    m_split->setSizes({list, fitted.width() - list});
+    QRect outer(QPoint(), fitted + frame);
+    outer.moveCenter(available.center());
+    outer.moveTopLeft({std::max(outer.left(), available.left()), std::max(outer.top(), available.top())});
+    move(outer.topLeft());
+}
+
+void PlotsWindow::showInside(const QRect& available) {
+    fitInside(available);
+    show();
+    // Shown, the window has the window manager's frame, which may need room of its own.
+    QTimer::singleShot(0, this, [this, available] {
+        if (!available.contains(frameGeometry())) fitInside(available);
+    });
 }
 
 PlotsWindow::~PlotsWindow() {
@@ -78,11 +109,35 @@ PlotsWindow::~PlotsWindow() {
 }
 
 void PlotsWindow::buildControls() {
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 6);
+    // The channel list and the plots share the width; the list can be
+    // narrowed (it scrolls) to give the plots room on a small screen.
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(QStringLiteral("PlotsSplit"));
+    m_split->setChildrenCollapsible(false);
+    buildChannelList();
+    m_split->addWidget(m_channels);
+
+    auto* side = new QWidget(m_split);
+    auto* right = new QVBoxLayout(side);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addLayout(buildRangeRow());
+    m_plots = new PlotStack(m_ws, m_indexes, m_conductor, side);
+    connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
+    right->addWidget(m_plots, 1);
+    right->addLayout(buildCommandRow());
+    m_split->addWidget(side);
+    m_split->setStretchFactor(1, 1);
+    outer->addWidget(m_split, 1);
+    buildMenus(outer);
+}
+
+void PlotsWindow::buildChannelList() {
     m_channels = new QTreeWidget(this);
     m_channels->setObjectName(QStringLiteral("PlotChannels"));
     m_channels->setHeaderHidden(true);
-    m_channels->setFixedWidth(210);
+    m_channels->setMinimumWidth(m_channels->fontMetrics().horizontalAdvance(QStringLiteral("Battery Volts")));
     m_channelItems.assign(kChannelCount, nullptr);
     const std::pair<ChannelGroup, const char*> panels[] = {
         {ChannelGroup::Health, "Health"}, {ChannelGroup::Cpu, "BS2 CPU"}, {ChannelGroup::Psk, "PSK31"}};
@@ -99,31 +154,54 @@ void PlotsWindow::buildControls() {
     }
     m_channels->expandAll();
     connect(m_channels, &QTreeWidget::itemChanged, this, [this] { channelsChanged(); });
-    outer->addWidget(m_channels);
+}
 
-    auto* right = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
+QLayout* PlotsWindow::buildRangeRow() {
+    // Plain text boxes: a whole time is typed or pasted in any form that
+    // "Go to Record" takes, and read when Enter is pressed or the box is left.
     const auto timeBox = [this](const char* name) {
-        auto* box = new QDateTimeEdit(this);
+        auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setTimeSpec(Qt::UTC);
-        box->setDisplayFormat(kDateTimeFormat);
-        connect(box, &QDateTimeEdit::editingFinished, this, &PlotsWindow::rangeTyped);
+        box->setPlaceholderText(QStringLiteral("No records"));
+        box->setToolTip(
+            QStringLiteral("A UTC time: 2017-05-20 14:00:07, 2017-05-20 14:00, 2017-05-20 or "
+                           "20170520140007; Enter shows it"));
+        // Wide enough for a whole time, whatever the window's width: the
+        // text, the box's inner margins and frame, and a little room.
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 2 * frame +
+                             16);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(box, &QLineEdit::editingFinished, this, &PlotsWindow::rangeTyped);
         return box;
+    };
+    // A label and its box wrap together.
+    const auto labelled = [this](const QString& text, QWidget* box, const QString& after = {}) {
+        auto* pair = new QWidget(this);
+        auto* row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(text, pair));
+        box->setParent(pair);
+        row->addWidget(box);
+        if (!after.isEmpty()) row->addWidget(new QLabel(after, pair));
+        return pair;
     };
     m_from = timeBox("PlotsFrom");
     m_to = timeBox("PlotsTo");
-    top->addWidget(new QLabel(QStringLiteral("From"), this));
-    top->addWidget(m_from);
-    top->addWidget(new QLabel(QStringLiteral("to"), this));
-    top->addWidget(m_to);
-    top->addWidget(new QLabel(QStringLiteral("UTC"), this));
+    auto* row = new FlowLayout;
+    row->setSpacing(8);
+    row->addWidget(labelled(QStringLiteral("From"), m_from));
+    row->addWidget(labelled(QStringLiteral("to"), m_to, QStringLiteral("UTC")));
+    m_rangeMessage = new QLabel(this);
+    m_rangeMessage->setObjectName(QStringLiteral("PlotsRangeMessage"));
+    m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_rangeMessage->hide();
+    row->addWidget(m_rangeMessage);
     auto* all = new QPushButton(QStringLiteral("Show All"), this);
     all->setObjectName(QStringLiteral("PlotsShowAll"));
     all->setToolTip(QStringLiteral("Home or a double click on the plots"));
     connect(all, &QPushButton::clicked, &m_conductor, &TimeConductor::showAll);
-    top->addWidget(all);
-    top->addStretch();
+    row->addWidget(all);
     m_merge = new QCheckBox(QStringLiteral("Merge repeated receptions"), this);
     m_merge->setObjectName(QStringLiteral("PlotsMerge"));
     m_merge->setToolTip(QStringLiteral("One point per frame heard by several stations within 30 s"));
@@ -133,33 +211,70 @@ void PlotsWindow::buildControls() {
         m_plots->redraw();
         updateUntimed();
     });
-    top->addWidget(m_merge);
-    right->addLayout(top);
+    row->addWidget(m_merge);
+    return row;
+}
 
-    m_plots = new PlotStack(m_ws, m_indexes, m_conductor, this);
-    connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
-    right->addWidget(m_plots, 1);
-
-    auto* bottom = new QHBoxLayout;
+QLayout* PlotsWindow::buildCommandRow() {
+    auto* row = new FlowLayout;
+    row->setSpacing(8);
     m_crosshairTime = new QLabel(this);
     m_crosshairTime->setObjectName(QStringLiteral("PlotsCrosshairTime"));
-    m_crosshairTime->setMinimumWidth(170);
+    m_crosshairTime->setMinimumWidth(
+        m_crosshairTime->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00 UTC ")));
     connect(m_plots, &PlotStack::crosshairMoved, m_crosshairTime, &QLabel::setText);
-    bottom->addWidget(m_crosshairTime);
+    row->addWidget(m_crosshairTime);
     m_untimed = new QLabel(this);
     m_untimed->setObjectName(QStringLiteral("PlotsUntimed"));
-    bottom->addWidget(m_untimed);
-    bottom->addStretch();
+    row->addWidget(m_untimed);
     auto* save = new QPushButton(QStringLiteral("Save Picture\u2026"), this);
     save->setObjectName(QStringLiteral("PlotsSavePicture"));
+    save->setToolTip(QStringLiteral("Ctrl+S"));
     connect(save, &QPushButton::clicked, this, &PlotsWindow::SavePictureCommand);
-    bottom->addWidget(save);
+    row->addWidget(save);
     auto* csv = new QPushButton(QStringLiteral("Export CSV\u2026"), this);
     csv->setObjectName(QStringLiteral("PlotsExportCsv"));
+    csv->setToolTip(QStringLiteral("Ctrl+E"));
     connect(csv, &QPushButton::clicked, this, &PlotsWindow::ExportCsvCommand);
-    bottom->addWidget(csv);
-    right->addLayout(bottom);
-    outer->addLayout(right, 1);
+    row->addWidget(csv);
+    return row;
+}
+
+void PlotsWindow::buildMenus(QVBoxLayout* outer) {
+    // Every command also has a menu entry and a shortcut, for a window too
+    // small to show all of its buttons at once.
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("PlotsMenuBar"));
+    outer->setMenuBar(bar);
+    const auto add = [this](QMenu* menu, const char* name, const QString& text, QKeySequence keys) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    connect(
+        add(file, "PlotsSavePictureAction", QStringLiteral("&Save Picture\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+        &QAction::triggered, this, &PlotsWindow::SavePictureCommand);
+    connect(add(file, "PlotsExportCsvAction", QStringLiteral("&Export CSV\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &PlotsWindow::ExportCsvCommand);
+    file->addSeparator();
+    connect(add(file, "PlotsCloseAction", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W)),
+            &QAction::triggered, this, &QWidget::close);
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    connect(add(view, "PlotsShowAllAction", QStringLiteral("Show &All"), QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, &m_conductor, &TimeConductor::showAll);
+    connect(add(view, "PlotsRangeAction", QStringLiteral("Type the &Range"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+            &QAction::triggered, this, [this] {
+                m_from->setFocus(Qt::ShortcutFocusReason);
+                m_from->selectAll();
+            });
+    QAction* merge =
+        add(view, "PlotsMergeAction", QStringLiteral("&Merge Repeated Receptions"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    merge->setCheckable(true);
+    merge->setChecked(m_merge->isChecked());
+    connect(merge, &QAction::toggled, m_merge, &QCheckBox::setChecked);
+    connect(m_merge, &QCheckBox::toggled, merge, &QAction::setChecked);
 }
 
 void PlotsWindow::rebuildIndexes() {
@@ -179,7 +294,10 @@ void PlotsWindow::updateExtent() {
         last = any ? std::max(last, b) : b;
         any = true;
     }
-    if (!any) return;
+    if (!any) {
+        m_conductor.clearExtent();
+        return;
+    }
     if (m_conductor.hasExtent()) m_conductor.extentGrew(first, last);
     else m_conductor.setExtent(first, last);
 }
@@ -243,16 +361,61 @@ void PlotsWindow::channelsChanged() {
 }
 
 void PlotsWindow::rangeChanged() {
-    const QSignalBlocker quietFrom(m_from), quietTo(m_to);
-    m_from->setDateTime(utcOf(m_conductor.from()));
-    m_to->setDateTime(utcOf(m_conductor.to()));
+    showRange(false);
     m_plots->redraw();
 }
 
+void PlotsWindow::showRange(bool evenWhileEdited) {
+    setRangeMessage({});
+    if (!m_conductor.hasRange()) {
+        // Nothing to show: the boxes say so instead of showing a time.
+        for (QLineEdit* box : {m_from, m_to}) {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            box->setModified(false);
+        }
+        return;
+    }
+    for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
+        // A box the user is typing into keeps what is typed: live records
+        // move the range every second.
+        if (!evenWhileEdited && box->hasFocus()) continue;
+        const QSignalBlocker quiet(box);
+        box->setText(boundText(bound));
+        box->setModified(false);
+    }
+}
+
+void PlotsWindow::setRangeMessage(const QString& text) {
+    m_rangeMessage->setText(text);
+    m_rangeMessage->setVisible(!text.isEmpty());
+}
+
 void PlotsWindow::rangeTyped() {
-    const double from = secondsOf(m_from->dateTime()), to = secondsOf(m_to->dateTime());
-    if (from < to) m_conductor.setRange(from, to);
-    else rangeChanged();  // an empty range is not taken; the boxes show the range again
+    if (!m_from->isModified() && !m_to->isModified()) {
+        // Left without a change: the box shows the range as it is now.
+        if (m_rangeMessage->isHidden()) showRange(true);
+        return;
+    }
+    // A box left as it was stands for the range's own bound, not its text
+    // cut to the second.
+    double bounds[2] = {m_conductor.from(), m_conductor.to()};
+    const QLineEdit* boxes[2] = {m_from, m_to};
+    for (int i = 0; i < 2; ++i) {
+        if (!boxes[i]->isModified()) continue;
+        const ParsedTime typed = ParseUserTime(boxes[i]->text().toStdString());
+        if (!typed.seconds) {
+            setRangeMessage(QString::fromStdString(typed.error));
+            return;
+        }
+        bounds[i] = *typed.seconds;
+    }
+    if (!(bounds[0] < bounds[1])) {
+        setRangeMessage(QStringLiteral("The end must be later than the start"));
+        return;
+    }
+    m_conductor.setRange(bounds[0], bounds[1]);
+    showRange(true);
 }
 
 QString PlotsWindow::untimedText() const {
@@ -275,8 +438,20 @@ std::string nativePath(const QString& path) { return QFile::encodeName(path).toS
 
 }  // namespace
 
+QSize PlotsWindow::shownPictureSize() const {
+    const double ratio = m_plots->devicePixelRatioF();
+    return QSize(qRound(m_plots->width() * ratio), qRound(m_plots->height() * ratio));
+}
+
 QString PlotsWindow::savePicture(const QString& path, QSize size) {
-    if (size.isEmpty()) size = m_plots->size();
+    if (size.isEmpty()) size = shownPictureSize();
+    // Drawn as on screen: at a scale of 200 % a picture of the shown size
+    // is the plots laid out at their own size and drawn at twice the
+    // pixels. A size that the scale does not divide is laid out at 100 %.
+    double scale = m_plots->devicePixelRatioF();
+    QSize layout(qRound(size.width() / scale), qRound(size.height() / scale));
+    if (qRound(layout.width() * scale) != size.width() || qRound(layout.height() * scale) != size.height())
+        scale = 1, layout = size;
     const QString kind = QFileInfo(path).suffix().toLower();
     if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf"))
         return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
@@ -290,10 +465,10 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // Reduced for the picture's own width, then again for the window's.
-    m_plots->redraw(size.width());
+    m_plots->redraw(layout.width());
     bool drawn = true;
     if (kind == QLatin1String("png")) {
-        drawn = m_plots->toPixmap(size.width(), size.height()).save(&buffer, "PNG");
+        drawn = m_plots->toPixmap(layout.width(), layout.height(), scale).save(&buffer, "PNG");
     } else if (kind == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -303,7 +478,8 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         QCPPainter painter(&svg);
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        m_plots->toPainter(&painter, size.width(), size.height());
+        painter.scale(scale, scale);
+        m_plots->toPainter(&painter, layout.width(), layout.height());
         drawn = painter.end();
     } else {
         QPdfWriter pdf(&buffer);
@@ -315,7 +491,8 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
         QCPPainter painter(&pdf);
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        m_plots->toPainter(&painter, size.width(), size.height());
+        painter.scale(scale, scale);
+        m_plots->toPainter(&painter, layout.width(), layout.height());
         drawn = painter.end();
     }
     m_plots->redraw();
@@ -341,17 +518,29 @@ QString PlotsWindow::exportCsv(const QString& path) {
     return {};
 }
 
+QString PictureNameFor(const QString& path, const QString& chosenFilter) {
+    const QString kind = QFileInfo(path).suffix().toLower();
+    if (kind == QLatin1String("png") || kind == QLatin1String("svg") || kind == QLatin1String("pdf")) return path;
+    // A name without one of the three endings gets the chosen type's.
+    const qsizetype star = chosenFilter.indexOf(QLatin1String("*."));
+    const QString ending = star < 0 ? QStringLiteral("png") : chosenFilter.mid(star + 2, 3).toLower();
+    return path + QLatin1Char('.') + ending;
+}
+
 void PlotsWindow::SavePictureCommand() {
-    const QString path = askSavePath(QStringLiteral("Save Picture"),
-                                     QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
-    const QSize size = askPictureSize(m_plots->size());
+    QString chosen;
+    const QString asked =
+        askSavePath(QStringLiteral("Save Picture"),
+                    QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"), &chosen);
+    if (asked.isEmpty()) return;
+    const QString path = PictureNameFor(asked, chosen);
+    const QSize size = askPictureSize(shownPictureSize());
     if (size.isEmpty()) return;
     if (const QString error = savePicture(path, size); !error.isEmpty()) showError(error);
 }
 
 void PlotsWindow::ExportCsvCommand() {
-    const QString path = askSavePath(QStringLiteral("Export CSV"), QStringLiteral("CSV file (*.csv)"));
+    const QString path = askSavePath(QStringLiteral("Export CSV"), QStringLiteral("CSV file (*.csv)"), nullptr);
     if (path.isEmpty()) return;
     if (const QString error = exportCsv(path); !error.isEmpty()) showError(error);
 }

@@ -12,19 +12,33 @@
 #include "time_conductor.h"
 
 class QCheckBox;
-class QDateTimeEdit;
 class QLabel;
+class QLayout;
+class QLineEdit;
+class QSplitter;
+class QVBoxLayout;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kavrell::ui {
 
+// The picture's name for a name typed in the save dialog: one ending in
+// .png, .svg or .pdf as it is, any other with the ending of the type chosen
+// in the dialog ("PNG picture (*.png)") added.
+QString PictureNameFor(const QString& path, const QString& chosenFilter);
+
 class PlotsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PlotsWindow(const Workspace& ws, QWidget* parent = nullptr);
     ~PlotsWindow() override;
+
+    // Sizes and places the window inside a screen's `available` area:
+    // its preferred size where that fits, otherwise smaller, centred.
+    void fitInside(const QRect& available);
+    // Fits, shows, and fits again once the window manager's frame is known.
+    void showInside(const QRect& available);
 
     // The records changed (a load): the time order is read again and
     // everything is shown.
@@ -41,7 +55,8 @@ public:
     bool mergeRepeats() const;
 
     // PNG, SVG or PDF by the file's extension, `size` pixels (the plots'
-    // own size when empty). Gives the reason when it failed.
+    // size on screen, in the screen's pixels, when empty). Gives the reason
+    // when it failed.
     QString savePicture(const QString& path, QSize size = {});
     // The tidy CSV of the records in the shown range.
     QString exportCsv(const QString& path);
@@ -51,8 +66,13 @@ public:
     // "12 records without a time not shown", or "".
     QString untimedText() const;
 
-    // The dialogs, replaceable in tests.
-    std::function<QString(const QString& caption, const QString& filter)> askSavePath;
+    // The plots' size on screen in the screen's own pixels: twice their
+    // size in the window's units at a scale of 200 %.
+    QSize shownPictureSize() const;
+
+    // The dialogs, replaceable in tests. `chosen` (when given) receives the
+    // file type chosen in the dialog.
+    std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
     std::function<QSize(QSize suggested)> askPictureSize;  // empty when cancelled
     std::function<void(const QString& text)> showError;
 
@@ -62,9 +82,17 @@ signals:
 
 private:
     void buildControls();
+    void buildChannelList();
+    QLayout* buildRangeRow();
+    QLayout* buildCommandRow();
+    void buildMenus(QVBoxLayout* outer);
     void channelsChanged();
     void rangeChanged();
     void rangeTyped();
+    // The range in the boxes; a box being typed into is left alone unless
+    // `evenWhileEdited`.
+    void showRange(bool evenWhileEdited);
+    void setRangeMessage(const QString& text);
     void rebuildIndexes();
     void showAppended();
     void updateExtent();
@@ -76,10 +104,12 @@ private:
     GroupIndexes m_indexes;
     TimeConductor m_conductor;
     PlotStack* m_plots = nullptr;
+    QSplitter* m_split = nullptr;
     QTreeWidget* m_channels = nullptr;
     std::vector<QTreeWidgetItem*> m_channelItems;  // by channel number
-    QDateTimeEdit* m_from = nullptr;
-    QDateTimeEdit* m_to = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QLabel* m_rangeMessage = nullptr;  // why a typed range was not taken
     QCheckBox* m_merge = nullptr;
     QLabel* m_crosshairTime = nullptr;
     QLabel* m_untimed = nullptr;

@@ -106,9 +106,7 @@ void RecordBrowser::ShowRecord() {
     const RecordStore& store = m_ws.store(group);
     const int p = m_c.position->value();
     if (p < 1 || p > store.count()) {
-        // No record of this group here: nothing of an earlier load stays shown.
-        for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
-            m_c.panels.values[static_cast<std::size_t>(j)]->clear();
+        clearRecord(group);
         return;
     }
 
@@ -116,7 +114,9 @@ void RecordBrowser::ShowRecord() {
     if (group != ChannelGroup::Psk) {
         m_ws.StateLine = store.digipeaterText(p);
         m_c.state->setText(ToQString(m_ws.StateLine));
+        m_stateGroup = group;
     }
+    m_labelsGroup = group;
     m_c.time->setText(ToQString(store.timeText(p)));
     // Long frames are cut at the label's end; the tooltip holds the whole frame.
     const QString frame = ToQString(store.frameText(p));
@@ -131,6 +131,26 @@ void RecordBrowser::ShowRecord() {
         if (wodRate == 1) PlotSolar(*m_c.solar, m_ws, p, 24);
         else if (wodRate == 2) PlotSolar(*m_c.solar, m_ws, p, 12);
     }
+}
+
+void RecordBrowser::clearRecord(ChannelGroup group) {
+    // No record of this group here: nothing of an earlier load stays shown,
+    // neither its values nor what this group last wrote into the shared
+    // lines and the solar chart. What another group wrote stays.
+    for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
+        m_c.panels.values[static_cast<std::size_t>(j)]->clear();
+    if (m_labelsGroup == group) {
+        m_c.time->clear();
+        m_c.frame->clear();
+        m_c.frame->setToolTip(QString());
+        m_labelsGroup = ChannelGroup::Spare;
+    }
+    if (m_stateGroup == group) {
+        m_ws.StateLine.clear();
+        m_c.state->clear();
+        m_stateGroup = ChannelGroup::Spare;
+    }
+    if (group == ChannelGroup::Cpu) ClearSolar(*m_c.solar);
 }
 
 void RecordBrowser::RefreshAfterLoad() {

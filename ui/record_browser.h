@@ -59,10 +59,15 @@ protected:
 private:
     void showCount(const RecordStore& store);
     void choose(int k);  // SelectChannel without the history chart
+    void clearRecord(ChannelGroup group);
 
     Workspace& m_ws;
     BrowserControls m_c;
     bool m_chosen = false;  // whether any channel has been chosen
+    // The group whose record the time and frame labels show, and the one
+    // whose digipeater line the state label shows (Spare: none).
+    ChannelGroup m_labelsGroup = ChannelGroup::Spare;
+    ChannelGroup m_stateGroup = ChannelGroup::Spare;
 };
 
 }  // namespace kavrell::ui

@@ -45,4 +45,6 @@ void PlotSolar(Chart& chart, const Workspace& ws, int p, int rows) {
     for (int n = 1; n <= rows; ++n) chart.setRowLabel(n, ToQString(NumberText(minutesPerRow * n, ws.DecimalMark)));
 }
 
+void ClearSolar(Chart& chart) { chart.setTable({}); }
+
 }  // namespace kavrell::ui

@@ -9,5 +9,7 @@ class Chart;
 
 // Draws the letters of Cpu record p as `rows` rows (12 or 24) of x, y, z.
 void PlotSolar(Chart& chart, const Workspace& ws, int p, int rows);
+// No CPU record to show: the chart holds no rows.
+void ClearSolar(Chart& chart);
 
 }  // namespace kavrell::ui

@@ -8,8 +8,12 @@ namespace kavrell::ui {
 
 namespace {
 
-// Room left and right of the data when everything is shown.
-constexpr double kMarginFraction = 0.02;
+// Room left and right of the data when everything is shown: enough to see
+// the first and last points whole, not weeks of nothing beside a log that
+// spans years.
+constexpr double kMarginFraction = 0.01;
+// Room right of the newest record while the range follows it.
+constexpr double kFollowMarginFraction = 0.02;
 
 }  // namespace
 
@@ -17,6 +21,15 @@ void TimeConductor::setExtent(double first, double last) {
     m_extentFrom = first;
     m_extentTo = last;
     m_hasExtent = true;
+}
+
+void TimeConductor::clearExtent() {
+    const bool had = m_hasExtent || m_hasRange;
+    m_hasExtent = false;
+    m_hasRange = false;
+    m_from = 0;
+    m_to = 1;
+    if (had) emit rangeChanged(m_from, m_to);
 }
 
 void TimeConductor::setRange(double from, double to) {
@@ -52,9 +65,14 @@ void TimeConductor::showAll() {
 
 void TimeConductor::extentGrew(double first, double last) {
     const bool following = followsNewest();
-    const double shift = last - m_extentTo;
+    const bool newer = last > m_extentTo;
     setExtent(first, last);
-    if (following && shift > 0) setRange(m_from + shift, m_to + shift);
+    if (!following || !newer) return;
+    // The chosen width, the newest record just inside the right edge,
+    // wherever it stood in the range before.
+    const double width = this->width();
+    const double to = last + width * kFollowMarginFraction;
+    setRange(to - width, to);
 }
 
 }  // namespace kavrell::ui

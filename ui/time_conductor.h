@@ -24,6 +24,8 @@ public:
 
     // The times of the data: first and last record.
     void setExtent(double first, double last);
+    // No record has a time: no extent and no range.
+    void clearExtent();
     double extentFrom() const { return m_extentFrom; }
     double extentTo() const { return m_extentTo; }
     bool hasExtent() const { return m_hasExtent; }
@@ -38,11 +40,13 @@ public:
     void pan(double fraction);
     // The whole extent, with a little room on both sides.
     void showAll();
-    // New records were added up to `last`: with the range's right edge at
-    // the newest record so far, the range moves along, keeping its width.
+    // New records were added up to `last`: while the range shows the newest
+    // record so far, it moves along, keeping its width, with the newest
+    // record near its right edge.
     void extentGrew(double first, double last);
-    // Whether the right edge is at (or beyond) the newest record.
-    bool followsNewest() const { return m_hasRange && m_hasExtent && m_to >= m_extentTo; }
+    // Whether the newest record is within the range. A range wholly after
+    // it (zoomed into the room right of the data) shows nothing and stays.
+    bool followsNewest() const { return m_hasRange && m_hasExtent && m_from <= m_extentTo && m_to >= m_extentTo; }
 
 signals:
     void rangeChanged(double from, double to);

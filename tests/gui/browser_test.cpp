@@ -120,6 +120,36 @@ private slots:
         QCOMPARE(w.text("Label9"), QStringLiteral("4"));
     }
 
+    // A load without CPU records leaves nothing of the earlier CPU frame:
+    // not its solar chart, nor its frame, time and digipeater lines.
+    void aLoadWithoutCpuRecordsEmptiesWhatTheCpuFrameShowed() {
+        Window w;
+        const auto cpu = [](int i) {
+            return CpuLine(i, 1, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"));
+        };
+        w.paste(Lines(3, cpu));
+        w.get<QRadioButton>("Option10(6)")->click();
+        QVERIFY(w.chart("MSChart2")->rowCount() > 0);
+        QVERIFY(cpu(1).endsWith(w.text("Label1")));
+        QVERIFY(!w.text("Label5").isEmpty());
+        QVERIFY(!w.text("Label6").isEmpty());
+        w.paste({QStringLiteral("20170517210000,no telemetry here")});
+        QCOMPARE(w.ws.CpuCount(), 0);
+        QCOMPARE(w.chart("MSChart2")->rowCount(), 0);
+        QCOMPARE(w.text("Label1"), QString());
+        QCOMPARE(w.text("Label6"), QString());
+        QCOMPARE(w.text("Label5"), QString());
+        QCOMPARE(QString::fromStdString(w.ws.StateLine), QString());
+        // Again over CPU records, then PSK31 beacons only: their frame shows,
+        // and neither the CPU frame's chart nor a digipeater line.
+        w.paste(Lines(3, cpu) + Lines(2, HealthLine));
+        QVERIFY(w.chart("MSChart2")->rowCount() > 0);
+        w.paste(Lines(4, PskLine));
+        QCOMPARE(w.chart("MSChart2")->rowCount(), 0);
+        QCOMPARE(w.text("Label1"), PskLine(1).mid(15));
+        QCOMPARE(w.text("Label5"), QString());
+    }
+
     void moreThan32767RecordsBrowseAndChart() {
         QTemporaryDir dir;
         Window w;

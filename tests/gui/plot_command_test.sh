@@ -19,6 +19,9 @@ run --plot "Supply Volts" --plot-file "$dir/p.svg" --from "2017-05-17 21:01" --t
   || fail "plot to SVG: $(cat "$dir/err")"
 grep -q "<svg" "$dir/p.svg" || fail "not an SVG"
 run --plot "PA Curr" --plot-file "$dir/p.pdf" "$samples/sample.log" || fail "plot to PDF: $(cat "$dir/err")"
+# Channels named as the Plots window lists them, with their units.
+run --plot "Battery Volts [V],frame number (psk)" --plot-file "$dir/listed.png" "$samples/sample.log" \
+  || fail "channels as listed: $(cat "$dir/err")"
 [ "$(head -c 5 "$dir/p.pdf")" = "%PDF-" ] || fail "not a PDF"
 
 run --plot "Battery Volts,Batt" --plot-file "$dir/bad.png" "$samples/sample.log"
@@ -57,6 +60,12 @@ refused "--plot-file: a picture is not written to standard output" --plot "Batte
 refused "--plot-file: expected a file name, got the option --size" --plot "Battery Volts" --plot-file --size 300x200 "$dir/in.log"
 [ ! -e "$dir/bad.png" ] || fail "a usage error wrote a picture"
 [ ! -e ./- ] || fail "a file named - was written"
+
+# An input that cannot be read: the message, status 1, and no picture.
+run --plot "Battery Volts" --plot-file "$dir/missing.png" "$samples/sample.log" "$dir/no-such.log"
+[ $? -eq 1 ] || fail "missing input: status"
+grep -q "no-such.log" "$dir/err" || fail "missing input: $(cat "$dir/err")"
+[ ! -e "$dir/missing.png" ] || fail "a picture was written although an input could not be read"
 
 # A FIFO at the picture's name is written, not replaced.
 mkfifo "$dir/fifo.png"

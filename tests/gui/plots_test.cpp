@@ -1,7 +1,7 @@
 // The Plots window driven as a person does: the menu, check boxes, wheel,
 // drag, Shift-drag, keys, typed bounds, the crosshair, a click on a point,
 // merged receptions, live records, and the pictures it saves.
-#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTimeZone>
 #include <QDomDocument>
 #include <QTreeWidget>
@@ -119,6 +119,22 @@ struct PlotsFixture {
     QPointF at(double time, int plot = 0) {
         return {stack().pixelOf(time), static_cast<double>(stack().plotRect(plot)->rect().center().y())};
     }
+    QLineEdit* box(const char* name) { return plots->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString rangeMessage() {
+        auto* label = plots->findChild<QLabel*>(QStringLiteral("PlotsRangeMessage"));
+        return label->isVisible() ? label->text() : QString();
+    }
+    // Clicks into the box, selects all, types `text` key by key and presses Enter.
+    void type(const char* name, const QString& text) {
+        QLineEdit* b = box(name);
+        plots->activateWindow();
+        if (!QTest::qWaitForWindowActive(plots)) qFatal("the Plots window is not active");
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b, text);
+        QTest::keyClick(b, Qt::Key_Return);
+        settle();
+    }
     void check(int k) {
         plots->findChild<QTreeWidget*>(QStringLiteral("PlotChannels"));  // the list the user clicks in
         plots->setChannelChecked(k, true);
@@ -142,8 +158,9 @@ private slots:
         QVERIFY(f.range().from() < TimeOf(1));
         QVERIFY(f.range().to() > TimeOf(kPasses * kPerPass));
         QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);  // points and two breaks
-        QCOMPARE(f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"))->dateTime().toSecsSinceEpoch(),
-                 static_cast<qint64>(std::floor(f.range().from())));
+        QCOMPARE(f.box("PlotsFrom")->text(),
+                 QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(f.range().from())), QTimeZone::utc())
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         // The design's main window keeps its size.
         QCOMPARE(f.w.form.size(), f.w.form.minimumSize());
     }
@@ -193,6 +210,36 @@ private slots:
         QVERIFY(values.upper - values.lower < 1.25 * shown);
     }
 
+    // With four plots whose value labels change width as the range
+    // narrows, the time under the pointer stays under it at every step.
+    void wheelZoomKeepsTheTimeUnderThePointer() {
+        PlotsFixture f;
+        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.settle();
+        QTest::keyClick(&f.stack(), Qt::Key_Home);
+        f.settle();
+        const QPointF pointer = f.at(TimeOf(kPerPass), 1);  // the end of the first pass
+        const double under = f.stack().timeAt(pointer.x());
+        for (int step = 1; step <= 25; ++step) {
+            Wheel(&f.stack(), pointer, 1);
+            f.settle();
+            QVERIFY2(
+                std::abs(f.stack().pixelOf(under) - pointer.x()) <= 1.0,
+                qPrintable(QStringLiteral("step %1: %2 px off").arg(step).arg(f.stack().pixelOf(under) - pointer.x())));
+            QVERIFY2(f.range().from() <= under && under <= f.range().to(),
+                     qPrintable(QStringLiteral("step %1: %2 not in %3 to %4")
+                                    .arg(step)
+                                    .arg(under, 0, 'f', 1)
+                                    .arg(f.range().from(), 0, 'f', 1)
+                                    .arg(f.range().to(), 0, 'f', 1)));
+        }
+        for (int step = 1; step <= 25; ++step) {
+            Wheel(&f.stack(), pointer, -1);
+            f.settle();
+            QVERIFY2(std::abs(f.stack().pixelOf(under) - pointer.x()) <= 1.0, qPrintable(QString::number(step)));
+        }
+    }
+
     void dragPansAndShiftDragZoomsIntoTheBox() {
         PlotsFixture f;
         f.check(4);
@@ -236,19 +283,78 @@ private slots:
         QCOMPARE(f.range().width(), 1.0);
     }
 
-    void typedBoundsSetTheRangeAndAnEmptyRangeIsRefused() {
+    // Whole times typed key by key, in every form "Go to Record" takes.
+    void typedBoundsSetTheRange_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<double>("fromSeconds");
+        QTest::addColumn<double>("toSeconds");
+        QTest::newRow("seconds") << "2017-05-20 15:30:00"
+                                 << "2017-05-20 16:00:00" << kStart + 5400 << kStart + 7200;
+        QTest::newRow("minutes") << "2017-05-20 13:00"
+                                 << "2017-05-20 16:00" << kStart - 3600 << kStart + 7200;
+        QTest::newRow("a date") << "2017-05-19"
+                                << "2017-05-21" << kStart - 136800 << kStart + 36000;
+        QTest::newRow("ISO") << "2017-05-20T15:30:07Z"
+                             << "2017/05/20 16:00 UTC" << kStart + 5407 << kStart + 7200;
+        QTest::newRow("the log's stamp") << "20170520153000"
+                                         << "20170520160000" << kStart + 5400 << kStart + 7200;
+    }
+    void typedBoundsSetTheRange() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(double, fromSeconds);
+        QFETCH(double, toSeconds);
         PlotsFixture f;
-        auto* from = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsFrom"));
-        auto* to = f.plots->findChild<QDateTimeEdit*>(QStringLiteral("PlotsTo"));
-        from->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 30), QTimeZone::utc()));
-        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(16, 0), QTimeZone::utc()));
-        emit to->editingFinished();
+        f.type("PlotsFrom", from);
+        QCOMPARE(f.range().from(), fromSeconds);
+        f.type("PlotsTo", to);
+        QCOMPARE(f.range().from(), fromSeconds);
+        QCOMPARE(f.range().to(), toSeconds);
+        QCOMPARE(f.rangeMessage(), QString());
+        // The boxes show the range taken, to the second.
+        QCOMPARE(f.box("PlotsFrom")->text(),
+                 QString::fromStdString(IsoUtcText(fromSeconds)).left(19).replace('T', ' '));
+        QCOMPARE(f.box("PlotsTo")->text(), QString::fromStdString(IsoUtcText(toSeconds)).left(19).replace('T', ' '));
+    }
+
+    // A time that is none, or an end before the start: a message beside the
+    // boxes, and the range stays.
+    void typedBoundsThatAreNoRangeAreRefusedWithAMessage_data() {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("30 February") << QByteArray("PlotsFrom") << "2017-02-30"
+                                     << "\"2017-02-30\" is not a UTC time (day 30 is not in 2017-02)";
+        QTest::newRow("24:61") << QByteArray("PlotsTo") << "2017-05-20 24:61"
+                               << "\"2017-05-20 24:61\" is not a UTC time (hour 24 is not 0 to 23)";
+        QTest::newRow("minute 61") << QByteArray("PlotsFrom") << "2017-05-20 13:61"
+                                   << "\"2017-05-20 13:61\" is not a UTC time (minute 61 is not 0 to 59)";
+        QTest::newRow("part of a time") << QByteArray("PlotsFrom") << "2017-05-20 13"
+                                        << "\"2017-05-20 13\" is not a UTC time (the time must be written hh:mm or "
+                                           "hh:mm:ss)";
+        QTest::newRow("end before start") << QByteArray("PlotsTo") << "2017-05-20 13:00"
+                                          << "The end must be later than the start";
+        QTest::newRow("start after end") << QByteArray("PlotsFrom") << "2017-05-21"
+                                         << "The end must be later than the start";
+    }
+    void typedBoundsThatAreNoRangeAreRefusedWithAMessage() {
+        QFETCH(QByteArray, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        PlotsFixture f;
+        f.type("PlotsFrom", QStringLiteral("2017-05-20 15:30"));
+        f.type("PlotsTo", QStringLiteral("2017-05-20 16:00"));
+        f.type(box.constData(), typed);
+        QCOMPARE(f.rangeMessage(), message);
         QCOMPARE(f.range().from(), kStart + 5400);
         QCOMPARE(f.range().to(), kStart + 7200);
-        to->setDateTime(QDateTime(QDate(2017, 5, 20), QTime(15, 0), QTimeZone::utc()));
-        emit to->editingFinished();
-        QCOMPARE(f.range().to(), kStart + 7200);
-        QCOMPARE(to->dateTime().toSecsSinceEpoch(), static_cast<qint64>(kStart + 7200));
+        QCOMPARE(f.box(box.constData())->text(), typed);  // left to be mended
+        // Mended, it is taken and the message goes.
+        f.type(box.constData(),
+               box == "PlotsFrom" ? QStringLiteral("2017-05-20 15:00") : QStringLiteral("2017-05-20 17:00"));
+        QCOMPARE(f.rangeMessage(), QString());
+        QCOMPARE(f.range().width(), box == "PlotsFrom" ? 3600.0 : 5400.0);
     }
 
     void crosshairReadsTheNearestRecordOfEveryPlot() {
@@ -259,16 +365,45 @@ private slots:
         const QPointF pointer(f.stack().pixelOf(TimeOf(25) + 5), f.at(0, 1).y());
         Send(&f.stack(), QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
         const RecordStore& h = f.w.ws.HealthRecords;
-        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 15:42:00");
-        QCOMPARE(f.stack().readout(1), ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 15:42:00");
+        QCOMPARE(f.stack().readout(0),
+                 ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 2017-05-20 15:42:00");
+        QCOMPARE(f.stack().readout(1),
+                 ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 2017-05-20 15:42:00");
         QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsCrosshairTime"))->text(),
                  QStringLiteral("2017-05-20 15:42:05 UTC"));
         // The range moves under a still pointer: the readout follows.
         f.range().pan((TimeOf(30) - TimeOf(25)) / f.range().width());
-        QCOMPARE(f.stack().readout(0), ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 15:44:30");
+        QCOMPARE(f.stack().readout(0),
+                 ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 2017-05-20 15:44:30");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&f.stack(), &leave);
         QCOMPARE(f.stack().readout(0), QString());
+    }
+
+    // Wherever the pointer is, a readout covers no plot and so no point:
+    // it has a line of its own above its plot.
+    void theReadoutCoversNoPoint() {
+        PlotsFixture f;
+        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
+        f.settle();
+        for (const double t : {TimeOf(21), TimeOf(30), TimeOf(40)}) {
+            Send(&f.stack(), QEvent::MouseMove, f.at(t, 2), Qt::NoButton, Qt::NoButton);
+            f.settle();
+            for (int i = 0; i < 4; ++i) {
+                const QRectF readout = f.stack().readoutRect(i);
+                QVERIFY(!f.stack().readout(i).isEmpty());
+                QVERIFY(f.stack().rect().contains(readout.toAlignedRect()));
+                for (int j = 0; j < 4; ++j)
+                    QVERIFY2(!readout.intersects(f.stack().plotRect(j)->rect()),
+                             qPrintable(QStringLiteral("%1 over %2").arg(i).arg(j)));
+                const QCPGraph* g = f.stack().graph(i);
+                for (auto p = g->data()->constBegin(); p != g->data()->constEnd(); ++p)
+                    if (!std::isnan(p->value))
+                        QVERIFY(!readout.contains(
+                            QPointF(g->keyAxis()->coordToPixel(p->key), g->valueAxis()->coordToPixel(p->value))));
+            }
+        }
     }
 
     void aClickOnAPointMovesTheBrowserToItsRecord() {
@@ -301,7 +436,7 @@ private slots:
         f.range().setRange(TimeOf(1) - 60, TimeOf(kPerPass) + 60);
         f.settle();
         Send(&f.stack(), QEvent::MouseMove, f.at(TimeOf(3)), Qt::NoButton, Qt::NoButton);
-        QVERIFY2(f.stack().readout(0).endsWith(QStringLiteral("at 14:01:00  (2 receptions)")),
+        QVERIFY2(f.stack().readout(0).endsWith(QStringLiteral("at 2017-05-20 14:01:00  (2 receptions)")),
                  qPrintable(f.stack().readout(0)));
         f.plots->findChild<QCheckBox*>(QStringLiteral("PlotsMerge"))->click();
         QCOMPARE(f.stack().graph(0)->data()->size(), 2 * kPerPass);
@@ -336,6 +471,105 @@ private slots:
         append(kPasses * kPerPass + 2);
         QTest::qWait(250);
         QCOMPARE(f.range().to(), TimeOf(20));
+    }
+
+    // Following: the newest record near the right edge at the chosen width,
+    // wherever it stood; a range wholly after the newest record stays put.
+    void followingKeepsTheNewestRecordAtTheRightEdge() {
+        PlotsFixture f;
+        const auto append = [&f](double t, int seq) {
+            DecodeLine(f.w.ws, ToCp1252(HealthAt(t, seq, 800)));
+            f.plots->recordsAppended();
+        };
+        const double newest = TimeOf(kPasses * kPerPass);
+        f.range().setRange(newest - 1800, newest + 1800);  // the newest record in the middle
+        append(newest + 30, 61);
+        QTRY_COMPARE(f.range().width(), 3600.0);
+        QTRY_VERIFY(f.range().to() < newest + 30 + 0.05 * 3600);
+        QVERIFY(f.range().to() > newest + 30);
+        QTRY_COMPARE((f.stack().graph(0)->data()->end() - 1)->key, newest + 30);
+        // Zoomed into the empty room after the newest record: nothing to follow.
+        f.range().setRange(newest + 3600, newest + 7200);
+        append(newest + 60, 62);
+        QTest::qWait(250);
+        QCOMPARE(f.range().from(), newest + 3600);
+        QCOMPARE(f.range().to(), newest + 7200);
+        // Records of today beside a log of 2017: "Show All" leaves little room
+        // beside the data, on either side.
+        const double today = kStart + 9.5 * 365.25 * 86400;
+        append(today, 63);
+        QTest::qWait(250);
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsShowAll"))->click();
+        const double span = today - TimeOf(1);
+        QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > today);
+        QVERIFY2(f.range().width() < 1.03 * span, qPrintable(QString::number(f.range().width() / span)));
+        // Following at that width, the newest record stays at the right edge.
+        append(today + 60, 64);
+        QTRY_VERIFY(f.range().to() > today + 60);
+        QVERIFY(f.range().to() - (today + 60) < 0.05 * f.range().width());
+    }
+
+    // A box being typed into is not rewritten while live records move the range.
+    void aBoxBeingTypedIntoIsNotRewrittenByLiveRecords() {
+        PlotsFixture f;
+        QLineEdit* from = f.box("PlotsFrom");
+        f.plots->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.plots));
+        QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+        QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(from, QStringLiteral("2017-05-20 1"));
+        QVERIFY(from->hasFocus());
+        const double before = f.range().to();
+        for (int n = 1; n <= 3; ++n) {
+            DecodeLine(f.w.ws, ToCp1252(HealthAt(TimeOf(kPasses * kPerPass) + 30 * n, 60 + n, 800)));
+            f.plots->recordsAppended();
+            QTest::qWait(150);
+        }
+        QVERIFY(f.range().to() > before);  // the range followed
+        QCOMPARE(from->text(), QStringLiteral("2017-05-20 1"));
+        QTest::keyClicks(from, QStringLiteral("5:30"));
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(f.range().from(), kStart + 5400);
+        QCOMPARE(f.rangeMessage(), QString());
+    }
+
+    // Without records the window says so: no time in the boxes, no axis of
+    // 1970; a channel without records says that instead of an empty axis.
+    void emptyStatesSayThereAreNoRecords() {
+        Window w;
+        w.action("MnuPlots")->trigger();
+        PlotsWindow* plots = w.form.plotsWindow();
+        QCoreApplication::processEvents();
+        plots->plots().replot();
+        for (const char* name : {"PlotsFrom", "PlotsTo"}) {
+            auto* box = plots->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QCOMPARE(box->text(), QString());
+            QCOMPARE(box->placeholderText(), QStringLiteral("No records"));
+        }
+        QCPAxis* time = plots->plots().plotRect(0)->axis(QCPAxis::atBottom);
+        QCOMPARE(time->label(), QString());
+        QVERIFY(!time->tickLabels());
+        QCOMPARE(plots->plots().note(0), QStringLiteral("No records"));
+
+        // Health records only: the PSK31 plot has none of its own.
+        QTemporaryDir dir;
+        OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        plots->setCheckedChannels({1, 16});
+        plots->plots().replot();
+        QCOMPARE(plots->plots().note(0), QString());
+        QCOMPARE(plots->plots().note(1), QStringLiteral("no records of this channel"));
+        QVERIFY(!plots->plots().plotRect(1)->axis(QCPAxis::atLeft)->tickLabels());
+        QVERIFY(plots->plots().plotRect(0)->axis(QCPAxis::atLeft)->tickLabels());
+        QVERIFY(
+            plots->plots().plotRect(1)->axis(QCPAxis::atBottom)->label().startsWith(QStringLiteral("UTC, 2017-05-20")));
+        QVERIFY(!plots->findChild<QLineEdit*>(QStringLiteral("PlotsFrom"))->text().isEmpty());
+
+        // Loaded again from an empty log, the window is empty again.
+        OpenLog(w, WriteLog(dir, QStringLiteral("empty.log"), {}));
+        plots->plots().replot();
+        QCOMPARE(plots->findChild<QLineEdit*>(QStringLiteral("PlotsFrom"))->text(), QString());
+        QCOMPARE(plots->plots().note(0), QStringLiteral("No records"));
+        QVERIFY(!plots->plots().plotRect(1)->axis(QCPAxis::atBottom)->tickLabels());
     }
 
     void picturesShowEverySeriesWithGapsBetweenPasses() {
@@ -381,12 +615,33 @@ private slots:
         QVERIFY(!QFile::exists(gif));
     }
 
+    // A drawing's dots are the records' points, one each, and nothing at
+    // the breaks between passes (the top left corner, before).
+    void svgDotsAreThePointsOnly() {
+        PlotsFixture f;
+        f.check(4);
+        const QString svg = f.dir.filePath(QStringLiteral("dots.svg"));
+        QCOMPARE(f.plots->savePicture(svg, QSize(900, 600)), QString());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&file));
+        const QDomNodeList circles = doc.elementsByTagName(QStringLiteral("circle"));
+        QCOMPARE(circles.size(), 2 * kPasses * kPerPass);
+        for (int i = 0; i < circles.size(); ++i) {
+            const QDomElement c = circles.at(i).toElement();
+            const double x = c.attribute(QStringLiteral("cx")).toDouble(),
+                         y = c.attribute(QStringLiteral("cy")).toDouble();
+            QVERIFY2(x > 20 && y > 10, qPrintable(QStringLiteral("a dot at %1,%2").arg(x).arg(y)));
+        }
+    }
+
     void saveCommandsAskForThePlaceAndSize() {
         PlotsFixture f;
         const QString png = f.dir.filePath(QStringLiteral("asked.png"));
         const QString csv = f.dir.filePath(QStringLiteral("shown.csv"));
         QStringList errors;
-        f.plots->askSavePath = [&](const QString& caption, const QString&) {
+        f.plots->askSavePath = [&](const QString& caption, const QString&, QString*) {
             return caption == QLatin1String("Export CSV") ? csv : png;
         };
         f.plots->askPictureSize = [](QSize) { return QSize(300, 200); };
@@ -403,6 +658,58 @@ private slots:
         QVERIFY(rows[1].startsWith("2017-05-20T15:40:00Z,health,21,"));
         QVERIFY(rows[kPerPass].startsWith("2017-05-20T15:49:30Z,health,40,"));
         QVERIFY(errors.isEmpty());
+    }
+
+    // A name typed without an ending gets the chosen type's, before the
+    // size is asked; a name with one of the three keeps it.
+    void aPictureNameWithoutAnEndingTakesTheChosenType_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("PNG chosen") << "plots"
+                                    << "PNG picture (*.png)"
+                                    << "plots.png";
+        QTest::newRow("SVG chosen") << "plots"
+                                    << "SVG drawing (*.svg)"
+                                    << "plots.svg";
+        QTest::newRow("PDF chosen") << "plots"
+                                    << "PDF document (*.pdf)"
+                                    << "plots.pdf";
+        QTest::newRow("another ending") << "plots.v2"
+                                        << "PNG picture (*.png)"
+                                        << "plots.v2.png";
+        QTest::newRow("an ending of its own") << "plots.SVG"
+                                              << "PNG picture (*.png)"
+                                              << "plots.SVG";
+    }
+    void aPictureNameWithoutAnEndingTakesTheChosenType() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        PlotsFixture f;
+        QStringList errors;
+        QList<QSize> asked;
+        f.plots->askSavePath = [&](const QString&, const QString& filters, QString* choice) {
+            if (!filters.split(QStringLiteral(";;")).contains(chosen)) qFatal("no such type offered");
+            *choice = chosen;
+            return f.dir.filePath(typed);
+        };
+        f.plots->askPictureSize = [&](QSize suggested) {
+            asked << suggested;
+            return QSize(320, 240);
+        };
+        f.plots->showError = [&](const QString& e) { errors << e; };
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsSavePicture"))->click();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(asked, QList<QSize>{f.stack().size()});  // at 100 %, the plots' size
+        QFile file(f.dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(5);
+        const QString kind = QFileInfo(written).suffix().toLower();
+        QVERIFY(kind == "png"   ? head.startsWith("\x89PNG")
+                : kind == "pdf" ? head == "%PDF-"
+                                : head.startsWith("<?xml"));
+        QVERIFY(!QFile::exists(f.dir.filePath(typed)) || typed == written);
     }
 
     // The picture and the CSV go out as every file of the program does: a
@@ -455,6 +762,10 @@ private slots:
         QTest::newRow("captions, case ignored") << "battery VOLTS, Temp +Z" << std::vector<int>{1, 4} << "";
         QTest::newRow("the given order, once each") << "PA Temp,Battery Volts,pa temp" << std::vector<int>{20, 1} << "";
         QTest::newRow("with the group") << "frame number (psk)" << std::vector<int>{15} << "";
+        QTest::newRow("as the list shows them")
+            << "Battery Volts [V],frame number (health),PSK detection [%]" << std::vector<int>{1, 0, 16} << "";
+        QTest::newRow("a wrong unit") << "Battery Volts [mV]" << std::vector<int>{}
+                                      << "Unknown channel \"Battery Volts [mV]\"";
         QTest::newRow("shared caption") << "frame number" << std::vector<int>{} << "Ambiguous channel \"frame number\"";
         QTest::newRow("unknown") << "Volts" << std::vector<int>{} << "Unknown channel \"Volts\"";
         QTest::newRow("spare") << "Dummy" << std::vector<int>{} << "Unknown channel \"Dummy\"";
@@ -471,6 +782,35 @@ private slots:
             QVERIFY(choice.error.find(". Channels: frame number (health), Battery Volts") != std::string::npos);
     }
 
+    // Whole-number channels are labelled in whole numbers however far one
+    // zooms; each plot is titled as the list names its channel.
+    void wholeNumbersAndTitles() {
+        QStringList lines = Passes();
+        for (int i = 1; i <= 4; ++i) lines << CpuLine(i, 1, QStringLiteral("ABC"));
+        PlotsFixture f(lines);
+        f.plots->setCheckedChannels({0, 6, 15});
+        f.range().setRange(f.range().extentFrom(), f.range().extentTo());
+        QTest::keyClick(&f.stack(), Qt::Key_Home);
+        f.settle();
+        QCOMPARE(f.stack().plotRect(0)->axis(QCPAxis::atLeft)->label(), QStringLiteral("frame number (health)"));
+        QCOMPARE(f.stack().plotRect(1)->axis(QCPAxis::atLeft)->label(), QStringLiteral("Orbit Number"));
+        QCOMPARE(f.stack().plotRect(2)->axis(QCPAxis::atLeft)->label(), QStringLiteral("frame number (psk)"));
+        const RecordStore& cpu = f.w.ws.CpuRecords;
+        QCOMPARE(cpu.count(), 4);
+        for (int n = 1; n < 4; ++n) {  // two neighbouring orbits only
+            const double a = *RecordTimeSeconds(cpu.timeText(n)), b = *RecordTimeSeconds(cpu.timeText(n + 1));
+            f.range().setRange(a - 0.4, b + 0.4);
+            f.settle();
+            const QVector<QString> labels = f.stack().plotRect(1)->axis(QCPAxis::atLeft)->tickVectorLabels();
+            QVERIFY(!labels.isEmpty());
+            for (const QString& label : labels) {
+                bool whole = false;
+                label.toInt(&whole);
+                QVERIFY2(whole, qPrintable(label));
+            }
+        }
+    }
+
     void goToRecordTakesATime() {
         QTemporaryDir dir;
         Window w;
@@ -479,6 +819,9 @@ private slots:
         QCOMPARE(w.position(), 25);
         w.form.GoToRecord(QStringLiteral("2017-05-20 16:00"));  // 10 min after the second pass, 30 before the third
         QCOMPARE(w.position(), 40);
+        // The log's own stamp, copied from a line, is a time, not a record number.
+        w.form.GoToRecord(QStringLiteral("20170520154200"));
+        QCOMPARE(w.position(), 25);
         w.form.GoToRecord(QStringLiteral("7"));
         QCOMPARE(w.position(), 7);
         QVERIFY(w.platform.messages.empty());

@@ -1,8 +1,11 @@
 // Renders the Plots window for the README: a day of passes (health frames
 // 15 s apart, a pass every 100 minutes, some heard by two stations) with
 // three channels stacked and the crosshair over the third pass.
-//   kavrell-render-plots OUTPUT.png
-// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+//   kavrell-render-plots OUTPUT.png [--as-opened]
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen). With
+// --as-opened the window keeps the size and place it opens with on the
+// screen (a screen configured for the offscreen platform, at any scale);
+// otherwise it is 1000 x 640.
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
@@ -10,6 +13,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "ui/form1.h"
@@ -20,8 +24,9 @@ using namespace kavrell;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kavrell-render-plots OUTPUT.png\n");
+    const bool asOpened = argc == 3 && std::strcmp(argv[2], "--as-opened") == 0;
+    if (argc != 2 && !asOpened) {
+        std::fprintf(stderr, "usage: kavrell-render-plots OUTPUT.png [--as-opened]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -62,7 +67,9 @@ int main(int argc, char** argv) {
     window.OpenFiles(QStringList{log});
     window.ShowPlots();
     ui::PlotsWindow& plots = *window.plotsWindow();
-    plots.resize(1000, 640);
+    // Opened and placed on the screen first; then the chosen size.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (!asOpened) plots.resize(1000, 640);
     plots.setChannelChecked(2, true);
     plots.setChannelChecked(4, true);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
