@@ -85,8 +85,15 @@ void PlotsWindow::fitInside(const QRect& available) {
     const QSize room = available.size() - frame;
     const QSize fitted = kPreferredSize.boundedTo(room).expandedTo(minimumSizeHint());
     resize(fitted);
-    // The channel list takes a quarter of a narrow window, at most its own width.
-    const int list = std::min(m_channels->sizeHint().width(), fitted.width() / 4);
+    // The channel list as wide as its longest title, at most a third of a
+    // narrow window (it scrolls there).
+    int titles = 0;
+    for (int k = 0; k < kChannelCount; ++k)
+        titles = std::max(titles, m_channels->fontMetrics().horizontalAdvance(ChannelTitle(k)));
+    const QStyle* style = m_channels->style();
+    titles += 2 * m_channels->indentation() + style->pixelMetric(QStyle::PM_IndicatorWidth) +
+              style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_channels->frameWidth() + 12;
+    const int list = std::min(titles, fitted.width() / 3);
     m_split->setSizes({list, fitted.width() - list});
     QRect outer(QPoint(), fitted + frame);
     outer.moveCenter(available.center());
