@@ -111,6 +111,9 @@ void PlotsWindow::showInside(const QRect& available) {
 }
 
 PlotsWindow::~PlotsWindow() {
+    // A range box that has the focus finishes its editing when the window
+    // goes: that must not reach a window half destroyed.
+    for (QLineEdit* box : {m_from, m_to}) box->disconnect(this);
     // The plots read the indexes and the conductor, which go first otherwise.
     delete m_plots;
 }
