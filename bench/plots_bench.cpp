@@ -69,12 +69,11 @@ int main(int argc, char** argv) {
         Platform platform;
         decode = std::min(decode, milliseconds([&] { LoadTextLog(ws, platform, argv[1]); }));
         records = ws.HealthCount();
-        ws.SelectedChannel = 1;
         // The window opened on one channel: time order, reduction and the
         // first drawing.
         std::unique_ptr<PlotsWindow> window;
         first = std::min(first, milliseconds([&] {
-                             window = std::make_unique<PlotsWindow>(ws);
+                             window = std::make_unique<PlotsWindow>(ws, 1);
                              window->resize(1200, 800);
                              window->show();
                              window->plots().replot();

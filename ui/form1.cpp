@@ -348,7 +348,7 @@ void Form1::GoToRecord(const QString& typed) {
 
 void Form1::ShowPlots() {
     if (!m_plotsWindow) {
-        m_plotsWindow = new PlotsWindow(m_ws, this);
+        m_plotsWindow = new PlotsWindow(m_ws, m_ws.SelectedChannel, this);
         connect(m_plotsWindow, &PlotsWindow::recordChosen, this, &Form1::BrowseTo);
         connect(m_live, &LiveInput::recordsAppended, m_plotsWindow, &PlotsWindow::recordsAppended);
         // Opened inside the screen the main window is on, also at 200 % on a small screen.

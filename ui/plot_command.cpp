@@ -200,8 +200,7 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     // A picture of what could be read would pass for a picture of the input.
     if (platform.failed) return 1;
 
-    ws.SelectedChannel = chosen.channels.front();  // the channel the window opens with
-    PlotsWindow window(ws);
+    PlotsWindow window(ws, chosen.channels.front());
     window.resize(size);
     // The window reads the records as it opens: they are all loaded by now.
     window.setCheckedChannels(chosen.channels);

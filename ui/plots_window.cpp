@@ -48,7 +48,8 @@ QString boundText(double seconds) {
 
 }  // namespace
 
-PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), m_ws(ws) {
+PlotsWindow::PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ws(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
     askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {
@@ -73,8 +74,7 @@ PlotsWindow::PlotsWindow(const Workspace& ws, QWidget* parent) : QWidget(parent,
     connect(m_appendTimer, &QTimer::timeout, this, &PlotsWindow::showAppended);
     connect(&m_conductor, &TimeConductor::rangeChanged, this, &PlotsWindow::rangeChanged);
     rebuildIndexes();
-    const int chosen = ws.SelectedChannel;
-    setChannelChecked(Channel(chosen).group == ChannelGroup::Spare ? 1 : chosen, true);
+    setChannelChecked(Channel(firstChannel).group == ChannelGroup::Spare ? 1 : firstChannel, true);
     m_conductor.showAll();
     resize(kPreferredSize);
 }

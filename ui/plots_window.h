@@ -31,7 +31,9 @@ QString PictureNameFor(const QString& path, const QString& chosenFilter);
 class PlotsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PlotsWindow(const Workspace& ws, QWidget* parent = nullptr);
+    // Opens with `firstChannel` checked (the first of its group when it has
+    // no plot) over all records.
+    PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent = nullptr);
     ~PlotsWindow() override;
 
     // Sizes and places the window inside a screen's `available` area:
