@@ -18,6 +18,7 @@
 #include <locale>
 #include <optional>
 
+#include "core/console_platform.h"
 #include "core/file_reader.h"
 #include "files/open_descriptor.h"
 #include "core/loaders.h"
@@ -34,18 +35,6 @@
 namespace {
 
 using namespace kavrell;
-
-// Messages that the window shows in boxes go to standard error; any error
-// makes the exit status 1.
-class CliPlatform : public Platform {
-public:
-    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        (void)title;                                // the texts name what failed on their own
-        std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
-        if (icon == MessageIcon::Error) failed = true;
-    }
-    bool failed = false;
-};
 
 enum class ActionKind { Kiss, Satnogs, Text, Paste, Tnc, TncSerial };
 struct Action {
@@ -211,7 +200,7 @@ std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) 
 
 // Runs the actions in order; `outputFailed` tells a live session that an
 // output it feeds failed.
-void runActions(Workspace& ws, CliPlatform& platform, const Options& o, LiveRecording* recording,
+void runActions(Workspace& ws, ConsolePlatform& platform, const Options& o, LiveRecording* recording,
                 const std::function<bool()>& outputFailed) {
     for (const Action& a : o.actions) {
         // An allocation that fails ends the action, not the program: what
@@ -241,7 +230,7 @@ void runActions(Workspace& ws, CliPlatform& platform, const Options& o, LiveReco
 }
 
 // A document written after the actions: to a file, or "-" for standard output.
-void writeDocument(CliPlatform& platform, const std::string& name, const std::function<void(OutputFile&)>& fill) {
+void writeDocument(ConsolePlatform& platform, const std::string& name, const std::function<void(OutputFile&)>& fill) {
     if (name.empty()) return;
     try {
         if (name == "-") {
@@ -256,7 +245,7 @@ void writeDocument(CliPlatform& platform, const std::string& name, const std::fu
 }
 
 // The exports, the JSON and the CSV, after the actions. The exports set the status line, as the window's commands do.
-void writeOutputs(Workspace& ws, CliPlatform& platform, const Options& o) {
+void writeOutputs(Workspace& ws, ConsolePlatform& platform, const Options& o) {
     if (!o.outDir.empty()) {
         for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, o.outDir);
     }
@@ -270,7 +259,7 @@ void writeOutputs(Workspace& ws, CliPlatform& platform, const Options& o) {
 
 // The statistics line and the time span: on standard error when an output
 // is on standard output, so that a JSON, CSV or KISS stream stays one.
-void printSummary(const Workspace& ws, CliPlatform& platform, bool onStandardOutput) {
+void printSummary(const Workspace& ws, ConsolePlatform& platform, bool onStandardOutput) {
     const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
     if (onStandardOutput) {
         std::cerr << summary;
@@ -307,7 +296,7 @@ int main(int argc, char** argv) {
 
     Workspace ws;
     ws.DecimalMark = o.decimalMark.empty() ? localeDecimalMark() : o.decimalMark[0];
-    CliPlatform platform;
+    ConsolePlatform platform;
 
     // JSON lines are written as records are stored; a failed write (a
     // reader that went away) ends a live session soon after.

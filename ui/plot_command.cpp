@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/console_platform.h"
 #include "core/loaders.h"
 #include "core/text.h"
 #include "core/utc_time.h"
@@ -44,17 +45,6 @@ std::string channelList() {
     }
     return Cp1252ToUtf8(list);
 }
-
-// Messages go to standard error; an error marks the run failed.
-class PlotPlatform : public Platform {
-public:
-    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        (void)title;
-        std::cerr << FileNameToUtf8(text) << '\n';
-        if (icon == MessageIcon::Error) failed = true;
-    }
-    bool failed = false;
-};
 
 int usage(const std::string& text) {
     std::cerr << "kavrell: " << text << '\n';
@@ -185,15 +175,12 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     }
     QSize size(1200, 800);
     if (parser.isSet(kSize)) {
-        const QStringList parts = parser.value(kSize).split(QLatin1Char('x'));
-        bool okW = false, okH = false;
-        if (parts.size() == 2) size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
-        if (!okW || !okH || size.width() < 50 || size.height() < 50 || size.width() > 20000 || size.height() > 20000)
-            return usage("--size must be WIDTHxHEIGHT, each 50 to 20000 pixels, as 1200x800");
+        size = PictureSizeOf(parser.value(kSize));
+        if (size.isEmpty()) return usage("--size must be WIDTHxHEIGHT, each 50 to 20000 pixels, as 1200x800");
     }
 
     Workspace ws;
-    PlotPlatform platform;
+    ConsolePlatform platform;
     const OpenedFiles opened = SortOpenedFiles(files);
     if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
     for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);

@@ -48,6 +48,15 @@ QString boundText(double seconds) {
 
 }  // namespace
 
+QSize PictureSizeOf(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2) return {};
+    bool okWidth = false, okHeight = false;
+    const QSize size(parts[0].trimmed().toInt(&okWidth), parts[1].trimmed().toInt(&okHeight));
+    const bool inRange = size.width() >= 50 && size.height() >= 50 && size.width() <= 20000 && size.height() <= 20000;
+    return okWidth && okHeight && inRange ? size : QSize();
+}
+
 PlotsWindow::PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ws(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
@@ -60,11 +69,7 @@ PlotsWindow::PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent)
         const QString text = QInputDialog::getText(
             this, QStringLiteral("Save Picture"), QStringLiteral("Size in pixels (width x height):"), QLineEdit::Normal,
             QStringLiteral("%1x%2").arg(suggested.width()).arg(suggested.height()), &ok);
-        const QStringList parts = text.split(QLatin1Char('x'), Qt::SkipEmptyParts);
-        if (!ok || parts.size() != 2) return QSize();
-        const QSize size(parts[0].trimmed().toInt(), parts[1].trimmed().toInt());
-        return size.width() >= 50 && size.height() >= 50 && size.width() <= 20000 && size.height() <= 20000 ? size
-                                                                                                            : QSize();
+        return ok ? PictureSizeOf(text) : QSize();
     };
     showError = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Plots"), text); };
     buildControls();

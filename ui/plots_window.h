@@ -28,6 +28,10 @@ namespace kavrell::ui {
 // in the dialog ("PNG picture (*.png)") added.
 QString PictureNameFor(const QString& path, const QString& chosenFilter);
 
+// A picture size typed as "WIDTHxHEIGHT" (blanks around the numbers
+// allowed), each 50 to 20000 pixels; the empty size for anything else.
+QSize PictureSizeOf(const QString& text);
+
 class PlotsWindow : public QWidget {
     Q_OBJECT
 public:

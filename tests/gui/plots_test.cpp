@@ -755,6 +755,25 @@ private slots:
                     .endsWith(QStringLiteral("Is a directory")));
     }
 
+    // The size typed in the Save Picture dialog and given to --size.
+    void pictureSizes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("plain") << QStringLiteral("300x200") << QSize(300, 200);
+        QTest::newRow("blanks") << QStringLiteral(" 300 x 200 ") << QSize(300, 200);
+        QTest::newRow("limits") << QStringLiteral("50x20000") << QSize(50, 20000);
+        QTest::newRow("too small") << QStringLiteral("49x200") << QSize();
+        QTest::newRow("too large") << QStringLiteral("20001x50") << QSize();
+        QTest::newRow("one number") << QStringLiteral("300x") << QSize();
+        QTest::newRow("three numbers") << QStringLiteral("300x200x1") << QSize();
+        QTest::newRow("words") << QStringLiteral("wide x high") << QSize();
+    }
+    void pictureSizes() {
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QCOMPARE(PictureSizeOf(text), size);
+    }
+
     void plotCommandChannelNames_data() {
         QTest::addColumn<QString>("names");
         QTest::addColumn<std::vector<int>>("channels");

@@ -1,0 +1,24 @@
+// The platform of the programs that run without a window (kavrell-cli and
+// `kavrell --plot`): messages go to standard error, and an error marks the
+// run failed; there are no dialogs and no events to pump.
+#pragma once
+
+#include <iostream>
+#include <string_view>
+
+#include "platform.h"
+#include "text.h"
+
+namespace kavrell {
+
+class ConsolePlatform : public Platform {
+public:
+    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
+        (void)title;                                // the texts name what failed on their own
+        std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
+        if (icon == MessageIcon::Error) failed = true;
+    }
+    bool failed = false;
+};
+
+}  // namespace kavrell
