@@ -1,8 +1,9 @@
-// Live decoding of a TNC's KISS stream, and its recording.
+// Live decoding of a TNC's KISS stream.
 #include "live_session.h"
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,12 @@
 #include "received_frame.h"
 
 namespace kavrell {
+
+namespace {
+
+constexpr std::array<ChannelGroup, 3> kRecordGroups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
+
+}  // namespace
 
 std::int64_t SystemClockMs() {
     using namespace std::chrono;
@@ -69,32 +76,36 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
         m_timeText = UtcTimeText(ms);
         m_timeTextMs = ms;
     }
+    const std::array<int, 3> before = {m_ws.HealthCount(), m_ws.CpuCount(), m_ws.PskCount()};
     // Decoded as the recording of the frame reads back.
     if (DecodeFrame(m_ws, {m_timeText, content.substr(1), UnreadableFrame::KissLogLine}) != Ax25Error::None)
         ++m_counts.unreadable;
     ++m_decodedNow;
-    m_decoded.push_back({ms, m_decodedBytes.size(), content.size()});
-    m_decodedBytes.append(content);
+    ++m_framesDecoded;
+    // The records it gave, kept for the loads to come.
+    for (std::size_t g = 0; g < kRecordGroups.size(); ++g) {
+        const RecordStore& store = m_ws.store(kRecordGroups[g]);
+        for (int n = before[g] + 1; n <= store.count(); ++n) m_records->CountFrame(kRecordGroups[g], store.record(n));
+    }
 }
 
 std::size_t LiveSession::catchUp() {
     if (m_ws.ResetGeneration() == m_generation) return 0;
     m_generation = m_ws.ResetGeneration();
-    // Only the records: the lists kept what the frames gave them the first
-    // time, and a load never empties them.
+    // Only the records, as they were decoded: the lists kept what the
+    // frames gave them the first time, and a load never empties them.
     Workspace again;
-    for (const Decoded& d : m_decoded) {
-        const std::string time = UtcTimeText(d.ms);
-        DecodeFrame(again, {time, std::string_view(m_decodedBytes).substr(d.offset + 1, d.size - 1),
-                            UnreadableFrame::KissLogLine});
+    for (const ChannelGroup group : kRecordGroups) {
+        const RecordStore& kept = m_records->store(group);
+        for (int n = 1; n <= kept.count(); ++n) again.CountFrame(group, kept.record(n));
     }
     m_ws.AppendRecords(std::move(again));
-    return m_decoded.size();
+    return m_framesDecoded;
 }
 
 void LiveSession::end() {
-    m_decoded = {};
-    m_decodedBytes = {};
+    m_records = std::make_unique<Workspace>();
+    m_framesDecoded = 0;
     m_generation = m_ws.ResetGeneration();
 }
 

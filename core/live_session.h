@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,14 +94,10 @@ private:
         std::string content;
     };
     std::deque<Queued> m_queue;
-    // Every frame decoded, for catchUp: its content in one text.
-    struct Decoded {
-        std::int64_t ms;
-        std::size_t offset;
-        std::size_t size;
-    };
-    std::vector<Decoded> m_decoded;
-    std::string m_decodedBytes;
+    // The records of every frame decoded, kept for catchUp, and how many
+    // frames gave them.
+    std::unique_ptr<Workspace> m_records = std::make_unique<Workspace>();
+    std::size_t m_framesDecoded = 0;
     std::uint64_t m_generation;
     // The time of the bytes being fed, and its text made when first needed.
     std::int64_t m_nowMs = 0;
