@@ -85,7 +85,7 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
     // The records it gave, kept for the loads to come.
     for (std::size_t g = 0; g < kRecordGroups.size(); ++g) {
         const RecordStore& store = m_ws.store(kRecordGroups[g]);
-        for (int n = before[g] + 1; n <= store.count(); ++n) m_records->CountFrame(kRecordGroups[g], store.record(n));
+        for (int n = before[g] + 1; n <= store.count(); ++n) m_records->CountFrame(kRecordGroups[g], store.view(n));
     }
 }
 
@@ -97,7 +97,7 @@ std::size_t LiveSession::catchUp() {
     Workspace again;
     for (const ChannelGroup group : kRecordGroups) {
         const RecordStore& kept = m_records->store(group);
-        for (int n = 1; n <= kept.count(); ++n) again.CountFrame(group, kept.record(n));
+        for (int n = 1; n <= kept.count(); ++n) again.CountFrame(group, kept.view(n));
     }
     m_ws.AppendRecords(std::move(again));
     return m_framesDecoded;

@@ -171,6 +171,19 @@ FrameRecord RecordStore::record(int n) const {
     return r;
 }
 
+RecordView RecordStore::view(int n) const {
+    RecordView r;
+    if (!valid(n)) return r;
+    r.time = timeText(n);
+    r.frame = frameText(n);
+    r.bits = bitsText(n);
+    r.solar = solarLetters(n);
+    r.digipeater = static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater);
+    for (int k = m_first; k < m_first + m_width; ++k)
+        if (isWritten(n, k)) r.setValue(k, value(n, k));
+    return r;
+}
+
 void RecordStore::append(const RecordView& r) {
     Slot s{};
     const std::string_view texts[4] = {r.time, r.frame, r.bits, r.solar};

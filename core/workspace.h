@@ -122,6 +122,9 @@ public:
 
     // Record n (1..count); any other number reads as an empty record.
     FrameRecord record(int n) const;
+    // The same without copies: its texts refer to this store and stay valid
+    // until the store changes.
+    RecordView view(int n) const;
     std::string_view timeText(int n) const { return text(n, 0); }
     std::string_view frameText(int n) const { return text(n, 1); }
     std::string_view bitsText(int n) const { return text(n, 2); }
