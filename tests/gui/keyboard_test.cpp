@@ -239,7 +239,9 @@ private slots:
             busy = busy && cursor && cursor->shape() == Qt::BusyCursor;
             commandsHeld = commandsHeld && !w.action("MnuOpenKissFile")->isEnabled();
         });
-        watcher.start(5);
+        // Due at every pass of the event loop: the load may take less than
+        // a pump interval after its first pump.
+        watcher.start(0);
         Press(&w.form, Qt::Key_O, Qt::ControlModifier);
         watcher.stop();
 
