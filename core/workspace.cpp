@@ -159,15 +159,14 @@ bool RecordStore::isWritten(int n, int channel) const {
 }
 
 FrameRecord RecordStore::record(int n) const {
+    const RecordView v = view(n);
     FrameRecord r;
-    if (!valid(n)) return r;
-    r.time = timeText(n);
-    r.frame = frameText(n);
-    r.digipeater = digipeaterText(n);
-    r.bits = bitsText(n);
-    r.solar = solarLetters(n);
-    for (int k = m_first; k < m_first + m_width; ++k)
-        if (isWritten(n, k)) r.setValue(k, value(n, k));
+    static_cast<ChannelValues&>(r) = v;
+    r.time = v.time;
+    r.frame = v.frame;
+    r.digipeater = DigipeaterText(v.digipeater);
+    r.bits = v.bits;
+    r.solar = v.solar;
     return r;
 }
 
