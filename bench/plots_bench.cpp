@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         // first drawing.
         std::unique_ptr<PlotsWindow> window;
         first = std::min(first, milliseconds([&] {
-                             window = std::make_unique<PlotsWindow>(ws, 1);
+                             window = std::make_unique<PlotsWindow>(ws, Channel::BatteryVolts);
                              window->resize(1200, 800);
                              window->show();
                              window->plots().replot();

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
         r = RecordView{};
         r.time = time;
         r.frame = frame;
-        r.setValue(0, i % 1000);
-        r.setValue(1, 7.0 + (i % 150) * 0.01);
+        r.setValue(Channel::HealthFrame, i % 1000);
+        r.setValue(Channel::BatteryVolts, 7.0 + (i % 150) * 0.01);
         ws.CountFrame(ChannelGroup::Health, r);
     }
     BenchPlatform platform;

@@ -58,12 +58,12 @@ RecordView DecodePskBeacon(std::string_view field, const FrameContext& context) 
             if (w >= count) return std::nullopt;
             return LeadingNumber(words[w]);
         };
-        if (const auto x = word(3)) r.setValue(15, *x);                  // frame number
-        if (const auto x = word(4)) r.setValue(16, *x);                  // PSK detection, %
-        if (const auto x = word(5)) r.setValue(17, 0.472 * *x - 113.5);  // AGC, dBm
-        if (const auto x = word(6)) r.setValue(18, *x * 0.01);           // supply, V
-        if (const auto x = word(7)) r.setValue(19, *x);                  // PA current, mA
-        if (const auto x = word(8)) r.setValue(20, *x);                  // PA temperature, °C
+        if (const auto x = word(3)) r.setValue(Channel::PskFrame, *x);
+        if (const auto x = word(4)) r.setValue(Channel::PskDetection, *x);                  // %
+        if (const auto x = word(5)) r.setValue(Channel::AgcOperation, 0.472 * *x - 113.5);  // dBm
+        if (const auto x = word(6)) r.setValue(Channel::SupplyVolts, *x * 0.01);
+        if (const auto x = word(7)) r.setValue(Channel::PaCurrent, *x);  // mA
+        if (const auto x = word(8)) r.setValue(Channel::PaTemp, *x);     // °C
     }
     return r;
 }
@@ -76,13 +76,15 @@ RecordView DecodeCpuFrame(std::string_view field, const FrameContext& context) {
 
     std::array<std::string_view, 3> pieces;
     const std::size_t count = SplitFirstPieces(field, ',', pieces);
-    r.setValue(6, LeadingNumber(*SubText(pieces[0], 3, 4)));  // orbit
-    r.setValue(7, LeadingNumber(*SubText(pieces[0], 7, 2)));  // minute
+    r.setValue(Channel::OrbitNumber, LeadingNumber(*SubText(pieces[0], 3, 4)));
+    r.setValue(Channel::Minute, LeadingNumber(*SubText(pieces[0], 7, 2)));
     if (count > 1) {
-        // Coil command, orbits left, WOD rate, POSITS, safe power in eclipse.
-        for (int i = 1; i <= 5; ++i) r.setValue(7 + i, LeadingNumber(*SubText(pieces[1], i, 1)));
+        // The five one-digit flags, in this order.
+        constexpr Channel kFlags[] = {Channel::CoilCommand, Channel::OrbitsLeft, Channel::WodRate, Channel::Posits,
+                                      Channel::SafePowerEclipse};
+        for (int i = 1; i <= 5; ++i) r.setValue(kFlags[i - 1], LeadingNumber(*SubText(pieces[1], i, 1)));
     }
-    r.setValue(13, static_cast<unsigned char>(field[0]));  // CMD RX: 83 for "S#", 115 for "s#"
+    r.setValue(Channel::CmdRx, static_cast<unsigned char>(field[0]));  // 83 for "S#", 115 for "s#"
     if (count > 2 && !pieces[2].empty()) r.solar = pieces[2].substr(0, pieces[2].size() - 1);
     return r;
 }
@@ -99,16 +101,16 @@ std::optional<RecordView> DecodeHealthFrame(std::string_view field, const FrameC
 
     std::array<std::string_view, 7> pieces;
     const std::size_t count = SplitFirstPieces(field, ',', pieces);
-    r.setValue(0, LeadingNumber(*SubText(pieces[0], 3, 3)));
+    r.setValue(Channel::HealthFrame, LeadingNumber(*SubText(pieces[0], 3, 3)));
     // A battery reading above 10 V is a bad frame; the value stays unwritten.
     if (count > 1) {
         const double volts = 0.01 * LeadingNumber(pieces[1]);
-        if (volts <= 10.0) r.setValue(1, volts);
+        if (volts <= 10.0) r.setValue(Channel::BatteryVolts, volts);
     }
-    if (count > 2) r.setValue(2, LeadingNumber(pieces[2]));
-    if (count > 3) r.setValue(3, surfaceTemperature(LeadingNumber(pieces[3])));
-    if (count > 4) r.setValue(4, surfaceTemperature(LeadingNumber(pieces[4])));
-    if (count > 5) r.setValue(5, coreTemperature(LeadingNumber(pieces[5])));
+    if (count > 2) r.setValue(Channel::SystemCurrent, LeadingNumber(pieces[2]));
+    if (count > 3) r.setValue(Channel::TempMinusZ, surfaceTemperature(LeadingNumber(pieces[3])));
+    if (count > 4) r.setValue(Channel::TempPlusZ, surfaceTemperature(LeadingNumber(pieces[4])));
+    if (count > 5) r.setValue(Channel::TempCore, coreTemperature(LeadingNumber(pieces[5])));
     if (count > 6) r.bits = pieces[6];
     return r;
 }

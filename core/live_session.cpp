@@ -13,12 +13,6 @@
 
 namespace kavrell {
 
-namespace {
-
-constexpr std::array<ChannelGroup, 3> kRecordGroups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
-
-}  // namespace
-
 std::int64_t SystemClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -22,7 +22,7 @@ struct Run {
 
 }  // namespace
 
-std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel) {
+std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, Channel channel) {
     std::vector<double> column;
     column.reserve(index.entries().size());
     for (const TimedRecord& e : index.entries()) {
@@ -33,7 +33,7 @@ std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& sto
     return column;
 }
 
-DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, int channel, double fromSeconds,
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, Channel channel, double fromSeconds,
                              double toSeconds, int columns, double passGapSeconds) {
     return ReduceForDrawing(index, ChannelColumn(index, store, channel), fromSeconds, toSeconds, columns,
                             passGapSeconds);

@@ -27,7 +27,7 @@ struct DrawnSeries {
 
 // Channel `channel`'s value of every entry of `index`, in its time order;
 // NaN where the record has none. Read once, reduced at every redraw.
-std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, int channel);
+std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, Channel channel);
 
 // A channel's column (see ChannelColumn) between `fromSeconds` and
 // `toSeconds`, for a plot `columns` pixels wide. With few points per column
@@ -40,7 +40,7 @@ std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& sto
 DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& column, double fromSeconds,
                              double toSeconds, int columns, double passGapSeconds = kPassGapSeconds);
 // The same, reading the column from the store.
-DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, int channel, double fromSeconds,
+DrawnSeries ReduceForDrawing(const TimeIndex& index, const RecordStore& store, Channel channel, double fromSeconds,
                              double toSeconds, int columns, double passGapSeconds = kPassGapSeconds);
 
 }  // namespace kavrell

@@ -12,73 +12,13 @@ namespace kavrell {
 namespace {
 
 using G = ChannelGroup;
-using F = DisplayFormat;
-
-constexpr ChannelInfo kChannels[kChannelCount] = {
-    {G::Health, "frame number", " ", F::Plain, true},
-    {G::Health, "Battery Volts", "V", F::Fixed2},
-    {G::Health, "System Curr", "mA", F::Fixed2},
-    {G::Health, "Temp -Z", "C", F::Fixed1},
-    {G::Health, "Temp +Z", "C", F::Fixed1},
-    {G::Health, "Temp core", "C", F::Fixed1},
-    {G::Cpu, "Orbit Number", "", F::Plain, true},
-    {G::Cpu, "Minute", "", F::Plain, true},
-    {G::Cpu, "Coil cmd", "", F::Plain, true},
-    {G::Cpu, "Orbits left", "", F::Plain, true},
-    {G::Cpu, "WOD rate", "", F::Plain, true},
-    {G::Cpu, "POSITS", "", F::Plain, true},
-    {G::Cpu, "safe pow ecl.", "", F::Plain, true},
-    {G::Cpu, "CMD RX", "", F::Plain, true},
-    {G::Spare, "Dummy", "C", F::None},
-    {G::Psk, "frame number", "", F::Plain, true},
-    {G::Psk, "PSK detection", "%", F::Plain},
-    {G::Psk, "AGC operation", "dBm", F::Fixed1},
-    {G::Psk, "Supply Volts", "V", F::Fixed1},
-    {G::Psk, "PA Curr", "mA", F::Fixed1},
-    {G::Psk, "PA Temp", "C", F::Fixed1},
-};
 
 }  // namespace
-
-const ChannelInfo& Channel(int k) { return kChannels[std::clamp(k, 0, kChannelCount - 1)]; }
-
-int FirstChannel(ChannelGroup group) {
-    switch (group) {
-    case G::Health: return 0;
-    case G::Cpu: return 6;
-    case G::Psk: return 15;
-    case G::Spare: break;
-    }
-    return 14;
-}
-
-int LastChannel(ChannelGroup group) {
-    switch (group) {
-    case G::Health: return 5;
-    case G::Cpu: return 13;
-    case G::Psk: return 20;
-    case G::Spare: break;
-    }
-    return 14;
-}
-
-std::string FormatChannelValue(int k, double value, char decimalMark) {
-    switch (Channel(k).format) {
-    case F::Plain: return NumberText(value, decimalMark);
-    case F::Fixed2: return FixedText(value, 2, decimalMark);
-    case F::Fixed1: return FixedText(value, 1, decimalMark);
-    case F::None: break;
-    }
-    return {};
-}
 
 // ---- RecordStore ----
 
 RecordStore::RecordStore(ChannelGroup group)
-    : m_group(group),
-      m_first(FirstChannel(group)),
-      m_width(LastChannel(group) - FirstChannel(group) + 1),
-      m_values(static_cast<std::size_t>(64 * m_width)) {}
+    : m_group(group), m_channels(ChannelsOf(group)), m_values(64 * m_channels.size()) {}
 
 std::string_view DigipeaterText(Digipeater d) {
     switch (d) {
@@ -148,14 +88,14 @@ std::string_view RecordStore::digipeaterText(int n) const {
     return DigipeaterText(static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater));
 }
 
-double RecordStore::value(int n, int channel) const {
+double RecordStore::value(int n, Channel channel) const {
     if (!isWritten(n, channel)) return 0.0;
-    return m_values[static_cast<std::size_t>(n - 1) * m_width + (channel - m_first)];
+    return m_values[static_cast<std::size_t>(n - 1) * m_channels.size() + PlaceInGroup(channel)];
 }
 
-bool RecordStore::isWritten(int n, int channel) const {
-    if (!valid(n) || channel < m_first || channel >= m_first + m_width) return false;
-    return (m_slots[static_cast<std::size_t>(n - 1)].written >> (channel - m_first)) & 1u;
+bool RecordStore::isWritten(int n, Channel channel) const {
+    if (!valid(n) || GroupOf(channel) != m_group) return false;
+    return (m_slots[static_cast<std::size_t>(n - 1)].written >> PlaceInGroup(channel)) & 1u;
 }
 
 FrameRecord RecordStore::record(int n) const {
@@ -178,8 +118,8 @@ RecordView RecordStore::view(int n) const {
     r.bits = bitsText(n);
     r.solar = solarLetters(n);
     r.digipeater = static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater);
-    for (int k = m_first; k < m_first + m_width; ++k)
-        if (isWritten(n, k)) r.setValue(k, value(n, k));
+    for (const Channel c : m_channels)
+        if (isWritten(n, c)) r.setValue(c, value(n, c));
     return r;
 }
 
@@ -189,12 +129,11 @@ void RecordStore::append(const RecordView& r) {
     for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
     s.texts = m_texts.append(texts, 4);
     s.digipeater = static_cast<std::uint8_t>(r.digipeater);
-    double* values = m_values.extend(static_cast<std::size_t>(m_width));
-    for (int i = 0; i < m_width; ++i) {
-        const int k = m_first + i;
-        const bool written = r.isWritten(k);
+    double* values = m_values.extend(m_channels.size());
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        const bool written = r.isWritten(m_channels[i]);
         if (written) s.written = static_cast<std::uint8_t>(s.written | (1u << i));
-        values[i] = written ? r.value(k) : 0.0;
+        values[i] = written ? r.value(m_channels[i]) : 0.0;
     }
     m_slots.push_back(s);
 }
@@ -374,9 +313,8 @@ void Workspace::AppendRecords(Workspace&& later) {
     CpuRecords.append(std::move(later.CpuRecords));
     PskRecords.append(std::move(later.PskRecords));
     if (RecordStored) {
-        const std::array<ChannelGroup, 3> groups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            for (int n = before[g] + 1; n <= store(groups[g]).count(); ++n) RecordStored(groups[g], n);
+        for (const ChannelGroup group : kRecordGroups) {
+            for (int n = before[GroupIndex(group)] + 1; n <= store(group).count(); ++n) RecordStored(group, n);
         }
     }
     if (later.m_statisticsComposed) {

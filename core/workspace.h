@@ -1,6 +1,7 @@
-// The Workspace: everything decoded since the program started, with the
-// table of the 21 telemetry channels that labels the display and the CSV
-// exports.
+// The Workspace: everything decoded since the program started. Its records
+// (RecordView, FrameRecord) and their RecordStore, the text lists, and the
+// arena they keep their texts in are declared here too; the channels are in
+// channels.h.
 #pragma once
 
 #include <array>
@@ -13,45 +14,25 @@
 #include <utility>
 #include <vector>
 
+#include "channels.h"
 #include "memory_block.h"
 
 namespace kavrell {
 
-enum class ChannelGroup { Health, Cpu, Psk, Spare };
-enum class DisplayFormat { Plain, Fixed2, Fixed1, None };
-
-struct ChannelInfo {
-    ChannelGroup group;
-    const char* caption;
-    const char* unit;
-    DisplayFormat format;
-    // A whole number by the frame's definition (a sequence number, an orbit,
-    // a minute, a one-digit flag, a character code), not a measurement:
-    // the tidy CSV writes it as an integer, as pandas and int() read it.
-    bool integer = false;
-};
-
-inline constexpr int kChannelCount = 21;
-
-const ChannelInfo& Channel(int k);     // k in 0..20
-int FirstChannel(ChannelGroup group);  // 0, 6, 15 (Spare: 14)
-int LastChannel(ChannelGroup group);   // 5, 13, 20 (Spare: 14)
-std::string FormatChannelValue(int k, double value, char decimalMark);
-
 enum class Digipeater : std::uint8_t { None, On, Off };
 
-// The engineering values of one frame, indexed by channel number. A value
-// that the frame did not write reads as 0 and knows it was not written.
+// The engineering values of one frame, by channel. A value that the frame
+// did not write reads as 0 and knows it was not written.
 struct ChannelValues {
     std::array<double, kChannelCount> values{};
     std::uint32_t written = 0;
 
-    void setValue(int k, double v) {
-        values[static_cast<std::size_t>(k)] = v;
-        written |= 1u << k;
+    void setValue(Channel c, double v) {
+        values[ChannelSlot(c)] = v;
+        written |= 1u << ChannelSlot(c);
     }
-    bool isWritten(int k) const { return (written >> k) & 1u; }
-    double value(int k) const { return values[static_cast<std::size_t>(k)]; }
+    bool isWritten(Channel c) const { return (written >> ChannelSlot(c)) & 1u; }
+    double value(Channel c) const { return values[ChannelSlot(c)]; }
 };
 
 // One decoded telemetry frame as the decoders hand it to a store: the texts
@@ -130,8 +111,8 @@ public:
     std::string_view bitsText(int n) const { return text(n, 2); }
     std::string_view solarLetters(int n) const { return text(n, 3); }
     std::string_view digipeaterText(int n) const;
-    double value(int n, int channel) const;
-    bool isWritten(int n, int channel) const;
+    double value(int n, Channel channel) const;
+    bool isWritten(int n, Channel channel) const;
 
     void append(const RecordView& r);
     // Appends the records of `later`, a store of the same group.
@@ -143,16 +124,15 @@ private:
         TextArena::Handle texts;
         std::uint32_t lengths[4];  // time, frame, bits, solar
         std::uint8_t digipeater;   // 0 none, 1 on, 2 off
-        std::uint8_t written;      // bit i: channel first+i
+        std::uint8_t written;      // bit i: the group's channel i
     };
     bool valid(int n) const { return n >= 1 && n <= count(); }
     std::string_view text(int n, int field) const;
 
     ChannelGroup m_group;
-    int m_first;
-    int m_width;
+    std::span<const Channel> m_channels;
     SegmentedArray<Slot> m_slots;
-    SegmentedArray<double> m_values;  // m_width values per record
+    SegmentedArray<double> m_values;  // one per channel of the group, per record
     TextArena m_texts;
 };
 
@@ -245,7 +225,7 @@ public:
     std::string StatusLine;
     std::string TimeSpanText;
     std::string StateLine;
-    int SelectedChannel = 0;
+    Channel SelectedChannel = Channel::HealthFrame;
 
     // The decimal mark of the user's regional settings, used by every
     // number shown or exported.

@@ -13,15 +13,14 @@ namespace {
 constexpr std::string_view kEol = "\r\n";
 
 void recordTable(std::string& out, const Workspace& ws, ChannelGroup group, bool withTime) {
-    const int first = FirstChannel(group);
-    const int last = LastChannel(group);
+    const std::span<const Channel> channels = ChannelsOf(group);
     if (withTime) out.append("utc;");
-    for (int k = first; k <= last; ++k) out.append(Channel(k).caption).append(";");
+    for (const Channel c : channels) out.append(InfoOf(c).caption).append(";");
     out.append(kEol);
     const RecordStore& store = ws.store(group);
     for (int n = 1; n <= store.count(); ++n) {
         if (withTime) out.append(store.timeText(n)).append(";");
-        for (int k = first; k <= last; ++k) out.append(FixedText(store.value(n, k), 2, ws.DecimalMark)).append(";");
+        for (const Channel c : channels) out.append(FixedText(store.value(n, c), 2, ws.DecimalMark)).append(";");
         out.append(kEol);
     }
 }

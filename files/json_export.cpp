@@ -63,9 +63,9 @@ private:
         digipeater = member + "digipeater" + colon;
         bits = member + "bits" + colon;
         solar = member + "solar" + colon;
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            const std::string key = k == FirstChannel(group) ? member + "values" + openValues : value;
-            values.push_back(key + Channel(k).caption + colon);
+        for (const Channel c : ChannelsOf(group)) {
+            const std::string key = c == FirstChannel(group) ? member + "values" + openValues : value;
+            values.push_back(key + InfoOf(c).caption + colon);
         }
     }
 };
@@ -73,7 +73,7 @@ private:
 // Record n of `store`, laid out by `layout`.
 void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout) {
     const ChannelGroup group = store.group();
-    const int first = FirstChannel(group);
+    const std::span<const Channel> channels = ChannelsOf(group);
     w.appendRaw(layout.open);
     w.appendInteger(n);
     w.appendRaw(layout.time);
@@ -93,9 +93,8 @@ void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& 
         w.appendText(store.solarLetters(n));
     }
     for (std::size_t i = 0; i < layout.values.size(); ++i) {
-        const int k = first + static_cast<int>(i);
         w.appendRaw(layout.values[i]);
-        if (store.isWritten(n, k)) w.appendNumber(store.value(n, k));
+        if (store.isWritten(n, channels[i])) w.appendNumber(store.value(n, channels[i]));
         else w.appendRaw("null");
     }
     w.appendRaw(layout.close);
@@ -191,16 +190,6 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out) {
     WriteWorkspaceJson(
         ws, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
-}
-
-const char* GroupName(ChannelGroup group) {
-    switch (group) {
-    case ChannelGroup::Health: return "health";
-    case ChannelGroup::Cpu: return "cpu";
-    case ChannelGroup::Psk: return "psk";
-    case ChannelGroup::Spare: break;
-    }
-    return "";
 }
 
 std::string RecordJsonLine(const RecordStore& store, int n) {

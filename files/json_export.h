@@ -23,8 +23,6 @@ void WriteWorkspaceJson(const Workspace& ws, std::ostream& out);
 // document (same members, same order, same numbers) without blanks, plus
 // "group": "health" | "cpu" | "psk", then a line end.
 std::string RecordJsonLine(const RecordStore& store, int n);
-// "health", "cpu" or "psk".
-const char* GroupName(ChannelGroup group);
 
 // The whole document as one text, for small workspaces.
 std::string WorkspaceJsonText(const Workspace& ws);

@@ -18,16 +18,7 @@ namespace kavrell {
 
 namespace {
 
-constexpr std::array<ChannelGroup, 3> kGroups = {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk};
 constexpr std::size_t kPieceSize = 64 * 1024;
-
-bool captionIsShared(int k) {
-    for (int j = 0; j < kChannelCount; ++j)
-        if (j != k && Channel(j).group != ChannelGroup::Spare &&
-            std::string_view(Channel(j).caption) == Channel(k).caption)
-            return true;
-    return false;
-}
 
 // RFC 4180: a field with a comma, a quote or a line end is quoted, its
 // quotes doubled.
@@ -114,22 +105,22 @@ struct ShortestText {
 class RowWriter {
 public:
     RowWriter(const Workspace& ws, bool receptions, const std::function<void(std::string_view)>& out)
-        : m_ws(ws), m_receptions(receptions), m_out(out), m_channels(TidyCsvChannels()) {
+        : m_ws(ws), m_receptions(receptions), m_out(out), m_channels(NamedChannels()) {
         m_text.reserve(kPieceSize + 4096);
-        for (int k = 0; k < kChannelCount; ++k) m_integer[static_cast<std::size_t>(k)] = Channel(k).integer;
-        for (const ChannelGroup group : kGroups) {
-            const auto g = static_cast<std::size_t>(group);
-            for (const int k : m_channels) {
-                if (k < FirstChannel(group)) ++m_before[g];
-                if (k > LastChannel(group)) ++m_after[g];
+        for (const Channel c : kAllChannels) m_integer[ChannelSlot(c)] = InfoOf(c).integer;
+        for (const ChannelGroup group : kRecordGroups) {
+            const std::size_t g = GroupIndex(group);
+            for (const Channel c : m_channels) {
+                if (c < FirstChannel(group)) ++m_before[g];
+                if (c > LastChannel(group)) ++m_after[g];
             }
         }
     }
     void header() {
         m_text += "time,group,number";
-        for (const int k : m_channels) {
+        for (const Channel c : m_channels) {
             m_text += ',';
-            appendField(m_text, Cp1252ToUtf8(TidyCsvColumnName(k)));
+            appendField(m_text, Cp1252ToUtf8(ChannelName(c)));
         }
         m_text += ",frame";
         if (m_receptions) m_text += ",receptions";
@@ -143,14 +134,14 @@ public:
         m_text += ',';
         appendInteger(m_text, n);
         // Empty columns before the group's own, its values, empty ones after.
-        const std::size_t g = static_cast<std::size_t>(group);
+        const std::size_t g = GroupIndex(group);
         m_text.append(m_before[g], ',');
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
+        for (const Channel c : ChannelsOf(group)) {
             m_text += ',';
             // An unwritten value reads as 0: only a 0 needs asking.
-            const double v = store.value(n, k);
-            if (v == 0 && !store.isWritten(n, k)) continue;
-            if (m_integer[static_cast<std::size_t>(k)]) appendWholeNumber(m_text, v);
+            const double v = store.value(n, c);
+            if (v == 0 && !store.isWritten(n, c)) continue;
+            if (m_integer[ChannelSlot(c)]) appendWholeNumber(m_text, v);
             else if (std::isfinite(v)) m_numbers.append(m_text, v);  // no number: an empty field
         }
         m_text.append(m_after[g], ',');
@@ -172,32 +163,17 @@ private:
     const Workspace& m_ws;
     bool m_receptions;
     const std::function<void(std::string_view)>& m_out;
-    std::vector<int> m_channels;
+    std::span<const Channel> m_channels;
     std::array<bool, kChannelCount> m_integer{};  // by channel: written as an integer
     // Channel columns before and after each group's own, by group.
-    std::array<std::size_t, 4> m_before{};
-    std::array<std::size_t, 4> m_after{};
+    std::array<std::size_t, kRecordGroups.size()> m_before{};
+    std::array<std::size_t, kRecordGroups.size()> m_after{};
     std::string m_text;
     IsoTimes m_times;
     NumberTexts<ShortestText, std::size_t{1} << 12> m_numbers;
 };
 
 }  // namespace
-
-std::vector<int> TidyCsvChannels() {
-    std::vector<int> channels;
-    for (int k = 0; k < kChannelCount; ++k)
-        if (Channel(k).group != ChannelGroup::Spare) channels.push_back(k);
-    return channels;
-}
-
-std::string TidyCsvColumnName(int k) {
-    std::string name = Channel(k).caption;
-    if (captionIsShared(k)) name = name + " (" + GroupName(Channel(k).group) + ")";
-    const std::string unit(TrimText(Channel(k).unit));
-    if (!unit.empty()) name += " [" + unit + "]";
-    return name;
-}
 
 void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
                   const std::function<void(std::string_view piece)>& out) {
@@ -209,7 +185,7 @@ void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
     const double from = options.fromSeconds.value_or(-INFINITY);
     const double to = options.toSeconds.value_or(INFINITY);
     for (std::size_t g = 0; g < 3; ++g) {
-        indexes[g].rebuild(ws.store(kGroups[g]), options.mergeRepeats);
+        indexes[g].rebuild(ws.store(kRecordGroups[g]), options.mergeRepeats);
         next[g] = indexes[g].lowerBound(from);
         end[g] = indexes[g].upperBound(to);
     }
@@ -224,11 +200,11 @@ void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
         }
         if (best == 3) break;
         const TimedRecord& e = indexes[best].entries()[next[best]++];
-        writer.row(kGroups[best], e.record, e.timeSeconds, e.receptions);
+        writer.row(kRecordGroups[best], e.record, e.timeSeconds, e.receptions);
     }
     if (!options.fromSeconds && !options.toSeconds) {
         for (std::size_t g = 0; g < 3; ++g)
-            for (const int n : indexes[g].untimed()) writer.row(kGroups[g], n, std::nullopt, 1);
+            for (const int n : indexes[g].untimed()) writer.row(kRecordGroups[g], n, std::nullopt, 1);
     }
     writer.flush();
 }

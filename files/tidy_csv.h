@@ -33,10 +33,9 @@ struct TidyCsvOptions {
     std::optional<double> toSeconds = std::nullopt;
 };
 
-// The channels that have a column, in column order (all but the spare one).
-std::vector<int> TidyCsvChannels();
-// The header of channel k's column: caption, and unit in brackets if any.
-std::string TidyCsvColumnName(int k);
+// The columns after "time,group,number" are the channels of NamedChannels(),
+// headed by their ChannelName (channels.h), then "frame" and, with merged
+// repeats, "receptions".
 
 // Hands the CSV to `out` in pieces; lines end with LF.
 void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,

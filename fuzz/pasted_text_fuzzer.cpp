@@ -18,10 +18,8 @@ void checkSameRecords(const RecordStore& a, const RecordStore& b) {
         const FrameRecord x = a.record(n), y = b.record(n);
         FUZZ_CHECK(x.time == y.time && x.frame == y.frame && x.digipeater == y.digipeater);
         FUZZ_CHECK(x.bits == y.bits && x.solar == y.solar && x.written == y.written);
-        for (int k = 0; k < kChannelCount; ++k) {
-            // Bitwise, so that a NaN read from a frame compares equal to itself.
-            FUZZ_CHECK(std::memcmp(&x.values[k], &y.values[k], sizeof(double)) == 0);
-        }
+        // Bitwise, so that a NaN read from a frame compares equal to itself.
+        FUZZ_CHECK(std::memcmp(x.values.data(), y.values.data(), sizeof x.values) == 0);
     }
 }
 
@@ -41,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CheckJson(ws);
 
     Workspace first;
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk}) {
+    for (const ChannelGroup g : kRecordGroups) {
         for (int n = 1; n <= ws.store(g).count(); ++n) first.CountFrame(g, ws.store(g).record(n));
     }
     const int raw = ws.RawLineList.count();
@@ -54,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ws.OloLog == olo && ws.IGateList.items() == igates);
     fuzz::CheckLines(ws, lines);
     fuzz::CheckStatistics(ws);
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
-        checkSameRecords(first.store(g), ws.store(g));
+    for (const ChannelGroup g : kRecordGroups) checkSameRecords(first.store(g), ws.store(g));
     return 0;
 }

@@ -199,7 +199,7 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     const std::vector<std::string> raw = RawLines(ws);
     ASSERT_EQ(static_cast<int>(raw.size()), (c.via == Via::Paste ? 0 : rawBefore) + rawOfGoodPart + c.newRawLines);
     EXPECT_EQ(raw[0], kHealth);
-    EXPECT_EQ(ws.HealthRecords.value(1, 0), 123);
+    EXPECT_EQ(ws.HealthRecords.value(1, Channel::HealthFrame), 123);
     if (c.newRawLines > 0) {
         EXPECT_EQ(raw.back().substr(0, c.lastRawLine.size()), c.lastRawLine);
         if (c.lastRawLineSize) {
@@ -321,7 +321,7 @@ TEST_P(CutCaptureTest, FramesBeforeTheCutAreKept) {
               std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(last)));
     EXPECT_EQ(kept[last], all[last].substr(0, kept[last].size()));
     EXPECT_EQ(kept[last].substr(kept[last].size() - GetParam().lastInfoEnd.size()), GetParam().lastInfoEnd);
-    for (int k = 0; k < 6; ++k)
+    for (const Channel k : ChannelsOf(ChannelGroup::Health))
         for (int n = 1; n < cut.HealthCount(); ++n)
             EXPECT_EQ(cut.HealthRecords.value(n, k), full.HealthRecords.value(n, k));
 }

@@ -151,7 +151,7 @@ TEST(CliLive, DecodesUntilThePeerClosesAndRecordsWhatItReceived) {
     RecordingPlatform platform(&back);
     RunKissBatch(back, platform, {dir.file("rec.kss")});
     std::vector<std::string> readBack;
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
+    for (const ChannelGroup g : kRecordGroups)
         for (int n = 1; n <= back.store(g).count(); ++n) {
             std::string line = RecordJsonLine(back.store(g), n);
             line.pop_back();

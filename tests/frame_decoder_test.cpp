@@ -14,16 +14,17 @@ namespace {
 constexpr const char* kStamp = "20170517212301,";
 constexpr const char* kPath = "PSAT>APRSON,ARISS,qAR,DB0XYZ:";
 
-// Channel -> expected value; every channel of the group that is not listed
-// must be unwritten.
+// Channel number (the table's order) -> expected value; every channel of
+// the group that is not listed must be unwritten.
 void ExpectValues(const RecordStore& store, int n, const std::map<int, double>& expected) {
-    for (int k = FirstChannel(store.group()); k <= LastChannel(store.group()); ++k) {
+    for (const Channel c : ChannelsOf(store.group())) {
+        const int k = ChannelNumber(c);
         const auto it = expected.find(k);
         if (it == expected.end()) {
-            EXPECT_FALSE(store.isWritten(n, k)) << "channel " << k;
+            EXPECT_FALSE(store.isWritten(n, c)) << "channel " << k;
         } else {
-            EXPECT_TRUE(store.isWritten(n, k)) << "channel " << k;
-            EXPECT_NEAR(store.value(n, k), it->second, 1e-9) << "channel " << k;
+            EXPECT_TRUE(store.isWritten(n, c)) << "channel " << k;
+            EXPECT_NEAR(store.value(n, c), it->second, 1e-9) << "channel " << k;
         }
     }
 }
@@ -84,8 +85,8 @@ class BatteryTest : public testing::TestWithParam<BatteryCase> {};
 TEST_P(BatteryTest, VoltsAboveTenAreNotWritten) {
     Workspace ws;
     DecodeLine(ws, std::string(kPath) + "T#123," + GetParam().raw + ",032,156,170,121,00000000");
-    EXPECT_EQ(ws.HealthRecords.isWritten(1, 1), GetParam().written);
-    EXPECT_NEAR(ws.HealthRecords.value(1, 1), GetParam().volts, 1e-12);
+    EXPECT_EQ(ws.HealthRecords.isWritten(1, Channel::BatteryVolts), GetParam().written);
+    EXPECT_NEAR(ws.HealthRecords.value(1, Channel::BatteryVolts), GetParam().volts, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatteryTest,
@@ -101,7 +102,7 @@ TEST(HealthFrame, RecordAfterResetDoesNotKeepOlderValues) {
     ws.ResetCounts();
     DecodeLine(ws, std::string(kPath) + "T#002,2E3,032,156,170,121,00000000");
     ASSERT_EQ(ws.HealthCount(), 1);
-    EXPECT_FALSE(ws.HealthRecords.isWritten(1, 1));
+    EXPECT_FALSE(ws.HealthRecords.isWritten(1, Channel::BatteryVolts));
     EXPECT_EQ(ws.HealthRecords.timeText(1), "");
 }
 

@@ -37,8 +37,8 @@ Json Records(const RecordStore& store) {
         if (group == ChannelGroup::Health) r["bits"] = Cp1252ToUtf8(store.bitsText(n));
         if (group == ChannelGroup::Cpu) r["solar"] = Cp1252ToUtf8(store.solarLetters(n));
         Json values = Json::object();
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k)
-            values[Channel(k).caption] = store.isWritten(n, k) ? Json(store.value(n, k)) : Json(nullptr);
+        for (const Channel k : ChannelsOf(group))
+            values[InfoOf(k).caption] = store.isWritten(n, k) ? Json(store.value(n, k)) : Json(nullptr);
         r["values"] = std::move(values);
         a.push_back(std::move(r));
     }
@@ -71,10 +71,11 @@ std::string WholeDocument(const Workspace& ws) {
     return j.dump(2) + '\n';
 }
 
-RecordView Values(std::initializer_list<double> values, int first) {
+// The group's channels from its first on take these values.
+RecordView Values(std::initializer_list<double> values, ChannelGroup group) {
     RecordView r;
-    int k = first;
-    for (const double v : values) r.setValue(k++, v);
+    const Channel* k = ChannelsOf(group).data();
+    for (const double v : values) r.setValue(*k++, v);
     return r;
 }
 
@@ -104,9 +105,10 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
         "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
         "E");
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    ws.CountFrame(ChannelGroup::Health, Values({1e300, 5e-324, -0.0, kInf, -kInf, std::nan("")}, 0));
-    ws.CountFrame(ChannelGroup::Health, Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, 0));
-    ws.CountFrame(ChannelGroup::Psk, Values({7.0, 0.0001, 2.5e-7, -1e21}, 15));
+    ws.CountFrame(ChannelGroup::Health, Values({1e300, 5e-324, -0.0, kInf, -kInf, std::nan("")}, ChannelGroup::Health));
+    ws.CountFrame(ChannelGroup::Health,
+                  Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, ChannelGroup::Health));
+    ws.CountFrame(ChannelGroup::Psk, Values({7.0, 0.0001, 2.5e-7, -1e21}, ChannelGroup::Psk));
     RecordView text;
     text.time = "\x01\x1F\"";
     text.frame = "\\\x80\xFF";

@@ -32,7 +32,7 @@ struct Live {
 
 std::vector<std::string> AllRecords(const Workspace& ws) {
     std::vector<std::string> out;
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk}) {
+    for (const ChannelGroup g : kRecordGroups) {
         for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
     }
     return out;

@@ -27,7 +27,7 @@ RecordStore Store(const std::vector<double>& offsets, Volts volts) {
         RecordView r;
         r.time = t;
         r.frame = "T#";
-        r.setValue(1, volts(static_cast<int>(i)));
+        r.setValue(Channel::BatteryVolts, volts(static_cast<int>(i)));
         store.append(r);
     }
     return store;
@@ -48,7 +48,7 @@ TEST(PlotReduction, BreaksTheLineBetweenPasses) {
     TimeIndex index;
     index.rebuild(store, false);
     for (const int columns : {1000, 3}) {  // every point, and reduced
-        const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart, kStart + 7000, columns);
+        const DrawnSeries s = ReduceForDrawing(index, store, Channel::BatteryVolts, kStart, kStart + 7000, columns);
         EXPECT_EQ(Breaks(s), 1) << columns;
         const auto gap = std::find_if(s.values.begin(), s.values.end(), [](double v) { return std::isnan(v); });
         const std::size_t at = static_cast<std::size_t>(gap - s.values.begin());
@@ -63,11 +63,11 @@ TEST(PlotReduction, KeepsOnePointBeyondEachEndAndFitsOnlyTheRange) {
     const RecordStore store = Store({0, 100, 200, 300, 400}, [](int i) { return i * 1.0; });
     TimeIndex index;
     index.rebuild(store, false);
-    const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart + 150, kStart + 250, 800);
+    const DrawnSeries s = ReduceForDrawing(index, store, Channel::BatteryVolts, kStart + 150, kStart + 250, 800);
     EXPECT_EQ(s.times, (std::vector<double>{kStart + 100, kStart + 200, kStart + 300}));
     EXPECT_EQ(s.minValue, 2);
     EXPECT_EQ(s.maxValue, 2);
-    const DrawnSeries none = ReduceForDrawing(index, store, 1, kStart + 1000, kStart + 2000, 800);
+    const DrawnSeries none = ReduceForDrawing(index, store, Channel::BatteryVolts, kStart + 1000, kStart + 2000, 800);
     EXPECT_GT(none.minValue, none.maxValue);  // nothing inside to fit to
 }
 
@@ -83,7 +83,7 @@ TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
     index.rebuild(store, false);
     const double from = kStart + 1000, to = kStart + 19000;
     const int columns = 100;
-    const DrawnSeries s = ReduceForDrawing(index, store, 1, from, to, columns);
+    const DrawnSeries s = ReduceForDrawing(index, store, Channel::BatteryVolts, from, to, columns);
     EXPECT_LE(s.times.size(), 4u * (columns + 2));
     EXPECT_EQ(Breaks(s), 0);
     EXPECT_TRUE(std::is_sorted(s.times.begin(), s.times.end()));
@@ -102,8 +102,8 @@ TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
         ASSERT_EQ(drawnMax, dataMax) << c;
     }
     // Reached by zooming in from everything, or straight away: the same points.
-    ReduceForDrawing(index, store, 1, kStart, kStart + 20000, columns);
-    const DrawnSeries again = ReduceForDrawing(index, store, 1, from, to, columns);
+    ReduceForDrawing(index, store, Channel::BatteryVolts, kStart, kStart + 20000, columns);
+    const DrawnSeries again = ReduceForDrawing(index, store, Channel::BatteryVolts, from, to, columns);
     EXPECT_EQ(again.times, s.times);
     EXPECT_EQ(again.values, s.values);
 }
@@ -114,12 +114,12 @@ TEST(PlotReduction, MergedRepeatsAreDrawnOnce) {
         RecordView r;
         r.time = time;
         r.frame = "T#100";
-        r.setValue(1, 7.5);
+        r.setValue(Channel::BatteryVolts, 7.5);
         store.append(r);
     }
     TimeIndex index;
     index.rebuild(store, true);
-    const DrawnSeries s = ReduceForDrawing(index, store, 1, kStart, kStart + 3600, 500);
+    const DrawnSeries s = ReduceForDrawing(index, store, Channel::BatteryVolts, kStart, kStart + 3600, 500);
     EXPECT_EQ(s.times, (std::vector<double>{kStart, kStart + 60}));
     EXPECT_EQ(index.entries()[static_cast<std::size_t>(s.entries[0])].receptions, 2);
 }

@@ -166,7 +166,7 @@ TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
     RecordView r;
     r.time = "2017/05/20 14:00:07.250 UTC";
     r.frame = "W3ADO-5 \"73\", de \x80";  // Windows-1252 euro sign
-    r.setValue(16, 62);
+    r.setValue(Channel::PskDetection, 62);
     ws.PskRecords.append(r);
     const std::string csv = TidyCsvText(ws, {});
     const std::string row = csv.substr(csv.find('\n') + 1);
@@ -181,20 +181,20 @@ TEST(TidyCsv, IntegerColumnsAreWrittenAsIntegers) {
     RecordView r;
     r.time = "2017/05/20 14:00:00 UTC";
     r.frame = "T#100,812,048,160,185,125,00100100";
-    r.setValue(0, 100);
+    r.setValue(Channel::HealthFrame, 100);
     for (int n = 0; n < 100000; ++n) ws.HealthRecords.append(r);  // one frame heard 100,000 times
     RecordView cpu;
     cpu.time = "2017/05/20 14:01:00 UTC";
     cpu.frame = "S#";
-    cpu.setValue(6, 12.5);  // a damaged frame's orbit: not rounded away
-    cpu.setValue(7, 1e20);  // beyond the integers a double holds exactly
-    cpu.setValue(13, 1000000);
+    cpu.setValue(Channel::OrbitNumber, 12.5);  // a damaged frame's orbit: not rounded away
+    cpu.setValue(Channel::Minute, 1e20);       // beyond the integers a double holds exactly
+    cpu.setValue(Channel::CmdRx, 1000000);
     ws.CpuRecords.append(cpu);
     RecordView psk;
     psk.time = "2017/05/20 14:02:00 UTC";
     psk.frame = "W3ADO-5";
-    psk.setValue(15, 1000000);  // frame number
-    psk.setValue(16, 100000);   // PSK detection, a measurement: as before
+    psk.setValue(Channel::PskFrame, 1000000);     // frame number
+    psk.setValue(Channel::PskDetection, 100000);  // PSK detection, a measurement: as before
     ws.PskRecords.append(psk);
 
     const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));

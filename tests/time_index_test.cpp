@@ -26,7 +26,7 @@ void Fill(RecordStore& store, const std::vector<Rec>& recs) {
         RecordView v;
         v.time = r.time;
         v.frame = r.frame;
-        v.setValue(FirstChannel(store.group()) + 1, 1);
+        v.setValue(ChannelsOf(store.group())[1], 1);
         store.append(v);
     }
 }

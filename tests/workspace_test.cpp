@@ -22,7 +22,7 @@ class ChannelTableTest : public testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelTableTest, HoldsGroupCaptionUnitAndFormat) {
     const auto& c = GetParam();
-    const ChannelInfo& info = Channel(c.number);
+    const ChannelInfo& info = InfoOf(ChannelAt(c.number));
     EXPECT_EQ(info.group, c.group);
     EXPECT_STREQ(info.caption, c.caption);
     EXPECT_STREQ(info.unit, c.unit);
@@ -50,20 +50,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ChannelCase>& info) { return "Channel" + std::to_string(info.param.number); });
 
 TEST(ChannelTable, GroupsSpanTheirChannels) {
-    EXPECT_EQ(FirstChannel(G::Health), 0);
-    EXPECT_EQ(LastChannel(G::Health), 5);
-    EXPECT_EQ(FirstChannel(G::Cpu), 6);
-    EXPECT_EQ(LastChannel(G::Cpu), 13);
-    EXPECT_EQ(FirstChannel(G::Psk), 15);
-    EXPECT_EQ(LastChannel(G::Psk), 20);
+    EXPECT_EQ(ChannelNumber(FirstChannel(G::Health)), 0);
+    EXPECT_EQ(ChannelNumber(LastChannel(G::Health)), 5);
+    EXPECT_EQ(ChannelNumber(FirstChannel(G::Cpu)), 6);
+    EXPECT_EQ(ChannelNumber(LastChannel(G::Cpu)), 13);
+    EXPECT_EQ(ChannelNumber(FirstChannel(G::Psk)), 15);
+    EXPECT_EQ(ChannelNumber(LastChannel(G::Psk)), 20);
+    // Every channel lies in the run of its group.
+    for (const Channel c : kAllChannels) {
+        const std::span<const Channel> run = ChannelsOf(GroupOf(c));
+        EXPECT_NE(std::find(run.begin(), run.end(), c), run.end()) << ChannelNumber(c);
+    }
 }
 
 TEST(ChannelTable, FormatsValuesByDisplayFormat) {
-    EXPECT_EQ(FormatChannelValue(0, 123, '.'), "123");
-    EXPECT_EQ(FormatChannelValue(1, 7.456, ','), "7,46");
-    EXPECT_EQ(FormatChannelValue(3, 323.17962, '.'), "323.2");
-    EXPECT_EQ(FormatChannelValue(13, 115, '.'), "115");
-    EXPECT_EQ(FormatChannelValue(17, -92.732, '.'), "-92.7");
+    EXPECT_EQ(FormatChannelValue(Channel::HealthFrame, 123, '.'), "123");
+    EXPECT_EQ(FormatChannelValue(Channel::BatteryVolts, 7.456, ','), "7,46");
+    EXPECT_EQ(FormatChannelValue(Channel::TempMinusZ, 323.17962, '.'), "323.2");
+    EXPECT_EQ(FormatChannelValue(Channel::CmdRx, 115, '.'), "115");
+    EXPECT_EQ(FormatChannelValue(Channel::AgcOperation, -92.732, '.'), "-92.7");
 }
 
 FrameRecord HealthRecord(const std::string& time, double volts) {
@@ -72,8 +77,8 @@ FrameRecord HealthRecord(const std::string& time, double volts) {
     r.frame = "T#001,745,032,156,170,121,00000000";
     r.digipeater = std::string(kDigipeaterOff);
     r.bits = "00000000";
-    r.setValue(0, 1);
-    r.setValue(1, volts);
+    r.setValue(Channel::HealthFrame, 1);
+    r.setValue(Channel::BatteryVolts, volts);
     return r;
 }
 
@@ -85,7 +90,7 @@ TEST(Workspace, StartsEmpty) {
     EXPECT_EQ(ws.StatisticsLine(), "");
     EXPECT_EQ(ws.RawLineList.first(), "");
     EXPECT_EQ(ws.RawLineList.last(), "");
-    EXPECT_EQ(ws.SelectedChannel, 0);
+    EXPECT_EQ(ws.SelectedChannel, Channel::HealthFrame);
 }
 
 TEST(Workspace, CountFrameNumbersRecordsAndComposesStatistics) {
@@ -100,10 +105,10 @@ TEST(Workspace, CountFrameNumbersRecordsAndComposesStatistics) {
     EXPECT_EQ(s.frameText(2), "T#001,745,032,156,170,121,00000000");
     EXPECT_EQ(s.digipeaterText(2), "PSAT-1  Digipeater OFF");
     EXPECT_EQ(s.bitsText(2), "00000000");
-    EXPECT_DOUBLE_EQ(s.value(2, 1), 7.5);
-    EXPECT_TRUE(s.isWritten(2, 1));
-    EXPECT_FALSE(s.isWritten(2, 2));
-    EXPECT_EQ(s.value(2, 2), 0.0);
+    EXPECT_DOUBLE_EQ(s.value(2, Channel::BatteryVolts), 7.5);
+    EXPECT_TRUE(s.isWritten(2, Channel::BatteryVolts));
+    EXPECT_FALSE(s.isWritten(2, Channel::SystemCurrent));
+    EXPECT_EQ(s.value(2, Channel::SystemCurrent), 0.0);
 }
 
 TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
@@ -114,7 +119,7 @@ TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
         EXPECT_EQ(r.time, "") << n;
         EXPECT_EQ(r.frame, "") << n;
         EXPECT_EQ(r.written, 0u) << n;
-        EXPECT_EQ(ws.HealthRecords.value(n, 1), 0.0) << n;
+        EXPECT_EQ(ws.HealthRecords.value(n, Channel::BatteryVolts), 0.0) << n;
     }
 }
 
@@ -131,15 +136,15 @@ TEST(Workspace, ResetRecomposesStatisticsAndNewRecordStartsEmpty) {
     EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 0");
 
     FrameRecord onlyCurrent;
-    onlyCurrent.setValue(2, 32);
+    onlyCurrent.setValue(Channel::SystemCurrent, 32);
     EXPECT_EQ(ws.CountFrame(G::Health, onlyCurrent), 1);
     const FrameRecord r = ws.HealthRecords.record(1);
     EXPECT_EQ(r.time, "");
     EXPECT_EQ(r.frame, "");
     EXPECT_EQ(r.digipeater, "");
-    EXPECT_FALSE(r.isWritten(1));
-    EXPECT_EQ(r.value(1), 0.0);
-    EXPECT_DOUBLE_EQ(r.value(2), 32);
+    EXPECT_FALSE(r.isWritten(Channel::BatteryVolts));
+    EXPECT_EQ(r.value(Channel::BatteryVolts), 0.0);
+    EXPECT_DOUBLE_EQ(r.value(Channel::SystemCurrent), 32);
 }
 
 TEST(Workspace, StoresEveryFrameBeyondSixteenBitCounts) {
@@ -147,21 +152,21 @@ TEST(Workspace, StoresEveryFrameBeyondSixteenBitCounts) {
     for (int i = 1; i <= 70000; ++i) ws.CountFrame(G::Psk, FrameRecord{});
     FrameRecord last;
     last.frame = "W3ADO-5 beacon";
-    last.setValue(15, 70001);
+    last.setValue(Channel::PskFrame, 70001);
     EXPECT_EQ(ws.CountFrame(G::Psk, last), 70001);
     EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 70001");
     EXPECT_EQ(ws.PskRecords.frameText(70001), "W3ADO-5 beacon");
-    EXPECT_DOUBLE_EQ(ws.PskRecords.value(70001, 15), 70001);
+    EXPECT_DOUBLE_EQ(ws.PskRecords.value(70001, Channel::PskFrame), 70001);
 }
 
 TEST(Workspace, StoreKeepsOnlyTheChannelsOfItsGroup) {
     Workspace ws;
     FrameRecord r;
-    r.setValue(1, 7.45);
-    r.setValue(15, 3);
+    r.setValue(Channel::BatteryVolts, 7.45);
+    r.setValue(Channel::PskFrame, 3);
     ws.CountFrame(G::Psk, r);
-    EXPECT_FALSE(ws.PskRecords.isWritten(1, 1));
-    EXPECT_TRUE(ws.PskRecords.isWritten(1, 15));
+    EXPECT_FALSE(ws.PskRecords.isWritten(1, Channel::BatteryVolts));
+    EXPECT_TRUE(ws.PskRecords.isWritten(1, Channel::PskFrame));
 }
 
 std::vector<std::string> Items(const SortedTextList& list) { return list.items(); }
@@ -192,7 +197,9 @@ TEST(Workspace, AppendDecodedReadsAsDecodingInOrder) {
     ASSERT_EQ(first.HealthCount(), 1000);
     for (int n = 1; n <= 1000; ++n) {
         ASSERT_EQ(first.HealthRecords.timeText(n), inOrder.HealthRecords.timeText(n)) << n;
-        ASSERT_EQ(first.HealthRecords.value(n, 1), inOrder.HealthRecords.value(n, 1)) << n;
+        ASSERT_EQ(first.HealthRecords.value(n, Channel::BatteryVolts),
+                  inOrder.HealthRecords.value(n, Channel::BatteryVolts))
+            << n;
         ASSERT_EQ(first.RawLineList.at(n - 1), inOrder.RawLineList.at(n - 1)) << n;
     }
     EXPECT_EQ(Items(first.IGateList), Items(inOrder.IGateList));

@@ -25,9 +25,9 @@ QGroupBox* Frame(QWidget* page, const char* name, const char* caption, int top, 
     return frame;
 }
 
-void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bool withUnit) {
-    const ChannelInfo& c = Channel(k);
-    const QString index = QStringLiteral("(%1)").arg(k);
+void AddChannel(ChannelPanels& p, QGroupBox* frame, Channel k, int left, int top, bool withUnit) {
+    const ChannelInfo& c = InfoOf(k);
+    const QString index = QStringLiteral("(%1)").arg(ChannelNumber(k));
     auto* option = new QRadioButton(ToQString(c.caption), frame);
     option->setObjectName(QStringLiteral("Option10") + index);
     option->setFont(WindowFont());
@@ -39,9 +39,9 @@ void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bo
     MakeDisplayBox(value);
     SetBoxColor(value, Qt::white);
     Place(value, left + 1440, top, 735, 285);
-    p.options[static_cast<std::size_t>(k)] = option;
-    p.values[static_cast<std::size_t>(k)] = value;
-    p.choice->addButton(option, k);
+    p.options[ChannelSlot(k)] = option;
+    p.values[ChannelSlot(k)] = value;
+    p.choice->addButton(option, ChannelNumber(k));
     if (!withUnit) return;
     auto* unit = new QLabel(ToQString(c.unit), frame);
     unit->setObjectName(QStringLiteral("Label10") + index);
@@ -50,17 +50,24 @@ void AddChannel(ChannelPanels& p, QGroupBox* frame, int k, int left, int top, bo
     Place(unit, left + 2280, top, 375, 255);
 }
 
-// Health and PSK31: three columns of two channels each.
-void AddTwoRowPanel(ChannelPanels& p, QGroupBox* frame, int firstChannel) {
+// Health and PSK31: three columns of two channels each, down the columns.
+void AddTwoRowPanel(ChannelPanels& p, QGroupBox* frame, ChannelGroup group) {
     const int lefts[3] = {120, 3000, 5880};
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 2; ++row)
-            AddChannel(p, frame, firstChannel + 2 * column + row, lefts[column], 360 + 240 * row, true);
+    const std::span<const Channel> channels = ChannelsOf(group);
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        AddChannel(p, frame, channels[i], lefts[i / 2], 360 + 240 * static_cast<int>(i % 2), true);
+}
+
+// BS2 CPU: one column.
+void AddColumnPanel(ChannelPanels& p, QGroupBox* frame, ChannelGroup group) {
+    const std::span<const Channel> channels = ChannelsOf(group);
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        AddChannel(p, frame, channels[i], 120, 360 + 240 * static_cast<int>(i), false);
 }
 
 }  // namespace
 
-QString ChannelToolTip(int k) {
+QString ChannelToolTip(Channel k) {
     // What the CPU's numbers stand for and where in the frame they are,
     //   S#471210,13210,UmPG...: orbit 4712, minute 10, then one digit each
     // for the coil command, orbits left, WOD rate, POSITS and safe power.
@@ -75,9 +82,10 @@ QString ChannelToolTip(int k) {
         "safe power in eclipse, digit 5 of the second field",
         "the code of the frame's first letter: 83 for S#, 115 for s#",
     };
-    const ChannelInfo& c = Channel(k);
+    const ChannelInfo& c = InfoOf(k);
     const QString caption = ToQString(c.caption);
-    if (c.group == ChannelGroup::Cpu) return caption + QStringLiteral(": ") + QString::fromUtf8(kCpuMeaning[k - 6]);
+    if (c.group == ChannelGroup::Cpu)
+        return caption + QStringLiteral(": ") + QString::fromUtf8(kCpuMeaning[PlaceInGroup(k)]);
     const QString unit = ToQString(c.unit).trimmed();
     return unit.isEmpty() ? caption : caption + QStringLiteral(" [") + unit + QLatin1Char(']');
 }
@@ -89,9 +97,9 @@ ChannelPanels BuildChannelPanels(QWidget* page) {
     p.health = Frame(page, "Frame2", "Health", 480, 975);
     p.psk = Frame(page, "Frame4", "PSK31", 1560, 975);
     p.cpu = Frame(page, "Frame5", "BS2 CPU", 2640, 2775);
-    AddTwoRowPanel(p, p.health, 0);
-    AddTwoRowPanel(p, p.psk, 15);
-    for (int k = 6; k <= 13; ++k) AddChannel(p, p.cpu, k, 120, 360 + 240 * (k - 6), false);
+    AddTwoRowPanel(p, p.health, ChannelGroup::Health);
+    AddTwoRowPanel(p, p.psk, ChannelGroup::Psk);
+    AddColumnPanel(p, p.cpu, ChannelGroup::Cpu);
     return p;
 }
 

@@ -21,10 +21,11 @@ struct ChannelPanels {
     QGroupBox* health = nullptr;  // Frame2
     QGroupBox* psk = nullptr;     // Frame4
     QGroupBox* cpu = nullptr;     // Frame5
-    // Indexed by channel number; channel 14 (Spare) has no controls.
+    // Indexed by ChannelSlot; the spare channel has no controls.
     std::array<QRadioButton*, kChannelCount> options{};  // Option10(k)
     std::array<QLineEdit*, kChannelCount> values{};      // Text10(k)
-    // One choice across all three frames; the button id is the channel.
+    // One choice across all three frames; the button id is the channel's
+    // ChannelNumber.
     QButtonGroup* choice = nullptr;
 };
 
@@ -32,6 +33,6 @@ ChannelPanels BuildChannelPanels(QWidget* page);
 
 // The option button's tooltip: the channel's caption and unit, and for the
 // CPU channels what the number means.
-QString ChannelToolTip(int k);
+QString ChannelToolTip(Channel c);
 
 }  // namespace kavrell::ui

@@ -147,7 +147,7 @@ Form1::~Form1() {
 void Form1::connectEvents() {
     RecordBrowser* b = m_browser;
     const BrowserControls& c = m_browserControls;
-    connect(c.panels.choice, &QButtonGroup::idClicked, b, &RecordBrowser::SelectChannel);
+    connect(c.panels.choice, &QButtonGroup::idClicked, b, [b](int id) { b->SelectChannel(ChannelAt(id)); });
     connect(c.position, &QScrollBar::valueChanged, b, &RecordBrowser::ShowRecord);
     connect(c.bars, &QCheckBox::clicked, b, &RecordBrowser::PlotSelectedChannel);
     connect(m_latitude, &QRadioButton::clicked, this, &Form1::PlotLatitude);
@@ -326,7 +326,7 @@ void Form1::GoToRecord() {
     const int count = m_browser->recordCount();
     if (count < 1) return;
     // Named as the panels are.
-    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     const QString panel = group == ChannelGroup::Health ? QStringLiteral("Health")
                           : group == ChannelGroup::Cpu  ? QStringLiteral("BS2 CPU")
                                                         : QStringLiteral("PSK31");
@@ -339,7 +339,7 @@ void Form1::GoToRecord() {
 }
 
 void Form1::GoToRecord(const QString& typed) {
-    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     if (group == ChannelGroup::Spare) return;
     const RecordLookup found = FindRecord(m_ws.store(group), typed.toStdString());
     if (found.record > 0) m_browser->GoToRecord(found.record);
@@ -362,9 +362,8 @@ void Form1::ShowPlots() {
 
 PlotsWindow* Form1::plotsWindow() const { return m_plotsWindow; }
 
-void Form1::BrowseTo(int channel, int record) {
-    if (QRadioButton* option = m_browserControls.panels.options[static_cast<std::size_t>(channel)])
-        option->setChecked(true);
+void Form1::BrowseTo(Channel channel, int record) {
+    if (QRadioButton* option = m_browserControls.panels.options[ChannelSlot(channel)]) option->setChecked(true);
     m_browser->SelectChannel(channel);
     m_browser->GoToRecord(record);
 }

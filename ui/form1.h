@@ -65,7 +65,7 @@ public:
     PlotsWindow* plotsWindow() const;
     // Chooses `channel` and browses to its group's record `record` (a click
     // on a point of the Plots window).
-    void BrowseTo(int channel, int record);
+    void BrowseTo(kavrell::Channel channel, int record);
     void ExitProgram();
     void TakeSnapshot();
     // "Connect to TNC…": the dialog, then ConnectToTnc; "Disconnect".

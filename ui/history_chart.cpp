@@ -26,7 +26,7 @@ std::optional<std::string_view> RowLabelText(const RecordStore& store, int n, in
 }
 
 // Labels and values of rows `from` to the chart's `rows`.
-void setRows(Chart& chart, const RecordStore& store, int k, int from, int rows) {
+void setRows(Chart& chart, const RecordStore& store, Channel k, int from, int rows) {
     // Rows of one day (or second) share one label text instead of a copy each.
     std::optional<std::string_view> previous;
     QString label;
@@ -42,8 +42,8 @@ void setRows(Chart& chart, const RecordStore& store, int k, int from, int rows) 
 
 }  // namespace
 
-QString HistoryTitle(int k) {
-    const ChannelInfo& c = Channel(k);
+QString HistoryTitle(Channel k) {
+    const ChannelInfo& c = InfoOf(k);
     if (c.group == ChannelGroup::Health)
         return ToQString(c.caption) + QStringLiteral("  [") + ToQString(c.unit) + QStringLiteral("]");
     return ToQString(c.caption);
@@ -59,11 +59,11 @@ void SetHistoryAxis(Chart& chart, int rows) {
     chart.setAxisManual(divisions, divisions);
 }
 
-void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, bool bars) {
+void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, Channel k, bool bars) {
     chart.setKind(bars ? Chart::Kind::Bar : Chart::Kind::Line);
     chart.setPenWidth(1, bars ? 1 : 30);
 
-    const ChannelGroup group = Channel(k).group;
+    const ChannelGroup group = GroupOf(k);
     if (group == ChannelGroup::Spare) return;
     frame.setTitle(HistoryTitle(k));
 
@@ -74,8 +74,8 @@ void PlotChannel(Chart& chart, QGroupBox& frame, const Workspace& ws, int k, boo
     setRows(chart, store, k, 1, rows);
 }
 
-bool AppendChannelRows(Chart& chart, const Workspace& ws, int k) {
-    const ChannelGroup group = Channel(k).group;
+bool AppendChannelRows(Chart& chart, const Workspace& ws, Channel k) {
+    const ChannelGroup group = GroupOf(k);
     if (group == ChannelGroup::Spare) return true;
     const RecordStore& store = ws.store(group);
     const int drawn = chart.rowCount();

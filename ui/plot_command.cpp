@@ -15,7 +15,6 @@
 #include "core/utc_time.h"
 #include "cp1252.h"
 #include "files/output_conflicts.h"
-#include "files/tidy_csv.h"
 #include "open_files.h"
 #include "plots_window.h"
 
@@ -39,8 +38,8 @@ std::string lower(std::string_view s) {
 // The captions, and for the shared ones the name with its group.
 std::string channelList() {
     std::string list;
-    for (const int k : TidyCsvChannels()) {
-        const std::string name = TidyCsvColumnName(k);
+    for (const Channel c : NamedChannels()) {
+        const std::string name = ChannelName(c);
         list += (list.empty() ? "" : ", ") + name.substr(0, name.find(" ["));
     }
     return Cp1252ToUtf8(list);
@@ -94,25 +93,25 @@ ChannelChoice ChannelsNamed(const std::string& names) {
         const std::size_t comma = rest.find(',');
         std::string name = lower(TrimText(rest.substr(0, comma)));
         if (!name.empty()) {
-            int found = -1;
+            std::optional<Channel> found;
             bool shared = false;
-            for (const int k : TidyCsvChannels()) {
-                const std::string full = TidyCsvColumnName(k);
-                const bool byCaption = lower(Channel(k).caption) == name;
+            for (const Channel c : NamedChannels()) {
+                const std::string full = ChannelName(c);
+                const bool byCaption = lower(InfoOf(c).caption) == name;
                 // The caption, with its group where it is shared, and with
                 // its unit as the channel list shows it.
                 if (byCaption || lower(full.substr(0, full.find(" ["))) == name || lower(Cp1252ToUtf8(full)) == name) {
-                    shared = found >= 0 && byCaption;
-                    if (found < 0) found = k;
+                    shared = found && byCaption;
+                    if (!found) found = c;
                 }
             }
-            if (found < 0 || shared) {
-                const std::string what = found < 0 ? "Unknown channel" : "Ambiguous channel";
+            if (!found || shared) {
+                const std::string what = !found ? "Unknown channel" : "Ambiguous channel";
                 return {{},
                         what + " \"" + std::string(TrimText(rest.substr(0, comma))) + "\". Channels: " + channelList()};
             }
-            if (std::find(choice.channels.begin(), choice.channels.end(), found) == choice.channels.end())
-                choice.channels.push_back(found);
+            if (std::find(choice.channels.begin(), choice.channels.end(), *found) == choice.channels.end())
+                choice.channels.push_back(*found);
         }
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);

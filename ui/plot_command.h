@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/channels.h"
+
 class QCommandLineParser;
 
 namespace kavrell::ui {
@@ -24,7 +26,7 @@ bool PlotRequested(const QCommandLineParser& parser);
 // "frame number (psk)" names the PSK31 one; "Battery Volts [V]", as the
 // Plots window lists it, is taken too), or the reason they are not.
 struct ChannelChoice {
-    std::vector<int> channels;
+    std::vector<Channel> channels;
     std::string error;
 };
 ChannelChoice ChannelsNamed(const std::string& names);

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "core/utc_time.h"
-#include "files/tidy_csv.h"
 #include "cp1252.h"
 #include "time_conductor.h"
 
@@ -28,14 +27,14 @@ constexpr double kClickReachPixels = 8;
 const QColor kLineColors[] = {QColor(31, 90, 180),  QColor(200, 60, 40),  QColor(40, 140, 60),
                               QColor(150, 70, 170), QColor(220, 130, 20), QColor(20, 140, 150)};
 
-QString unitText(int k) {
-    const QString unit = ToQString(Channel(k).unit).trimmed();
+QString unitText(Channel c) {
+    const QString unit = ToQString(InfoOf(c).unit).trimmed();
     return unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
 }
 
 }  // namespace
 
-QString ChannelTitle(int k) { return ToQString(TidyCsvColumnName(k)); }
+QString ChannelTitle(Channel c) { return ToQString(ChannelName(c)); }
 
 namespace {
 
@@ -50,10 +49,6 @@ protected:
 };
 
 }  // namespace
-
-std::size_t IndexOf(ChannelGroup group) {
-    return group == ChannelGroup::Health ? 0 : group == ChannelGroup::Cpu ? 1 : 2;
-}
 
 PlotStack::PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeConductor& conductor, QWidget* parent)
     : QCustomPlot(parent), m_ws(ws), m_indexes(indexes), m_conductor(conductor) {
@@ -73,9 +68,9 @@ PlotStack::PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeCondu
     m_box = new QRubberBand(QRubberBand::Rectangle, this);
 }
 
-const TimeIndex& PlotStack::indexOf(int channel) const { return m_indexes[IndexOf(Channel(channel).group)]; }
+const TimeIndex& PlotStack::indexOf(Channel channel) const { return m_indexes[GroupIndex(GroupOf(channel))]; }
 
-void PlotStack::setChannels(const std::vector<int>& channels) {
+void PlotStack::setChannels(const std::vector<Channel>& channels) {
     m_channels = channels;
     clearItems();
     clearPlottables();
@@ -85,7 +80,7 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
     old.swap(m_plots);
     m_leftMarginHeld = 0;
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        const int k = channels[i];
+        const Channel k = channels[i];
         auto* rect = new QCPAxisRect(this);
         plotLayout()->addElement(static_cast<int>(i), 0, rect);
         m_leastLeftMargin = rect->minimumMargins().left();
@@ -97,7 +92,7 @@ void PlotStack::setChannels(const std::vector<int>& channels) {
         // Only the lowest plot labels the shared time axis.
         time->setTickLabels(i + 1 == channels.size());
         rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
-        if (Channel(k).integer)
+        if (InfoOf(k).integer)
             rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
         QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
         graph->setName(ChannelTitle(k));
@@ -186,7 +181,7 @@ void PlotStack::indexesChanged() {
 }
 
 void PlotStack::readColumn(Plot& p) {
-    p.column = ChannelColumn(indexOf(p.channel), m_ws.store(Channel(p.channel).group), p.channel);
+    p.column = ChannelColumn(indexOf(p.channel), m_ws.store(GroupOf(p.channel)), p.channel);
     p.columnRead = true;
     p.columnMin = std::numeric_limits<double>::infinity();
     p.columnMax = -std::numeric_limits<double>::infinity();
@@ -291,7 +286,7 @@ void PlotStack::showCrosshair(double x) {
             continue;
         }
         const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
-        const RecordStore& store = m_ws.store(Channel(p.channel).group);
+        const RecordStore& store = m_ws.store(GroupOf(p.channel));
         const std::string iso = IsoUtcText(r.timeSeconds);
         QString text = ToQString(FormatChannelValue(p.channel, store.value(r.record, p.channel), m_ws.DecimalMark)) +
                        unitText(p.channel) + QStringLiteral("  at ") +

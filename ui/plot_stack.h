@@ -19,12 +19,11 @@ namespace kavrell::ui {
 
 class TimeConductor;
 
-// The time order of each store, indexed by IndexOf(group).
-using GroupIndexes = std::array<TimeIndex, 3>;
-std::size_t IndexOf(ChannelGroup group);
+// The time order of each store, indexed by GroupIndex(group).
+using GroupIndexes = std::array<TimeIndex, kRecordGroups.size()>;
 // A plot's title, as the channel list and the tidy CSV name the channel:
 // "Battery Volts [V]", "frame number (psk)", the caption alone without a unit.
-QString ChannelTitle(int k);
+QString ChannelTitle(Channel c);
 
 class PlotStack : public QCustomPlot {
     Q_OBJECT
@@ -32,8 +31,8 @@ public:
     PlotStack(const Workspace& ws, const GroupIndexes& indexes, TimeConductor& conductor, QWidget* parent = nullptr);
 
     // One plot per channel, top to bottom.
-    void setChannels(const std::vector<int>& channels);
-    const std::vector<int>& channels() const { return m_channels; }
+    void setChannels(const std::vector<Channel>& channels);
+    const std::vector<Channel>& channels() const { return m_channels; }
     // The time indexes were rebuilt or extended: the channels' values are
     // read again at the next redraw.
     void indexesChanged();
@@ -56,7 +55,7 @@ public:
 
 signals:
     // A click near a point of `channel`'s plot.
-    void recordClicked(int channel, int record);
+    void recordClicked(kavrell::Channel channel, int record);
     // The crosshair's time as text, or "" when it is hidden.
     void crosshairMoved(const QString& time);
 
@@ -73,7 +72,7 @@ protected:
 
 private:
     struct Plot {
-        int channel;
+        Channel channel;
         QCPAxisRect* rect;
         QCPGraph* graph;  // the line, broken between passes
         QCPGraph* dots;   // the points, while few enough to show
@@ -86,7 +85,7 @@ private:
         double columnMax;
         DrawnSeries drawn;
     };
-    const TimeIndex& indexOf(int channel) const;
+    const TimeIndex& indexOf(Channel channel) const;
     void readColumn(Plot& p);
     void fitValueAxis(Plot& p);
     int plotAt(const QPoint& pos) const;
@@ -102,7 +101,7 @@ private:
     const Workspace& m_ws;
     const GroupIndexes& m_indexes;
     TimeConductor& m_conductor;
-    std::vector<int> m_channels;
+    std::vector<Channel> m_channels;
     std::vector<Plot> m_plots;
     QCPMarginGroup* m_margins = nullptr;
     QSharedPointer<QCPAxisTickerDateTime> m_ticker;

@@ -57,7 +57,7 @@ QSize PictureSizeOf(const QString& text) {
     return okWidth && okHeight && inRange ? size : QSize();
 }
 
-PlotsWindow::PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent)
+PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ws(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
@@ -79,7 +79,7 @@ PlotsWindow::PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent)
     connect(m_appendTimer, &QTimer::timeout, this, &PlotsWindow::showAppended);
     connect(&m_conductor, &TimeConductor::rangeChanged, this, &PlotsWindow::rangeChanged);
     rebuildIndexes();
-    setChannelChecked(Channel(firstChannel).group == ChannelGroup::Spare ? 1 : firstChannel, true);
+    setChannelChecked(GroupOf(firstChannel) == ChannelGroup::Spare ? Channel::BatteryVolts : firstChannel, true);
     m_conductor.showAll();
     resize(kPreferredSize);
 }
@@ -93,8 +93,8 @@ void PlotsWindow::fitInside(const QRect& available) {
     // The channel list as wide as its longest title, at most a third of a
     // narrow window (it scrolls there).
     int titles = 0;
-    for (int k = 0; k < kChannelCount; ++k)
-        titles = std::max(titles, m_channels->fontMetrics().horizontalAdvance(ChannelTitle(k)));
+    for (const Channel c : NamedChannels())
+        titles = std::max(titles, m_channels->fontMetrics().horizontalAdvance(ChannelTitle(c)));
     const QStyle* style = m_channels->style();
     titles += 2 * m_channels->indentation() + style->pixelMetric(QStyle::PM_IndicatorWidth) +
               style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_channels->frameWidth() + 12;
@@ -153,18 +153,16 @@ void PlotsWindow::buildChannelList() {
     m_channels->setObjectName(QStringLiteral("PlotChannels"));
     m_channels->setHeaderHidden(true);
     m_channels->setMinimumWidth(m_channels->fontMetrics().horizontalAdvance(QStringLiteral("Battery Volts")));
-    m_channelItems.assign(kChannelCount, nullptr);
     const std::pair<ChannelGroup, const char*> panels[] = {
         {ChannelGroup::Health, "Health"}, {ChannelGroup::Cpu, "BS2 CPU"}, {ChannelGroup::Psk, "PSK31"}};
     for (const auto& [group, name] : panels) {
         auto* panel = new QTreeWidgetItem(m_channels, {QString::fromLatin1(name)});
         panel->setFlags(Qt::ItemIsEnabled);
-        for (int k = FirstChannel(group); k <= LastChannel(group); ++k) {
-            auto* item = new QTreeWidgetItem(panel, {ChannelTitle(k)});
+        for (const Channel c : ChannelsOf(group)) {
+            auto* item = new QTreeWidgetItem(panel, {ChannelTitle(c)});
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             item->setCheckState(0, Qt::Unchecked);
-            item->setData(0, Qt::UserRole, k);
-            m_channelItems[static_cast<std::size_t>(k)] = item;
+            m_channelItems[ChannelSlot(c)] = item;
         }
     }
     m_channels->expandAll();
@@ -293,8 +291,7 @@ void PlotsWindow::buildMenus(QVBoxLayout* outer) {
 }
 
 void PlotsWindow::rebuildIndexes() {
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
-        m_indexes[IndexOf(g)].rebuild(m_ws.store(g), mergeRepeats());
+    for (const ChannelGroup g : kRecordGroups) m_indexes[GroupIndex(g)].rebuild(m_ws.store(g), mergeRepeats());
     if (m_plots) m_plots->indexesChanged();
     updateExtent();
 }
@@ -329,8 +326,7 @@ void PlotsWindow::recordsAppended() {
 }
 
 void PlotsWindow::showAppended() {
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
-        m_indexes[IndexOf(g)].extend(m_ws.store(g));
+    for (const ChannelGroup g : kRecordGroups) m_indexes[GroupIndex(g)].extend(m_ws.store(g));
     m_plots->indexesChanged();
     const bool hadRange = m_conductor.hasRange();
     updateExtent();
@@ -339,28 +335,28 @@ void PlotsWindow::showAppended() {
     updateUntimed();
 }
 
-void PlotsWindow::setChannelChecked(int k, bool checked) {
-    if (QTreeWidgetItem* item = m_channelItems.at(static_cast<std::size_t>(k)))
+void PlotsWindow::setChannelChecked(Channel c, bool checked) {
+    if (QTreeWidgetItem* item = m_channelItems[ChannelSlot(c)])
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void PlotsWindow::setCheckedChannels(const std::vector<int>& channels) {
+void PlotsWindow::setCheckedChannels(const std::vector<Channel>& channels) {
     {
         const QSignalBlocker quiet(m_channels);
-        for (int k = 0; k < kChannelCount; ++k)
-            if (QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)])
+        for (const Channel c : kAllChannels)
+            if (QTreeWidgetItem* item = m_channelItems[ChannelSlot(c)])
                 item->setCheckState(
-                    0, std::find(channels.begin(), channels.end(), k) != channels.end() ? Qt::Checked : Qt::Unchecked);
+                    0, std::find(channels.begin(), channels.end(), c) != channels.end() ? Qt::Checked : Qt::Unchecked);
     }
     m_channels->viewport()->update();
     channelsChanged();
 }
 
-std::vector<int> PlotsWindow::checkedChannels() const {
-    std::vector<int> channels;
-    for (int k = 0; k < kChannelCount; ++k) {
-        const QTreeWidgetItem* item = m_channelItems[static_cast<std::size_t>(k)];
-        if (item && item->checkState(0) == Qt::Checked) channels.push_back(k);
+std::vector<Channel> PlotsWindow::checkedChannels() const {
+    std::vector<Channel> channels;
+    for (const Channel c : kAllChannels) {
+        const QTreeWidgetItem* item = m_channelItems[ChannelSlot(c)];
+        if (item && item->checkState(0) == Qt::Checked) channels.push_back(c);
     }
     return channels;
 }
@@ -434,10 +430,10 @@ void PlotsWindow::rangeTyped() {
 }
 
 QString PlotsWindow::untimedText() const {
-    bool shown[3] = {false, false, false};
-    for (const int k : checkedChannels()) shown[IndexOf(Channel(k).group)] = true;
+    std::array<bool, kRecordGroups.size()> shown{};
+    for (const Channel c : checkedChannels()) shown[GroupIndex(GroupOf(c))] = true;
     std::size_t untimed = 0;
-    for (std::size_t g = 0; g < 3; ++g)
+    for (std::size_t g = 0; g < shown.size(); ++g)
         if (shown[g]) untimed += m_indexes[g].untimed().size();
     if (untimed == 0) return {};
     return untimed == 1 ? QStringLiteral("1 record without a time not shown")

@@ -37,7 +37,7 @@ class PlotsWindow : public QWidget {
 public:
     // Opens with `firstChannel` checked (the first of its group when it has
     // no plot) over all records.
-    PlotsWindow(const Workspace& ws, int firstChannel, QWidget* parent = nullptr);
+    PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent = nullptr);
     ~PlotsWindow() override;
 
     // Sizes and places the window inside a screen's `available` area:
@@ -53,10 +53,10 @@ public:
     // record while its right edge is there. Shown at most 10 times a second.
     void recordsAppended();
 
-    void setChannelChecked(int k, bool checked);
+    void setChannelChecked(Channel c, bool checked);
     // Exactly these channels checked, drawn once.
-    void setCheckedChannels(const std::vector<int>& channels);
-    std::vector<int> checkedChannels() const;
+    void setCheckedChannels(const std::vector<Channel>& channels);
+    std::vector<Channel> checkedChannels() const;
     void setMergeRepeats(bool merge);
     bool mergeRepeats() const;
 
@@ -84,7 +84,7 @@ public:
 
 signals:
     // A click on a point of `channel`'s plot at record `record`.
-    void recordChosen(int channel, int record);
+    void recordChosen(kavrell::Channel channel, int record);
 
 private:
     void buildControls();
@@ -112,7 +112,7 @@ private:
     PlotStack* m_plots = nullptr;
     QSplitter* m_split = nullptr;
     QTreeWidget* m_channels = nullptr;
-    std::vector<QTreeWidgetItem*> m_channelItems;  // by channel number
+    std::array<QTreeWidgetItem*, kChannelCount> m_channelItems{};  // by ChannelSlot
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
     QLabel* m_rangeMessage = nullptr;  // why a typed range was not taken

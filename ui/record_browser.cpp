@@ -59,7 +59,7 @@ bool RecordBrowser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int RecordBrowser::recordCount() const {
-    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     return group == ChannelGroup::Spare ? 0 : m_ws.store(group).count();
 }
 
@@ -76,32 +76,30 @@ void RecordBrowser::showCount(const RecordStore& store) {
     m_c.counter->setText(QString::number(count));
 }
 
-void RecordBrowser::SelectChannel(int k) {
+void RecordBrowser::SelectChannel(Channel k) {
     choose(k);
     PlotChannel(*m_c.history, *m_c.historyFrame, m_ws, k, m_c.bars->isChecked());
 }
 
-void RecordBrowser::choose(int k) {
+void RecordBrowser::choose(Channel k) {
     m_chosen = true;
     m_ws.SelectedChannel = k;
-    const ChannelGroup group = Channel(k).group;
+    const ChannelGroup group = GroupOf(k);
     if (group != ChannelGroup::Spare) showCount(m_ws.store(group));
 
     // Exclusive across all three frames; the chosen button keeps its state.
     m_c.panels.choice->setExclusive(false);
-    for (int j = 0; j < kChannelCount; ++j) {
-        if (QLineEdit* box = m_c.panels.values[static_cast<std::size_t>(j)]) SetBoxColor(box, Qt::white);
-        QRadioButton* option = m_c.panels.options[static_cast<std::size_t>(j)];
+    for (const Channel j : kAllChannels) {
+        if (QLineEdit* box = m_c.panels.values[ChannelSlot(j)]) SetBoxColor(box, Qt::white);
+        QRadioButton* option = m_c.panels.options[ChannelSlot(j)];
         if (option && j != k) option->setChecked(false);
     }
     m_c.panels.choice->setExclusive(true);
-    if (QLineEdit* box = m_c.panels.values[static_cast<std::size_t>(std::clamp(k, 0, kChannelCount - 1))])
-        SetBoxColor(box, kChosenYellow);
+    if (QLineEdit* box = m_c.panels.values[ChannelSlot(k)]) SetBoxColor(box, kChosenYellow);
 }
 
 void RecordBrowser::ShowRecord() {
-    const int k = m_ws.SelectedChannel;
-    const ChannelGroup group = Channel(k).group;
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     if (group == ChannelGroup::Spare) return;
     const RecordStore& store = m_ws.store(group);
     const int p = m_c.position->value();
@@ -122,12 +120,12 @@ void RecordBrowser::ShowRecord() {
     const QString frame = ToQString(store.frameText(p));
     m_c.frame->setText(frame);
     m_c.frame->setToolTip(frame);
-    for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
-        m_c.panels.values[static_cast<std::size_t>(j)]->setText(
-            ToQString(FormatChannelValue(j, store.value(p, j), m_ws.DecimalMark)));
+    for (const Channel c : ChannelsOf(group))
+        m_c.panels.values[ChannelSlot(c)]->setText(
+            ToQString(FormatChannelValue(c, store.value(p, c), m_ws.DecimalMark)));
 
     if (group == ChannelGroup::Cpu) {
-        const double wodRate = store.value(p, 10);
+        const double wodRate = store.value(p, Channel::WodRate);
         if (wodRate == 1) PlotSolar(*m_c.solar, m_ws, p, 24);
         else if (wodRate == 2) PlotSolar(*m_c.solar, m_ws, p, 12);
     }
@@ -137,8 +135,7 @@ void RecordBrowser::clearRecord(ChannelGroup group) {
     // No record of this group here: nothing of an earlier load stays shown,
     // neither its values nor what this group last wrote into the shared
     // lines and the solar chart. What another group wrote stays.
-    for (int j = FirstChannel(group); j <= LastChannel(group); ++j)
-        m_c.panels.values[static_cast<std::size_t>(j)]->clear();
+    for (const Channel c : ChannelsOf(group)) m_c.panels.values[ChannelSlot(c)]->clear();
     if (m_labelsGroup == group) {
         m_c.time->clear();
         m_c.frame->clear();
@@ -154,14 +151,14 @@ void RecordBrowser::clearRecord(ChannelGroup group) {
 }
 
 void RecordBrowser::RefreshAfterLoad() {
-    // Channels 15 and 6 are chosen and shown on the way to channel 1, which
-    // fills the PSK31 and CPU panels; their history charts would give way to
-    // channel 1's at once, so they are not drawn.
-    for (const int k : {15, 6}) {
+    // The PSK31 and CPU panels are filled on the way to the battery, by
+    // choosing their first channels; their history charts would give way to
+    // the battery's at once, so they are not drawn.
+    for (const Channel k : {Channel::PskFrame, Channel::OrbitNumber}) {
         choose(k);
         ShowRecord();
     }
-    SelectChannel(1);
+    SelectChannel(Channel::BatteryVolts);
     ShowRecord();
 }
 
@@ -174,7 +171,7 @@ void RecordBrowser::FollowAppended() {
         RefreshAfterLoad();
         return;
     }
-    const ChannelGroup group = Channel(m_ws.SelectedChannel).group;
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     if (group == ChannelGroup::Spare) return;
     const int count = m_ws.store(group).count();
     QScrollBar* bar = m_c.position;

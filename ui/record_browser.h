@@ -33,7 +33,7 @@ class RecordBrowser : public QObject {
 public:
     RecordBrowser(Workspace& ws, const BrowserControls& controls, QObject* parent = nullptr);
 
-    void SelectChannel(int k);
+    void SelectChannel(Channel k);
     void ShowRecord();
     void RefreshAfterLoad();
     // The history chart of the chosen channel, in the form "B" asks for.
@@ -58,7 +58,7 @@ protected:
 
 private:
     void showCount(const RecordStore& store);
-    void choose(int k);  // SelectChannel without the history chart
+    void choose(Channel k);  // SelectChannel without the history chart
     void clearRecord(ChannelGroup group);
 
     Workspace& m_ws;

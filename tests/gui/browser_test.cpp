@@ -31,7 +31,7 @@ private slots:
         OpenLog(w, path);
         const int health = w.ws.HealthCount();
         QVERIFY(health > 30);
-        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.ws.SelectedChannel, Channel::BatteryVolts);
         checkOnlyChosen(w, 1);
         for (int k = 0; k < kChannelCount; ++k)
             if (k != 14) QVERIFY(!w.get<QRadioButton>(QStringLiteral("Option10(%1)").arg(k).toLatin1())->isChecked());
@@ -57,7 +57,7 @@ private slots:
         Window w;
         w.paste(Lines(10, HealthLine) + Lines(90, PskLine, 101));
         Chart* history = w.chart("MSChart1");
-        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.ws.SelectedChannel, Channel::BatteryVolts);
         QCOMPARE(history->rowCount(), 10);
         QVERIFY(!history->axisManual());
         QCOMPARE(history->labelledRows().size(), std::size_t{10});
@@ -72,13 +72,13 @@ private slots:
                 Lines(5, PskLine, 101));
         QCOMPARE(w.position(), 3);
         QCOMPARE(w.text("Label9"), QStringLiteral("3/12"));
-        QCOMPARE(w.value(15), QStringLiteral("105"));  // Psk record 5
-        QCOMPARE(w.value(6), QStringLiteral("4703"));  // Cpu record 3: orbit number
-        QCOMPARE(w.value(0), QStringLiteral("3"));     // Health record 3: frame number
-        QCOMPARE(w.value(1), QStringLiteral("7.03"));
-        QCOMPARE(w.value(3), QStringLiteral("337.1"));   // Temp -Z of raw 160, one decimal
-        QCOMPARE(w.value(17), QStringLiteral("-85.2"));  // AGC of raw 60
-        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.value(Channel::PskFrame), QStringLiteral("105"));      // Psk record 5
+        QCOMPARE(w.value(Channel::OrbitNumber), QStringLiteral("4703"));  // Cpu record 3: orbit number
+        QCOMPARE(w.value(Channel::HealthFrame), QStringLiteral("3"));     // Health record 3: frame number
+        QCOMPARE(w.value(Channel::BatteryVolts), QStringLiteral("7.03"));
+        QCOMPARE(w.value(Channel::TempMinusZ), QStringLiteral("337.1"));    // Temp -Z of raw 160, one decimal
+        QCOMPARE(w.value(Channel::AgcOperation), QStringLiteral("-85.2"));  // AGC of raw 60
+        QCOMPARE(w.ws.SelectedChannel, Channel::BatteryVolts);
         checkOnlyChosen(w, 1);
         QCOMPARE(w.text("Label5"), QStringLiteral("PSAT  Digipeater ON"));
     }
@@ -89,14 +89,14 @@ private slots:
         w.setPosition(3);
         QCOMPARE(w.text("Label9"), QStringLiteral("3/12"));
         w.get<QRadioButton>("Option10(2)")->click();
-        QCOMPARE(w.ws.SelectedChannel, 2);
+        QCOMPARE(w.ws.SelectedChannel, Channel::SystemCurrent);
         QCOMPARE(w.text("Label9"), QStringLiteral("12"));  // the count alone until the position moves
-        QCOMPARE(w.value(0), QStringLiteral("3"));
+        QCOMPARE(w.value(Channel::HealthFrame), QStringLiteral("3"));
         QCOMPARE(w.get<QGroupBox>("Frame1")->title(), QStringLiteral("System Curr  [mA]"));
         checkOnlyChosen(w, 2);
         w.setPosition(4);
         QCOMPARE(w.text("Label9"), QStringLiteral("4/12"));
-        QCOMPARE(w.value(0), QStringLiteral("4"));
+        QCOMPARE(w.value(Channel::HealthFrame), QStringLiteral("4"));
     }
 
     // A group without records: the browser stays at 1 and cannot move, and
@@ -109,10 +109,10 @@ private slots:
         QCOMPARE(w.text("Label9"), QStringLiteral("0"));
         QVERIFY(!w.get<QScrollBar>("HScroll1")->isEnabled());
         QCOMPARE(w.position(), 1);
-        QCOMPARE(w.value(0), QString());
-        QCOMPARE(w.value(1), QString());
-        QCOMPARE(w.value(6), QString());
-        QCOMPARE(w.value(15), QStringLiteral("1"));
+        QCOMPARE(w.value(Channel::HealthFrame), QString());
+        QCOMPARE(w.value(Channel::BatteryVolts), QString());
+        QCOMPARE(w.value(Channel::OrbitNumber), QString());
+        QCOMPARE(w.value(Channel::PskFrame), QStringLiteral("1"));
         QCOMPARE(w.text("Label1"), PskLine(1).mid(15));  // the Psk step showed its record 1
         QCOMPARE(w.chart("MSChart1")->rowCount(), 0);
         w.get<QRadioButton>("Option10(16)")->click();
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(history->rowCount(), 33000);
         QCOMPARE(history->divisionsPerLabel(), 1100);
         QCOMPARE(history->rowLabel(33000), QStringLiteral("2017/05/18"));
-        QCOMPARE(*history->cell(33000, 1), w.ws.HealthRecords.value(33000, 1));
+        QCOMPARE(*history->cell(33000, 1), w.ws.HealthRecords.value(33000, Channel::BatteryVolts));
     }
 };
 

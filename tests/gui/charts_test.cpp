@@ -67,7 +67,7 @@ private slots:
         Decode(ws, Lines(rows, HealthLine));
         Chart chart;
         QGroupBox frame;
-        PlotChannel(chart, frame, ws, 1, true);
+        PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.rowCount(), rows);
         QCOMPARE(chart.axisManual(), manual);
         if (manual) {
@@ -85,11 +85,11 @@ private slots:
         Chart chart;
         QGroupBox frame;
         Decode(ws, Lines(600, HealthLine));
-        PlotChannel(chart, frame, ws, 1, true);
+        PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.divisionsPerLabel(), 20);
         ws.ResetCounts();
         Decode(ws, Lines(24, HealthLine));
-        PlotChannel(chart, frame, ws, 1, true);
+        PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.rowCount(), 24);
         QVERIFY(!chart.axisManual());
         std::vector<int> every(24);
@@ -105,23 +105,23 @@ private slots:
                     QStringLiteral("W3ADO-5 beacon B 7 62 60 795 246 +13")});
         Chart chart;
         QGroupBox frame;
-        PlotChannel(chart, frame, ws, 1, true);
+        PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.rowLabel(1), QStringLiteral("1"));
-        PlotChannel(chart, frame, ws, 15, true);
+        PlotChannel(chart, frame, ws, Channel::PskFrame, true);
         QCOMPARE(chart.rowLabel(1), QStringLiteral("1"));
         QCOMPARE(*chart.cell(1, 1), 7.0);
     }
 
     void historyTitles_data() {
-        QTest::addColumn<int>("channel");
+        QTest::addColumn<Channel>("channel");
         QTest::addColumn<QString>("title");
-        QTest::newRow("health, unit of one blank") << 0 << QStringLiteral("frame number  [ ]");
-        QTest::newRow("health") << 1 << QStringLiteral("Battery Volts  [V]");
-        QTest::newRow("cpu: caption alone") << 10 << QStringLiteral("WOD rate");
-        QTest::newRow("psk: caption alone") << 17 << QStringLiteral("AGC operation");
+        QTest::newRow("health, unit of one blank") << Channel::HealthFrame << QStringLiteral("frame number  [ ]");
+        QTest::newRow("health") << Channel::BatteryVolts << QStringLiteral("Battery Volts  [V]");
+        QTest::newRow("cpu: caption alone") << Channel::WodRate << QStringLiteral("WOD rate");
+        QTest::newRow("psk: caption alone") << Channel::AgcOperation << QStringLiteral("AGC operation");
     }
     void historyTitles() {
-        QFETCH(int, channel);
+        QFETCH(Channel, channel);
         QFETCH(QString, title);
         QCOMPARE(HistoryTitle(channel), title);
     }
@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(history->rowLabel(12), QStringLiteral("21:00:12"));
         }
         QGroupBox frame(QStringLiteral("kept"));
-        PlotChannel(*history, frame, w.ws, 14, false);
+        PlotChannel(*history, frame, w.ws, Channel::Dummy, false);
         QCOMPARE(history->kind(), Chart::Kind::Line);
         QCOMPARE(frame.title(), QStringLiteral("kept"));
         QCOMPARE(history->rowCount(), 12);

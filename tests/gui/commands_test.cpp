@@ -151,8 +151,8 @@ private slots:
         Window w;
         w.paste({QStringLiteral("20170517210000,W3ADO-5 beacon B \u00d8\u00d82 62 6\u00d8 795 246 +13")});
         QCOMPARE(w.ws.PskCount(), 1);
-        QCOMPARE(w.value(15), QStringLiteral("2"));
-        QCOMPARE(w.value(17), QStringLiteral("-85.2"));
+        QCOMPARE(w.value(Channel::PskFrame), QStringLiteral("2"));
+        QCOMPARE(w.value(Channel::AgcOperation), QStringLiteral("-85.2"));
         const QString special = QStringLiteral("23\u00b0C \u00d8 5\u20ac \u00e4");
         QCOMPARE(ToCp1252(special), std::string("23\xB0"
                                                 "C \xD8 5\x80 \xE4"));
@@ -317,7 +317,7 @@ private slots:
         for (const char* chart : {"MSChart1", "MSChart2", "MSChart3"})
             QCOMPARE(w.chart(chart)->toolTip(), QStringLiteral("graphical value"));
         QCOMPARE(w.get<QScrollBar>("HScroll1")->value(), 1);
-        QCOMPARE(w.ws.SelectedChannel, 0);
+        QCOMPARE(w.ws.SelectedChannel, Channel::HealthFrame);
         QCOMPARE(w.text("Label9"), QString());
     }
 };

@@ -94,7 +94,9 @@ struct Window {
         if (auto* label = form.findChild<QLabel*>(QString::fromLatin1(name))) return label->text();
         return get<QLineEdit>(name)->text();
     }
-    QString value(int k) { return get<QLineEdit>(QStringLiteral("Text10(%1)").arg(k).toLatin1())->text(); }
+    QString value(Channel k) {
+        return get<QLineEdit>(QStringLiteral("Text10(%1)").arg(ChannelNumber(k)).toLatin1())->text();
+    }
     QColor boxColor(int k) {
         return get<QLineEdit>(QStringLiteral("Text10(%1)").arg(k).toLatin1())->palette().color(QPalette::Base);
     }

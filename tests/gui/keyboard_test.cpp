@@ -190,7 +190,7 @@ private slots:
             Press(&w.form, s.key);
             QCOMPARE(w.position(), s.position);
             QCOMPARE(w.text("Label9"), QStringLiteral("%1/1000").arg(s.position));
-            QCOMPARE(w.value(0), QString::number(s.position % 1000));  // the record's frame number
+            QCOMPARE(w.value(Channel::HealthFrame), QString::number(s.position % 1000));  // the record's frame number
         }
         // A click beside the thumb still moves by one record.
         QCOMPARE(position->pageStep(), 1);
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(label, QStringLiteral("PSK31 record (1 to 40), or a UTC time (2017-05-20 14:00):"));
         QCOMPARE(w.position(), 37);
         QCOMPARE(w.text("Label9"), QStringLiteral("37/40"));
-        QCOMPARE(w.value(15), QStringLiteral("1037"));
+        QCOMPARE(w.value(Channel::PskFrame), QStringLiteral("1037"));
     }
 
     // A long text log lets the window's events run while it is read: the
@@ -260,7 +260,8 @@ private slots:
         QCOMPARE(w.ws.HealthCount(), plain.HealthCount());
         for (const int n : {1, 200000, 200001, 400000}) {
             QCOMPARE(w.ws.HealthRecords.frameText(n), plain.HealthRecords.frameText(n));
-            QCOMPARE(w.ws.HealthRecords.value(n, 1), plain.HealthRecords.value(n, 1));
+            QCOMPARE(w.ws.HealthRecords.value(n, Channel::BatteryVolts),
+                     plain.HealthRecords.value(n, Channel::BatteryVolts));
         }
         QCOMPARE(w.ws.TimeSpanText, plain.TimeSpanText);
         QCOMPARE(w.text("Label9"), QStringLiteral("1/400000"));

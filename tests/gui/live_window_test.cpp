@@ -37,7 +37,7 @@ QString T(int n) { return QStringLiteral("T#%1,829,072,934,825,409,00011000").ar
 
 std::vector<std::string> AllRecords(const Workspace& ws) {
     std::vector<std::string> out;
-    for (const ChannelGroup g : {ChannelGroup::Health, ChannelGroup::Cpu, ChannelGroup::Psk})
+    for (const ChannelGroup g : kRecordGroups)
         for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
     return out;
 }
@@ -133,7 +133,7 @@ private slots:
 
         // The first frames of a fresh window: the refresh after a load shows them.
         w.sendHealth(1, 3);
-        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.ws.SelectedChannel, Channel::BatteryVolts);
         QCOMPARE(w.position(), 3);
         QCOMPARE(w.text("Label9"), QStringLiteral("3/3"));
         QCOMPARE(w.text("Label1"), T(3));
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(w.position(), 2);
         QCOMPARE(w.text("Label1"), T(2));
         QCOMPARE(w.text("Label9"), QStringLiteral("2/5"));
-        QCOMPARE(w.ws.SelectedChannel, 1);
+        QCOMPARE(w.ws.SelectedChannel, Channel::BatteryVolts);
 
         // Back on the last record: it follows again.
         w.setPosition(5);
@@ -158,7 +158,7 @@ private slots:
         Chart* history = w.chart("MSChart1");
         QTRY_COMPARE(history->rowCount(), 6);
         QCOMPARE(history->rowLabel(6), QStringLiteral("21:23:05"));
-        QCOMPARE(history->cell(6, 1), std::optional<double>(w.ws.HealthRecords.value(6, 1)));
+        QCOMPARE(history->cell(6, 1), std::optional<double>(w.ws.HealthRecords.value(6, Channel::BatteryVolts)));
 
         // A frame of another group leaves the Health browser as it is.
         w.peer->write(Bytes(KissData(PsatCpu())));

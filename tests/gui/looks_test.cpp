@@ -114,7 +114,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
             if (!before.isEmpty()) QCOMPARE(QApplication::clipboard()->text(), before);
         }
-        QCOMPARE(w.value(1), QStringLiteral("7.07"));
+        QCOMPARE(w.value(Channel::BatteryVolts), QStringLiteral("7.07"));
         QCOMPARE(w.boxColor(1), QColor(255, 255, 192));  // the chosen channel's box keeps its colour
     }
 
@@ -188,8 +188,8 @@ private slots:
         Window w;
         for (int k : ShownChannels()) {
             const QString tip = w.get(Indexed("Option10", k).toLatin1())->toolTip();
-            QVERIFY2(tip.startsWith(ToQString(Channel(k).caption)), qPrintable(tip));
-            if (Channel(k).group == ChannelGroup::Cpu) QVERIFY2(tip.contains(QLatin1Char(':')), qPrintable(tip));
+            QVERIFY2(tip.startsWith(ToQString(InfoOf(ChannelAt(k)).caption)), qPrintable(tip));
+            if (GroupOf(ChannelAt(k)) == ChannelGroup::Cpu) QVERIFY2(tip.contains(QLatin1Char(':')), qPrintable(tip));
         }
     }
 

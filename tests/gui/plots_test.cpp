@@ -135,7 +135,7 @@ struct PlotsFixture {
         QTest::keyClick(b, Qt::Key_Return);
         settle();
     }
-    void check(int k) {
+    void check(Channel k) {
         plots->findChild<QTreeWidget*>(QStringLiteral("PlotChannels"));  // the list the user clicks in
         plots->setChannelChecked(k, true);
         settle();
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(f.w.action("MnuPlots")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QVERIFY(f.plots->isVisible());
         QCOMPARE(f.plots->windowTitle(), QStringLiteral("Plots"));
-        QCOMPARE(f.plots->checkedChannels(), std::vector<int>{1});
+        QCOMPARE(f.plots->checkedChannels(), std::vector<Channel>{Channel::BatteryVolts});
         QVERIFY(f.range().from() < TimeOf(1));
         QVERIFY(f.range().to() > TimeOf(kPasses * kPerPass));
         QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);  // points and two breaks
@@ -169,9 +169,10 @@ private slots:
         PlotsFixture f;
         f.range().setRange(TimeOf(21), TimeOf(40));
         const double from = f.range().from(), to = f.range().to();
-        f.check(4);
-        f.check(3);
-        QCOMPARE(f.plots->checkedChannels(), (std::vector<int>{1, 3, 4}));
+        f.check(Channel::TempPlusZ);
+        f.check(Channel::TempMinusZ);
+        QCOMPARE(f.plots->checkedChannels(),
+                 (std::vector<Channel>{Channel::BatteryVolts, Channel::TempMinusZ, Channel::TempPlusZ}));
         QCOMPARE(f.stack().channels().size(), 3u);
         QCOMPARE(f.range().from(), from);
         QCOMPARE(f.range().to(), to);
@@ -182,9 +183,9 @@ private slots:
             QVERIFY(f.stack().plotRect(i)->top() > f.stack().plotRect(i - 1)->top());
             QCOMPARE(f.stack().plotRect(i)->axis(QCPAxis::atBottom)->range().lower, from);
         }
-        f.plots->setChannelChecked(1, false);
+        f.plots->setChannelChecked(Channel::BatteryVolts, false);
         f.settle();
-        QCOMPARE(f.stack().channels(), (std::vector<int>{3, 4}));
+        QCOMPARE(f.stack().channels(), (std::vector<Channel>{Channel::TempMinusZ, Channel::TempPlusZ}));
         QCOMPARE(f.range().to(), to);
     }
 
@@ -204,9 +205,9 @@ private slots:
         f.settle();
         const QCPRange values = f.stack().plotRect(0)->axis(QCPAxis::atLeft)->range();
         const RecordStore& h = f.w.ws.HealthRecords;
-        const double shown = h.value(40, 1) - h.value(21, 1);
-        QVERIFY(values.lower < h.value(21, 1));
-        QVERIFY(values.upper > h.value(40, 1));
+        const double shown = h.value(40, Channel::BatteryVolts) - h.value(21, Channel::BatteryVolts);
+        QVERIFY(values.lower < h.value(21, Channel::BatteryVolts));
+        QVERIFY(values.upper > h.value(40, Channel::BatteryVolts));
         QVERIFY(values.upper - values.lower < 1.25 * shown);
     }
 
@@ -214,7 +215,8 @@ private slots:
     // narrows, the time under the pointer stays under it at every step.
     void wheelZoomKeepsTheTimeUnderThePointer() {
         PlotsFixture f;
-        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.plots->setCheckedChannels(
+            {Channel::BatteryVolts, Channel::SystemCurrent, Channel::TempMinusZ, Channel::TempPlusZ});
         f.settle();
         QTest::keyClick(&f.stack(), Qt::Key_Home);
         f.settle();
@@ -242,7 +244,7 @@ private slots:
 
     void dragPansAndShiftDragZoomsIntoTheBox() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         const double from = f.range().from(), width = f.range().width();
         const QPointF a = f.at(TimeOf(10)), b = f.at(TimeOf(50));
         const double secondsPerPixel = width / f.stack().plotRect(0)->width();
@@ -359,22 +361,25 @@ private slots:
 
     void crosshairReadsTheNearestRecordOfEveryPlot() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
         f.settle();
         const QPointF pointer(f.stack().pixelOf(TimeOf(25) + 5), f.at(0, 1).y());
         Send(&f.stack(), QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
         const RecordStore& h = f.w.ws.HealthRecords;
         QCOMPARE(f.stack().readout(0),
-                 ToQString(FormatChannelValue(1, h.value(25, 1), '.')) + " V  at 2017-05-20 15:42:00");
+                 ToQString(FormatChannelValue(Channel::BatteryVolts, h.value(25, Channel::BatteryVolts), '.')) +
+                     " V  at 2017-05-20 15:42:00");
         QCOMPARE(f.stack().readout(1),
-                 ToQString(FormatChannelValue(4, h.value(25, 4), '.')) + " C  at 2017-05-20 15:42:00");
+                 ToQString(FormatChannelValue(Channel::TempPlusZ, h.value(25, Channel::TempPlusZ), '.')) +
+                     " C  at 2017-05-20 15:42:00");
         QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsCrosshairTime"))->text(),
                  QStringLiteral("2017-05-20 15:42:05 UTC"));
         // The range moves under a still pointer: the readout follows.
         f.range().pan((TimeOf(30) - TimeOf(25)) / f.range().width());
         QCOMPARE(f.stack().readout(0),
-                 ToQString(FormatChannelValue(1, h.value(30, 1), '.')) + " V  at 2017-05-20 15:44:30");
+                 ToQString(FormatChannelValue(Channel::BatteryVolts, h.value(30, Channel::BatteryVolts), '.')) +
+                     " V  at 2017-05-20 15:44:30");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&f.stack(), &leave);
         QCOMPARE(f.stack().readout(0), QString());
@@ -384,7 +389,8 @@ private slots:
     // it has a line of its own above its plot.
     void theReadoutCoversNoPoint() {
         PlotsFixture f;
-        f.plots->setCheckedChannels({1, 2, 3, 4});
+        f.plots->setCheckedChannels(
+            {Channel::BatteryVolts, Channel::SystemCurrent, Channel::TempMinusZ, Channel::TempPlusZ});
         f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
         f.settle();
         for (const double t : {TimeOf(21), TimeOf(30), TimeOf(40)}) {
@@ -408,18 +414,18 @@ private slots:
 
     void aClickOnAPointMovesTheBrowserToItsRecord() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         f.range().setRange(TimeOf(21) - 60, TimeOf(40) + 60);
         f.settle();
-        QCOMPARE(f.w.ws.SelectedChannel, 1);
+        QCOMPARE(f.w.ws.SelectedChannel, Channel::BatteryVolts);
         Click(&f.stack(), f.at(TimeOf(27), 1) + QPointF(3, 0));
-        QCOMPARE(f.w.ws.SelectedChannel, 4);
+        QCOMPARE(f.w.ws.SelectedChannel, Channel::TempPlusZ);
         QVERIFY(f.w.get<QRadioButton>("Option10(4)")->isChecked());
         QCOMPARE(f.w.position(), 27);
         QCOMPARE(f.w.text("Label6"), QStringLiteral("2017/05/20 15:43:00 UTC"));
         // Between two points, out of reach of either: nothing moves.
         Click(&f.stack(), QPointF((f.stack().pixelOf(TimeOf(27)) + f.stack().pixelOf(TimeOf(28))) / 2, f.at(0, 0).y()));
-        QCOMPARE(f.w.ws.SelectedChannel, 4);
+        QCOMPARE(f.w.ws.SelectedChannel, Channel::TempPlusZ);
         QCOMPARE(f.w.position(), 27);
     }
 
@@ -450,8 +456,8 @@ private slots:
         QCOMPARE(f.plots->findChild<QLabel*>(QStringLiteral("PlotsUntimed"))->text(),
                  QStringLiteral("2 records without a time not shown"));
         QCOMPARE(f.stack().graph(0)->data()->size(), kPasses * kPerPass + kPasses - 1);
-        f.plots->setChannelChecked(1, false);
-        f.check(16);  // PSK31: no records without a time
+        f.plots->setChannelChecked(Channel::BatteryVolts, false);
+        f.check(Channel::PskDetection);  // PSK31: no records without a time
         QCOMPARE(f.plots->untimedText(), QString());
     }
 
@@ -554,7 +560,7 @@ private slots:
         // Health records only: the PSK31 plot has none of its own.
         QTemporaryDir dir;
         OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
-        plots->setCheckedChannels({1, 16});
+        plots->setCheckedChannels({Channel::BatteryVolts, Channel::PskDetection});
         plots->plots().replot();
         QCOMPARE(plots->plots().note(0), QString());
         QCOMPARE(plots->plots().note(1), QStringLiteral("no records of this channel"));
@@ -574,7 +580,7 @@ private slots:
 
     void picturesShowEverySeriesWithGapsBetweenPasses() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         const QString png = f.dir.filePath(QStringLiteral("plots.png"));
         QCOMPARE(f.plots->savePicture(png), QString());
         QImage image(png);
@@ -619,7 +625,7 @@ private slots:
     // the breaks between passes (the top left corner, before).
     void svgDotsAreThePointsOnly() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         const QString svg = f.dir.filePath(QStringLiteral("dots.svg"));
         QCOMPARE(f.plots->savePicture(svg, QSize(900, 600)), QString());
         QFile file(svg);
@@ -717,7 +723,7 @@ private slots:
     // keeps its mode and (as root) its owner; a folder is an error.
     void picturesAndCsvGoThroughTheOutputStep() {
         PlotsFixture f;
-        f.check(4);
+        f.check(Channel::TempPlusZ);
         const QByteArray fifo = QFile::encodeName(f.dir.filePath(QStringLiteral("reader.png")));
         QVERIFY(::mkfifo(fifo.constData(), 0644) == 0);
         const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
@@ -776,23 +782,27 @@ private slots:
 
     void plotCommandChannelNames_data() {
         QTest::addColumn<QString>("names");
-        QTest::addColumn<std::vector<int>>("channels");
+        QTest::addColumn<std::vector<Channel>>("channels");
         QTest::addColumn<QString>("error");
-        QTest::newRow("captions, case ignored") << "battery VOLTS, Temp +Z" << std::vector<int>{1, 4} << "";
-        QTest::newRow("the given order, once each") << "PA Temp,Battery Volts,pa temp" << std::vector<int>{20, 1} << "";
-        QTest::newRow("with the group") << "frame number (psk)" << std::vector<int>{15} << "";
+        QTest::newRow("captions, case ignored")
+            << "battery VOLTS, Temp +Z" << std::vector<Channel>{Channel::BatteryVolts, Channel::TempPlusZ} << "";
+        QTest::newRow("the given order, once each")
+            << "PA Temp,Battery Volts,pa temp" << std::vector<Channel>{Channel::PaTemp, Channel::BatteryVolts} << "";
+        QTest::newRow("with the group") << "frame number (psk)" << std::vector<Channel>{Channel::PskFrame} << "";
         QTest::newRow("as the list shows them")
-            << "Battery Volts [V],frame number (health),PSK detection [%]" << std::vector<int>{1, 0, 16} << "";
-        QTest::newRow("a wrong unit") << "Battery Volts [mV]" << std::vector<int>{}
+            << "Battery Volts [V],frame number (health),PSK detection [%]"
+            << std::vector<Channel>{Channel::BatteryVolts, Channel::HealthFrame, Channel::PskDetection} << "";
+        QTest::newRow("a wrong unit") << "Battery Volts [mV]" << std::vector<Channel>{}
                                       << "Unknown channel \"Battery Volts [mV]\"";
-        QTest::newRow("shared caption") << "frame number" << std::vector<int>{} << "Ambiguous channel \"frame number\"";
-        QTest::newRow("unknown") << "Volts" << std::vector<int>{} << "Unknown channel \"Volts\"";
-        QTest::newRow("spare") << "Dummy" << std::vector<int>{} << "Unknown channel \"Dummy\"";
-        QTest::newRow("none") << " , " << std::vector<int>{} << "No channel named";
+        QTest::newRow("shared caption") << "frame number" << std::vector<Channel>{}
+                                        << "Ambiguous channel \"frame number\"";
+        QTest::newRow("unknown") << "Volts" << std::vector<Channel>{} << "Unknown channel \"Volts\"";
+        QTest::newRow("spare") << "Dummy" << std::vector<Channel>{} << "Unknown channel \"Dummy\"";
+        QTest::newRow("none") << " , " << std::vector<Channel>{} << "No channel named";
     }
     void plotCommandChannelNames() {
         QFETCH(QString, names);
-        QFETCH(std::vector<int>, channels);
+        QFETCH(std::vector<Channel>, channels);
         QFETCH(QString, error);
         const ChannelChoice choice = ChannelsNamed(names.toStdString());
         QCOMPARE(choice.channels, channels);
@@ -807,7 +817,7 @@ private slots:
         QStringList lines = Passes();
         for (int i = 1; i <= 4; ++i) lines << CpuLine(i, 1, QStringLiteral("ABC"));
         PlotsFixture f(lines);
-        f.plots->setCheckedChannels({0, 6, 15});
+        f.plots->setCheckedChannels({Channel::HealthFrame, Channel::OrbitNumber, Channel::PskFrame});
         f.range().setRange(f.range().extentFrom(), f.range().extentTo());
         QTest::keyClick(&f.stack(), Qt::Key_Home);
         f.settle();

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     // Opened and placed on the screen first; then the chosen size.
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (!asOpened) plots.resize(1000, 640);
-    plots.setChannelChecked(2, true);
-    plots.setChannelChecked(4, true);
+    plots.setChannelChecked(Channel::SystemCurrent, true);
+    plots.setChannelChecked(Channel::TempPlusZ, true);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     plots.plots().replot();
     const double t = 1495265400 + 2 * 6000 + 8 * 15 + 2;
