@@ -11,6 +11,7 @@
 #include <limits>
 #include <qcustomplot.h>
 
+#include "core/plot_reduction.h"
 #include "style.h"
 
 namespace kavrell::ui {
@@ -206,22 +207,6 @@ void Chart::layOut() {
     layout->update(QCPLayoutElement::upLayout);
 }
 
-std::vector<Chart::Column> Chart::columns(int pixels) const {
-    const int n = rowCount();
-    std::vector<Column> columns;
-    if (n <= pixels) {
-        for (int r = 0; r < n; ++r) columns.push_back({r, r + 1});
-        return columns;
-    }
-    // More rows than pixel columns: each pixel column gathers its rows.
-    for (int c = 0; c < pixels; ++c) {
-        const auto first = static_cast<int>(static_cast<long long>(c) * n / pixels);
-        const auto last = static_cast<int>(static_cast<long long>(c + 1) * n / pixels);
-        if (last > first) columns.push_back({first, last});
-    }
-    return columns;
-}
-
 void Chart::render() {
     m_renderPending = false;
     m_plot->clearPlottables();
@@ -271,7 +256,7 @@ void Chart::render() {
     }
     layOut();
 
-    const std::vector<Column> drawn = columns(std::max(1, m_plot->axisRect()->width()));
+    const std::vector<RowSpan> drawn = RowColumns(n, std::max(1, m_plot->axisRect()->width()));
     bool anyLegend = false;
     QCPBarsGroup* group = nullptr;
     if (m_kind == Kind::Bar && m_series.size() > 1) group = new QCPBarsGroup(m_plot);
@@ -283,25 +268,20 @@ void Chart::render() {
         QVector<double> widths;  // of the bars, in rows
         keys.reserve(2 * static_cast<qsizetype>(drawn.size()));
         values.reserve(2 * static_cast<qsizetype>(drawn.size()));
-        for (const Column& column : drawn) {
+        for (const RowSpan& column : drawn) {
             // The column's lowest and highest values, in the order they come.
-            int lowRow = -1;
-            int highRow = -1;
-            for (int r = column.first; r < column.last; ++r) {
-                const Cell& c = series.cells[static_cast<std::size_t>(r)];
-                if (!c) continue;
-                if (lowRow < 0 || *c < *series.cells[static_cast<std::size_t>(lowRow)]) lowRow = r;
-                if (highRow < 0 || *c > *series.cells[static_cast<std::size_t>(highRow)]) highRow = r;
-            }
-            if (lowRow < 0) {
+            const ColumnExtremes extremes = ExtremesOf(series.cells, column);
+            if (!extremes.any) {
                 if (m_kind == Kind::Line) {  // NaN leaves a gap in the line
                     keys.push_back(column.first + 1);
                     values.push_back(std::numeric_limits<double>::quiet_NaN());
                 }
                 continue;
             }
-            const double lowValue = *series.cells[static_cast<std::size_t>(lowRow)];
-            const double highValue = *series.cells[static_cast<std::size_t>(highRow)];
+            const auto lowRow = static_cast<int>(extremes.low);
+            const auto highRow = static_cast<int>(extremes.high);
+            const double lowValue = extremes.lowValue;
+            const double highValue = extremes.highValue;
             if (m_kind == Kind::Bar) {
                 // Bars stand on zero: the column is filled up to its highest
                 // value and down to its lowest, as its bars drawn one by one

@@ -85,16 +85,6 @@ private:
     };
     Series& series(int s);  // grows the series list as needed
     void changed();
-    // Rows [first, last) drawn as one column of the chart.
-    struct Column {
-        int first;
-        int last;
-    };
-    // One column per row, or with more rows than `pixels`, one per pixel
-    // column, drawn by the extremes of its rows: a chart of a million rows
-    // draws as fast as one of a few thousand, and the same whichever
-    // drawing came before it.
-    std::vector<Column> columns(int pixels) const;
     // Lays the plot out for the coming drawing, so the axis rect's width is known.
     void layOut();
 
