@@ -85,6 +85,12 @@ private:
     };
     Series& series(int s);  // grows the series list as needed
     void changed();
+    // The steps of a drawing, in order.
+    void fitValueAxis();
+    // Returns the widest label's width in pixels.
+    int setCategoryTicks(const std::vector<int>& labelled);
+    void placeCategoryLabels(std::size_t labelCount, int widest);
+    void drawSeries();
     // Lays the plot out for the coming drawing, so the axis rect's width is known.
     void layOut();
 
