@@ -2,7 +2,8 @@
 // of a chart: bar or line form, a table of rows by series with empty cells,
 // row labels, per-series colour, legend text and pen width, and a category
 // axis that labels every row automatically or every d-th row. Drawing is
-// done by QCustomPlot, once per burst of changes.
+// done by QCustomPlot, once per burst of changes; more rows than pixel
+// columns are drawn by each column's extremes (core/plot_reduction.h).
 #pragma once
 
 #include <QColor>
