@@ -1,4 +1,5 @@
-// Reducing a channel's points to what a plot can show.
+// Reducing points to what a pixel column can show: a table's rows by
+// column, and a channel's points over a time range.
 #include "plot_reduction.h"
 
 #include <algorithm>
@@ -13,14 +14,30 @@ namespace {
 // Points per column up to which every point is drawn.
 constexpr std::size_t kPointsPerColumnDrawn = 4;
 
-struct Run {
-    std::array<std::size_t, 4> picks{};  // first, min, max, last: entry indices
-    double minValue = 0;
-    double maxValue = 0;
-    bool open = false;
-};
-
 }  // namespace
+
+std::vector<RowSpan> RowColumns(int rows, int pixels) {
+    std::vector<RowSpan> columns;
+    if (rows <= pixels) {
+        for (int r = 0; r < rows; ++r) columns.push_back({r, r + 1});
+        return columns;
+    }
+    // More rows than pixel columns: each pixel column gathers its rows.
+    for (int c = 0; c < pixels; ++c) {
+        const auto first = static_cast<int>(static_cast<long long>(c) * rows / pixels);
+        const auto last = static_cast<int>(static_cast<long long>(c + 1) * rows / pixels);
+        if (last > first) columns.push_back({first, last});
+    }
+    return columns;
+}
+
+ColumnExtremes ExtremesOf(const std::vector<std::optional<double>>& cells, RowSpan rows) {
+    ColumnExtremes extremes;
+    for (int r = rows.first; r < rows.last; ++r)
+        if (const std::optional<double>& cell = cells[static_cast<std::size_t>(r)])
+            extremes.add(static_cast<std::size_t>(r), *cell);
+    return extremes;
+}
 
 std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, Channel channel) {
     std::vector<double> column;
@@ -95,15 +112,15 @@ DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& 
         if (t > toSeconds) return static_cast<double>(columns);
         return std::min(std::floor((t - fromSeconds) / columnSeconds), static_cast<double>(columns - 1));
     };
-    Run run;
+    ColumnExtremes run;
     double runColumn = 0;
     const auto closeRun = [&] {
-        if (!run.open) return;
-        std::array<std::size_t, 4> picks = run.picks;
+        if (!run.any) return;
+        std::array<std::size_t, 4> picks = {run.first, run.low, run.high, run.last};
         std::sort(picks.begin(), picks.end());
         for (std::size_t k = 0; k < picks.size(); ++k)
             if (k == 0 || picks[k] != picks[k - 1]) emit(picks[k]);
-        run.open = false;
+        run = {};
     };
     for (std::size_t i = first; i < last; ++i) {
         if (!written(i)) continue;
@@ -114,18 +131,12 @@ DrawnSeries ReduceForDrawing(const TimeIndex& index, const std::vector<double>& 
         const double column = columnOf(t);
         // Passes closer together than a column are one stroke there: the
         // column is inked from its lowest to its highest value either way.
-        if (run.open && column != runColumn) {
+        if (run.any && column != runColumn) {
             closeRun();
             if (gap) breakLine((t + previousTime) / 2);
         }
-        if (!run.open) {
-            run = Run{{i, i, i, i}, v, v, true};
-            runColumn = column;
-        } else {
-            if (v < run.minValue) run.minValue = v, run.picks[1] = i;
-            if (v > run.maxValue) run.maxValue = v, run.picks[2] = i;
-            run.picks[3] = i;
-        }
+        if (!run.any) runColumn = column;
+        run.add(i, v);
         previousTime = t;
     }
     closeRun();

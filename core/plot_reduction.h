@@ -1,7 +1,11 @@
-// What a plot draws of one channel over a time range: the points, with a
-// break between passes, reduced to what a pixel column can show.
+// What a plot or chart draws of its points, reduced to what a pixel column
+// can show: the rule that keeps a column's extremes, the rows of a table that
+// share a column, and a channel's points over a time range with a break
+// between passes.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "time_index.h"
@@ -13,6 +17,46 @@ namespace kavrell {
 // low-orbit satellite lasts at most about a quarter of an hour, and the
 // next one starts an orbit later); the line is broken between them.
 inline constexpr double kPassGapSeconds = 600;
+
+// The points that ink one pixel column, taken in their order: the first and
+// the last, and the smallest and the largest value (the first of equal ones;
+// a NaN taken first stays both, as nothing compares below or above it).
+// Positions are the caller's indices.
+struct ColumnExtremes {
+    bool any = false;
+    std::size_t first = 0;
+    std::size_t low = 0;
+    std::size_t high = 0;
+    std::size_t last = 0;
+    double lowValue = 0;
+    double highValue = 0;
+
+    void add(std::size_t at, double value) {
+        if (!any) {
+            *this = {true, at, at, at, at, value, value};
+            return;
+        }
+        if (value < lowValue) lowValue = value, low = at;
+        if (value > highValue) highValue = value, high = at;
+        last = at;
+    }
+};
+
+// Rows [first, last) of a table drawn as one pixel column.
+struct RowSpan {
+    int first;
+    int last;
+};
+
+// The columns of a table of `rows` rows drawn `pixels` wide: one per row, or
+// with more rows than pixels, one per pixel column holding its share of the
+// rows (none empty). A chart of a million rows so draws as fast as one of a
+// few thousand, and the same whichever drawing came before it.
+std::vector<RowSpan> RowColumns(int rows, int pixels);
+
+// The extremes (see ColumnExtremes) of a table column's cells in `rows`,
+// empty cells left out; positions are row indices.
+ColumnExtremes ExtremesOf(const std::vector<std::optional<double>>& cells, RowSpan rows);
 
 struct DrawnSeries {
     // Points in time order; a NaN value breaks the line.

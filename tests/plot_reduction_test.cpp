@@ -1,5 +1,6 @@
-// What a plot draws of a channel: breaks between passes, and dense data
-// reduced per pixel column without losing a column's extremes.
+// What a plot or chart draws: breaks between passes, dense data reduced per
+// pixel column without losing a column's extremes, and a table's rows shared
+// out over pixel columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,49 @@ TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
     const DrawnSeries again = ReduceForDrawing(index, store, Channel::BatteryVolts, from, to, columns);
     EXPECT_EQ(again.times, s.times);
     EXPECT_EQ(again.values, s.values);
+}
+
+TEST(PlotReduction, TableRowsShareThePixelColumnsEvenly) {
+    struct Row {
+        int rows, pixels;
+        std::vector<std::pair<int, int>> spans;
+    };
+    const Row table[] = {
+        {3, 10, {{0, 1}, {1, 2}, {2, 3}}},           // one column a row
+        {4, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},    // exactly as wide
+        {10, 4, {{0, 2}, {2, 5}, {5, 7}, {7, 10}}},  // gathered, none empty
+        {0, 5, {}},
+    };
+    for (const Row& row : table) {
+        std::vector<std::pair<int, int>> spans;
+        for (const RowSpan& s : RowColumns(row.rows, row.pixels)) spans.emplace_back(s.first, s.last);
+        EXPECT_EQ(spans, row.spans) << row.rows << " rows, " << row.pixels << " pixels";
+    }
+}
+
+TEST(PlotReduction, AColumnsExtremesAreItsFirstSmallestAndLargestInOrder) {
+    const std::vector<std::optional<double>> cells = {5, {}, 2, 7, 2, 7, {}, {}, 4};
+    struct Row {
+        int first, last;
+        bool any;
+        std::size_t low, high, last_;
+    };
+    const Row table[] = {
+        {0, 9, true, 2, 3, 8},  // equal extremes: the first of them
+        {1, 3, true, 2, 2, 2},  // an empty cell is left out; one value is both
+        {6, 8, false, 0, 0, 0},
+        {4, 6, true, 4, 5, 5},
+    };
+    for (const Row& row : table) {
+        const ColumnExtremes e = ExtremesOf(cells, {row.first, row.last});
+        EXPECT_EQ(e.any, row.any) << row.first;
+        if (!e.any) continue;
+        EXPECT_EQ(e.low, row.low) << row.first;
+        EXPECT_EQ(e.high, row.high) << row.first;
+        EXPECT_EQ(e.last, row.last_) << row.first;
+        EXPECT_EQ(e.lowValue, *cells[row.low]) << row.first;
+        EXPECT_EQ(e.highValue, *cells[row.high]) << row.first;
+    }
 }
 
 TEST(PlotReduction, MergedRepeatsAreDrawnOnce) {

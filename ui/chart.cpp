@@ -1,6 +1,9 @@
 // Chart: keeps the table, labels and series settings, and hands them to
-// QCustomPlot in one go. Bars are drawn without outline pen and without
-// antialiasing, which keeps ten thousand rows at a few milliseconds.
+// QCustomPlot in one go: a drawing fits the value axis, sets the category
+// axis's ticks and places its labels, then draws each series by the
+// extremes of its pixel columns (core/plot_reduction). Bars are drawn
+// without outline pen and without antialiasing, which keeps ten thousand
+// rows at a few milliseconds.
 #include "chart.h"
 
 #include <QFontMetrics>
@@ -11,6 +14,7 @@
 #include <limits>
 #include <qcustomplot.h>
 
+#include "core/plot_reduction.h"
 #include "style.h"
 
 namespace kavrell::ui {
@@ -19,6 +23,84 @@ namespace {
 
 // Pen widths are given in twips, as the rest of the window's geometry.
 int PenPixels(int width) { return std::max(1, static_cast<int>(std::lround(width / 15.0))); }
+
+// A series' points as QCustomPlot takes them: keys are rows from 1.
+struct Points {
+    QVector<double> keys;
+    QVector<double> values;
+
+    explicit Points(std::size_t columns) {
+        keys.reserve(2 * static_cast<qsizetype>(columns));
+        values.reserve(2 * static_cast<qsizetype>(columns));
+    }
+    void add(double key, double value) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+};
+
+// Bars stand on zero: each column is filled up to its highest value and
+// down to its lowest, as its bars drawn one by one would fill it.
+Points BarPoints(const std::vector<Chart::Cell>& cells, const std::vector<RowSpan>& columns) {
+    Points points(columns.size());
+    for (const RowSpan& column : columns) {
+        const ColumnExtremes extremes = ExtremesOf(cells, column);
+        if (!extremes.any) continue;
+        const double centre = (column.first + 1 + column.last) / 2.0;
+        if (extremes.highValue > 0 || extremes.lowValue >= 0) points.add(centre, extremes.highValue);
+        if (extremes.lowValue < 0) points.add(centre, extremes.lowValue);
+    }
+    return points;
+}
+
+// A line through each column's extremes in the order they come; a column
+// without a value leaves a gap (NaN) in the line.
+Points LinePoints(const std::vector<Chart::Cell>& cells, const std::vector<RowSpan>& columns) {
+    Points points(columns.size());
+    for (const RowSpan& column : columns) {
+        const ColumnExtremes extremes = ExtremesOf(cells, column);
+        if (!extremes.any) {
+            points.add(column.first + 1, std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        const double low = static_cast<double>(extremes.low) + 1;
+        const double high = static_cast<double>(extremes.high) + 1;
+        if (low == high) {
+            points.add(low, extremes.lowValue);
+        } else if (low < high) {  // a stroke from the first extreme to the other
+            points.add(low, extremes.lowValue);
+            points.add(high, extremes.highValue);
+        } else {
+            points.add(high, extremes.highValue);
+            points.add(low, extremes.lowValue);
+        }
+    }
+    return points;
+}
+
+QCPAbstractPlottable* AddBars(QCustomPlot& plot, const Points& points, const QColor& color, double width,
+                              QCPBarsGroup* group) {
+    auto* bars = new QCPBars(plot.xAxis, plot.yAxis);
+    bars->setData(points.keys, points.values, true);
+    bars->setPen(Qt::NoPen);
+    bars->setBrush(color);
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
+    bars->setWidth(width);
+    if (group) bars->setBarsGroup(group);
+    return bars;
+}
+
+QCPAbstractPlottable* AddLine(QCustomPlot& plot, const Points& points, const QPen& pen, bool antialiased) {
+    QCPGraph* graph = plot.addGraph();
+    graph->setData(points.keys, points.values, true);
+    graph->setPen(pen);
+    graph->setAntialiased(antialiased);
+    // The columns are gathered already; QCustomPlot's own sampling would
+    // gather them again, differently.
+    graph->setAdaptiveSampling(false);
+    return graph;
+}
 
 }  // namespace
 
@@ -206,28 +288,19 @@ void Chart::layOut() {
     layout->update(QCPLayoutElement::upLayout);
 }
 
-std::vector<Chart::Column> Chart::columns(int pixels) const {
-    const int n = rowCount();
-    std::vector<Column> columns;
-    if (n <= pixels) {
-        for (int r = 0; r < n; ++r) columns.push_back({r, r + 1});
-        return columns;
-    }
-    // More rows than pixel columns: each pixel column gathers its rows.
-    for (int c = 0; c < pixels; ++c) {
-        const auto first = static_cast<int>(static_cast<long long>(c) * n / pixels);
-        const auto last = static_cast<int>(static_cast<long long>(c + 1) * n / pixels);
-        if (last > first) columns.push_back({first, last});
-    }
-    return columns;
-}
-
 void Chart::render() {
     m_renderPending = false;
     m_plot->clearPlottables();
-    const int n = rowCount();
+    fitValueAxis();
+    const std::vector<int> labelled = labelledRows();
+    const int widest = setCategoryTicks(labelled);
+    placeCategoryLabels(labelled.size(), widest);
+    drawSeries();
+    m_plot->replot();
+}
 
-    // Value axis: the data's range, with bars standing on zero.
+void Chart::fitValueAxis() {
+    // The data's range, with bars standing on zero.
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const Series& series : m_series)
@@ -238,12 +311,14 @@ void Chart::render() {
     if (low == high) low -= 1, high += 1;
     const double margin = (high - low) * 0.05;
     m_plot->yAxis->setRange(low - margin, high + margin);
-    m_plot->xAxis->setRange(0.5, std::max(1, n) + 0.5);
+}
 
-    // Category axis: a tick every divisionsPerTick rows, a label every
-    // divisionsPerLabel rows (or every row when automatic).
+int Chart::setCategoryTicks(const std::vector<int>& labelled) {
+    // A tick every divisionsPerTick rows, a label every divisionsPerLabel
+    // rows (or every row when automatic).
+    const int n = rowCount();
+    m_plot->xAxis->setRange(0.5, std::max(1, n) + 0.5);
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    const std::vector<int> labelled = labelledRows();
     const int tickStep = m_axisManual ? m_divisionsPerTick : (labelled.size() > 1 ? labelled[1] - labelled[0] : 1);
     QMap<double, QString> ticks;
     for (int r = 1; r <= n; r += tickStep) ticks.insert(r, QString());
@@ -257,98 +332,52 @@ void Chart::render() {
     ticker->setTicks(ticks);
     ticker->setSubTickCount(0);
     m_plot->xAxis->setTicker(ticker);
+    return widest;
+}
+
+void Chart::placeCategoryLabels(std::size_t labelCount, int widest) {
     // Labels side by side where they fit, upright otherwise.
     m_plot->xAxis->setTickLabelRotation(0);
     layOut();
-    const bool crowded =
-        static_cast<long long>(labelled.size()) * (widest + 6) > std::max(1, m_plot->axisRect()->width());
+    const bool crowded = static_cast<long long>(labelCount) * (widest + 6) > std::max(1, m_plot->axisRect()->width());
     m_plot->xAxis->setTickLabelRotation(crowded ? -90 : 0);
     if (!m_freeCorner.isEmpty()) {
         // The last label reaches half its width (upright: half its height)
         // beyond its tick; the axis ends that far before the free corner.
+        const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
         const int overhang = (crowded ? metrics.height() : widest) / 2 + 2;
         m_plot->axisRect()->setMinimumMargins(QMargins(0, 0, m_freeCorner.width() + overhang, 0));
     }
     layOut();
+}
 
-    const std::vector<Column> drawn = columns(std::max(1, m_plot->axisRect()->width()));
-    bool anyLegend = false;
+void Chart::drawSeries() {
+    const int n = rowCount();
+    const std::vector<RowSpan> columns = RowColumns(n, std::max(1, m_plot->axisRect()->width()));
     QCPBarsGroup* group = nullptr;
     if (m_kind == Kind::Bar && m_series.size() > 1) group = new QCPBarsGroup(m_plot);
+    // One row a column: bars with gaps between them; more rows a column:
+    // each column filled across, as its rows would fill it.
+    const double rowsPerColumn = static_cast<double>(n) / std::max<std::size_t>(1, columns.size());
+    const double share = columns.size() < static_cast<std::size_t>(n) ? 1.0 : 0.8;
+    const double barWidth = (group ? share / static_cast<double>(m_series.size()) : share) * rowsPerColumn;
+    bool anyLegend = false;
     for (std::size_t s = 0; s < m_series.size(); ++s) {
         const Series& series = m_series[s];
         const QColor color = series.color.isValid() ? series.color : SeriesColor(static_cast<int>(s) + 1);
-        QVector<double> keys;
-        QVector<double> values;
-        QVector<double> widths;  // of the bars, in rows
-        keys.reserve(2 * static_cast<qsizetype>(drawn.size()));
-        values.reserve(2 * static_cast<qsizetype>(drawn.size()));
-        for (const Column& column : drawn) {
-            // The column's lowest and highest values, in the order they come.
-            int lowRow = -1;
-            int highRow = -1;
-            for (int r = column.first; r < column.last; ++r) {
-                const Cell& c = series.cells[static_cast<std::size_t>(r)];
-                if (!c) continue;
-                if (lowRow < 0 || *c < *series.cells[static_cast<std::size_t>(lowRow)]) lowRow = r;
-                if (highRow < 0 || *c > *series.cells[static_cast<std::size_t>(highRow)]) highRow = r;
-            }
-            if (lowRow < 0) {
-                if (m_kind == Kind::Line) {  // NaN leaves a gap in the line
-                    keys.push_back(column.first + 1);
-                    values.push_back(std::numeric_limits<double>::quiet_NaN());
-                }
-                continue;
-            }
-            const double lowValue = *series.cells[static_cast<std::size_t>(lowRow)];
-            const double highValue = *series.cells[static_cast<std::size_t>(highRow)];
-            if (m_kind == Kind::Bar) {
-                // Bars stand on zero: the column is filled up to its highest
-                // value and down to its lowest, as its bars drawn one by one
-                // would fill it.
-                const double centre = (column.first + 1 + column.last) / 2.0;
-                if (highValue > 0 || lowValue >= 0) keys.push_back(centre), values.push_back(highValue);
-                if (lowValue < 0) keys.push_back(centre), values.push_back(lowValue);
-            } else if (lowRow == highRow) {
-                keys.push_back(lowRow + 1), values.push_back(lowValue);
-            } else {
-                // A stroke from the column's first extreme to its other one.
-                const bool lowFirst = lowRow < highRow;
-                keys.push_back(lowFirst ? lowRow + 1 : highRow + 1), values.push_back(lowFirst ? lowValue : highValue);
-                keys.push_back(lowFirst ? highRow + 1 : lowRow + 1), values.push_back(lowFirst ? highValue : lowValue);
-            }
-        }
         QCPAbstractPlottable* plottable = nullptr;
         if (m_kind == Kind::Bar) {
-            auto* bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
-            bars->setData(keys, values, true);
-            bars->setPen(Qt::NoPen);
-            bars->setBrush(color);
-            bars->setAntialiased(false);
-            bars->setAntialiasedFill(false);
-            // One row a column: bars with gaps between them; more rows a
-            // column: each column filled across, as its rows would fill it.
-            const double rowsPerColumn = static_cast<double>(n) / std::max<std::size_t>(1, drawn.size());
-            const double share = drawn.size() < static_cast<std::size_t>(n) ? 1.0 : 0.8;
-            bars->setWidth((group ? share / static_cast<double>(m_series.size()) : share) * rowsPerColumn);
-            if (group) bars->setBarsGroup(group);
-            plottable = bars;
+            plottable = AddBars(*m_plot, BarPoints(series.cells, columns), color, barWidth, group);
         } else {
-            QCPGraph* graph = m_plot->addGraph();
-            graph->setData(keys, values, true);
-            graph->setPen(QPen(color, PenPixels(series.penWidth)));
-            graph->setAntialiased(n <= 500);
-            // The columns are gathered already; QCustomPlot's own sampling
-            // would gather them again, differently.
-            graph->setAdaptiveSampling(false);
-            plottable = graph;
+            // Smooth where the rows are few enough to afford it.
+            plottable =
+                AddLine(*m_plot, LinePoints(series.cells, columns), QPen(color, PenPixels(series.penWidth)), n <= 500);
         }
         plottable->setName(series.legend);
         if (!series.legend.isEmpty()) anyLegend = true;
         else m_plot->legend->removeItem(m_plot->legend->itemCount() - 1);
     }
     m_plot->legend->setVisible(anyLegend);
-    m_plot->replot();
 }
 
 }  // namespace kavrell::ui

@@ -2,7 +2,8 @@
 // of a chart: bar or line form, a table of rows by series with empty cells,
 // row labels, per-series colour, legend text and pen width, and a category
 // axis that labels every row automatically or every d-th row. Drawing is
-// done by QCustomPlot, once per burst of changes.
+// done by QCustomPlot, once per burst of changes; more rows than pixel
+// columns are drawn by each column's extremes (core/plot_reduction.h).
 #pragma once
 
 #include <QColor>
@@ -85,16 +86,12 @@ private:
     };
     Series& series(int s);  // grows the series list as needed
     void changed();
-    // Rows [first, last) drawn as one column of the chart.
-    struct Column {
-        int first;
-        int last;
-    };
-    // One column per row, or with more rows than `pixels`, one per pixel
-    // column, drawn by the extremes of its rows: a chart of a million rows
-    // draws as fast as one of a few thousand, and the same whichever
-    // drawing came before it.
-    std::vector<Column> columns(int pixels) const;
+    // The steps of a drawing, in order.
+    void fitValueAxis();
+    // Returns the widest label's width in pixels.
+    int setCategoryTicks(const std::vector<int>& labelled);
+    void placeCategoryLabels(std::size_t labelCount, int widest);
+    void drawSeries();
     // Lays the plot out for the coming drawing, so the axis rect's width is known.
     void layOut();
 

@@ -1,4 +1,6 @@
-// The plot command: options, channel names, load and picture.
+// The plot command: its options, the channel names, the load, and the
+// picture drawn by a Plots window that is never shown and written by
+// WritePlotPicture.
 #include "plot_command.h"
 
 #include <QCommandLineParser>
@@ -16,6 +18,7 @@
 #include "cp1252.h"
 #include "files/output_conflicts.h"
 #include "open_files.h"
+#include "plot_picture.h"
 #include "plots_window.h"
 
 namespace kavrell::ui {
@@ -196,7 +199,7 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
             return usage(problem);
         range.setRange(from.value_or(range.from()), to.value_or(range.to()));
     }
-    const QString error = window.savePicture(parser.value(kPlotFile), size);
+    const QString error = WritePlotPicture(window.plots(), parser.value(kPlotFile), size);
     if (!error.isEmpty()) {
         std::cerr << error.toStdString() << '\n';
         return 1;

@@ -1,10 +1,10 @@
 // PlotsWindow: the channel list, the range boxes, the plots and the two
-// commands that save them.
+// commands that save them (the picture through plot_picture, the CSV
+// through the tidy CSV writer).
 #include "plots_window.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -15,11 +15,8 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QMessageBox>
-#include <QPdfWriter>
 #include <QPushButton>
-#include <QBuffer>
 #include <QFile>
-#include <QSvgGenerator>
 #include <QTimer>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -32,6 +29,7 @@
 #include "files/atomic_file.h"
 #include "files/tidy_csv.h"
 #include "flow_layout.h"
+#include "plot_picture.h"
 
 namespace kavrell::ui {
 
@@ -47,15 +45,6 @@ QString boundText(double seconds) {
 }
 
 }  // namespace
-
-QSize PictureSizeOf(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2) return {};
-    bool okWidth = false, okHeight = false;
-    const QSize size(parts[0].trimmed().toInt(&okWidth), parts[1].trimmed().toInt(&okHeight));
-    const bool inRange = size.width() >= 50 && size.height() >= 50 && size.width() <= 20000 && size.height() <= 20000;
-    return okWidth && okHeight && inRange ? size : QSize();
-}
 
 PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ws(ws) {
@@ -455,64 +444,7 @@ QSize PlotsWindow::shownPictureSize() const {
 }
 
 QString PlotsWindow::savePicture(const QString& path, QSize size) {
-    if (size.isEmpty()) size = shownPictureSize();
-    // Drawn as on screen: at a scale of 200 % a picture of the shown size
-    // is the plots laid out at their own size and drawn at twice the
-    // pixels. A size that the scale does not divide is laid out at 100 %.
-    double scale = m_plots->devicePixelRatioF();
-    QSize layout(qRound(size.width() / scale), qRound(size.height() / scale));
-    if (qRound(layout.width() * scale) != size.width() || qRound(layout.height() * scale) != size.height())
-        scale = 1, layout = size;
-    const QString kind = QFileInfo(path).suffix().toLower();
-    if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf"))
-        return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
-    // Opened first, so that a path that cannot be written is said before
-    // the drawing; the picture is drawn into memory and written through
-    // the output step, as every file is.
-    OutputFile file;
-    if (const std::string failure = file.open(nativePath(path)); !failure.empty())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Reduced for the picture's own width, then again for the window's.
-    m_plots->redraw(layout.width());
-    bool drawn = true;
-    if (kind == QLatin1String("png")) {
-        drawn = m_plots->toPixmap(layout.width(), layout.height(), scale).save(&buffer, "PNG");
-    } else if (kind == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(), size));
-        svg.setTitle(QStringLiteral("Plots"));
-        QCPPainter painter(&svg);
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        painter.scale(scale, scale);
-        m_plots->toPainter(&painter, layout.width(), layout.height());
-        drawn = painter.end();
-    } else {
-        QPdfWriter pdf(&buffer);
-        pdf.setCreator(QStringLiteral("Kavrell"));
-        pdf.setTitle(QStringLiteral("Plots"));
-        pdf.setResolution(72);
-        pdf.setPageMargins(QMarginsF());
-        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
-        QCPPainter painter(&pdf);
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        painter.scale(scale, scale);
-        m_plots->toPainter(&painter, layout.width(), layout.height());
-        drawn = painter.end();
-    }
-    m_plots->redraw();
-    // Dropped unfinished, the file leaves the target as it was.
-    if (!drawn) return QStringLiteral("%1: the picture could not be drawn").arg(path);
-    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (const std::string failure = file.finish(); !failure.empty())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
-    return {};
+    return WritePlotPicture(*m_plots, path, size.isEmpty() ? shownPictureSize() : size);
 }
 
 QString PlotsWindow::exportCsv(const QString& path) {
@@ -527,15 +459,6 @@ QString PlotsWindow::exportCsv(const QString& path) {
     if (const std::string failure = file.finish(); !failure.empty())
         return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
     return {};
-}
-
-QString PictureNameFor(const QString& path, const QString& chosenFilter) {
-    const QString kind = QFileInfo(path).suffix().toLower();
-    if (kind == QLatin1String("png") || kind == QLatin1String("svg") || kind == QLatin1String("pdf")) return path;
-    // A name without one of the three endings gets the chosen type's.
-    const qsizetype star = chosenFilter.indexOf(QLatin1String("*."));
-    const QString ending = star < 0 ? QStringLiteral("png") : chosenFilter.mid(star + 2, 3).toLower();
-    return path + QLatin1Char('.') + ending;
 }
 
 void PlotsWindow::SavePictureCommand() {

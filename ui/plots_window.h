@@ -1,6 +1,6 @@
 // "Plots": a second, resizable window with any telemetry channels stacked
-// on one UTC time axis, zoomed and panned together, saved as a picture or
-// as the tidy CSV of the shown range.
+// on one UTC time axis, zoomed and panned together, saved as a picture
+// (written by plot_picture.h) or as the tidy CSV of the shown range.
 #pragma once
 
 #include <QSize>
@@ -22,15 +22,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kavrell::ui {
-
-// The picture's name for a name typed in the save dialog: one ending in
-// .png, .svg or .pdf as it is, any other with the ending of the type chosen
-// in the dialog ("PNG picture (*.png)") added.
-QString PictureNameFor(const QString& path, const QString& chosenFilter);
-
-// A picture size typed as "WIDTHxHEIGHT" (blanks around the numbers
-// allowed), each 50 to 20000 pixels; the empty size for anything else.
-QSize PictureSizeOf(const QString& text);
 
 class PlotsWindow : public QWidget {
     Q_OBJECT
@@ -61,8 +52,8 @@ public:
     bool mergeRepeats() const;
 
     // PNG, SVG or PDF by the file's extension, `size` pixels (the plots'
-    // size on screen, in the screen's pixels, when empty). Gives the reason
-    // when it failed.
+    // size on screen, in the screen's pixels, when empty), as
+    // WritePlotPicture writes it. Gives the reason when it failed.
     QString savePicture(const QString& path, QSize size = {});
     // The tidy CSV of the records in the shown range.
     QString exportCsv(const QString& path);

@@ -16,6 +16,7 @@
 #include "core/utc_time.h"
 #include "gui_support.h"
 #include "ui/plot_command.h"
+#include "ui/plot_picture.h"
 #include "ui/plots_window.h"
 
 using namespace kavrell;
