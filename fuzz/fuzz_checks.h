@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.h"
 #include "core/workspace.h"
+#include "tests/recording_platform.h"
 
 namespace kavrell::fuzz {
 
@@ -19,21 +19,7 @@ namespace kavrell::fuzz {
         if (!(cond)) ::kavrell::fuzz::Fail(#cond, __FILE__, __LINE__); \
     } while (0)
 
-// Collects what the loaders tell their surroundings.
-class RecordingPlatform : public Platform {
-public:
-    struct Message {
-        std::string text;
-        std::string title;
-    };
-    void ShowMessage(std::string_view text, std::string_view title, MessageIcon) override {
-        messages.push_back({std::string(text), std::string(title)});
-    }
-    void LoadEnded() override { ++loadsEnded; }
-
-    std::vector<Message> messages;
-    int loadsEnded = 0;
-};
+using test::RecordingPlatform;
 
 // The time text DecodeLine derives from a line's stamp ("" without one).
 std::string LineTime(std::string_view line);

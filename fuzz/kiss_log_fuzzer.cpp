@@ -199,10 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadKissLog(ws, platform, scratchPath());
 
     if (e.failure == 0) {
-        FUZZ_CHECK(platform.loadsEnded == 1);
+        FUZZ_CHECK(platform.loadsEnded() == 1);
         FUZZ_CHECK(platform.messages.empty());
     } else {
-        FUZZ_CHECK(platform.loadsEnded == 0);
+        FUZZ_CHECK(platform.loadsEnded() == 0);
         FUZZ_CHECK(platform.messages.size() == 1);
         const auto& m = platform.messages[0];
         FUZZ_CHECK(m.title == "Open Error");

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Workspace ws;
     fuzz::RecordingPlatform platform;
     LoadPastedText(ws, platform, text);
-    FUZZ_CHECK(platform.loadsEnded == 1);
+    FUZZ_CHECK(platform.loadsEnded() == 1);
     FUZZ_CHECK(platform.messages.empty());
     fuzz::CheckLines(ws, lines);
     fuzz::CheckStatistics(ws);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string olo = ws.OloLog;
     const std::vector<std::string> igates = ws.IGateList.items();
     LoadPastedText(ws, platform, text);
-    FUZZ_CHECK(platform.loadsEnded == 2);
+    FUZZ_CHECK(platform.loadsEnded() == 2);
     FUZZ_CHECK(ws.RawLineList.count() == raw && ws.PositionReportList.count() == reports);
     FUZZ_CHECK(ws.OloLog == olo && ws.IGateList.items() == igates);
     fuzz::CheckLines(ws, lines);

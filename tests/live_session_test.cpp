@@ -30,14 +30,6 @@ struct Live {
     LiveSession session{ws, [this] { return now; }};
 };
 
-std::vector<std::string> AllRecords(const Workspace& ws) {
-    std::vector<std::string> out;
-    for (const ChannelGroup g : kRecordGroups) {
-        for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
-    }
-    return out;
-}
-
 std::vector<std::string> HealthFrames(const Workspace& ws) {
     std::vector<std::string> out;
     for (int n = 1; n <= ws.HealthCount(); ++n) out.emplace_back(ws.HealthRecords.frameText(n));

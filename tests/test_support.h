@@ -1,4 +1,5 @@
-// Helpers shared by the unit tests: a recording platform and temporary files.
+// Helpers shared by the unit tests: a recording platform, temporary files,
+// AX.25 frames, the records of a workspace and programs run as a shell would.
 #pragma once
 
 #include <atomic>
@@ -15,45 +16,11 @@
 
 #include <csignal>
 
-#include "core/platform.h"
 #include "core/workspace.h"
+#include "files/json_export.h"
+#include "recording_platform.h"
 
 namespace kavrell::test {
-
-struct Message {
-    std::string text;
-    std::string title;
-    MessageIcon icon;
-};
-
-// Records what the loaders ask of their surroundings; the dialogs answer
-// with the results set beforehand.
-class RecordingPlatform : public Platform {
-public:
-    explicit RecordingPlatform(const Workspace* ws = nullptr) : m_ws(ws) {}
-
-    KissDialogResult ChooseKissFiles() override { return kissResult; }
-    std::string ChooseTextFile() override { return textResult; }
-    void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        messages.push_back({std::string(text), std::string(title), icon});
-    }
-    // Says to stop from pump number `stopAtPump` on (never when 0).
-    bool PumpEvents() override {
-        ++pumps;
-        return stopAtPump == 0 || pumps < stopAtPump;
-    }
-    void LoadEnded() override { refreshedFiles.push_back(m_ws ? m_ws->CurrentFile : std::string()); }
-
-    KissDialogResult kissResult;
-    std::string textResult;
-    std::vector<Message> messages;
-    std::vector<std::string> refreshedFiles;  // CurrentFile at each LoadEnded
-    int pumps = 0;
-    int stopAtPump = 0;
-
-private:
-    const Workspace* m_ws;
-};
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
@@ -86,6 +53,14 @@ private:
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every record of the workspace as its JSON line, group by group.
+inline std::vector<std::string> AllRecords(const Workspace& ws) {
+    std::vector<std::string> out;
+    for (const ChannelGroup g : kRecordGroups)
+        for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
+    return out;
 }
 
 inline std::vector<std::string> RawLines(const Workspace& ws) {

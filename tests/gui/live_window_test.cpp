@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "../ax25_frames.h"
+#include "../test_support.h"
 #include "core/loaders.h"
 #include "files/jsonl_export.h"
 #include "gui_support.h"
@@ -24,6 +25,7 @@
 using namespace kavrell;
 using namespace kavrell::ui;
 using namespace kavrell::ui::test;
+using kavrell::test::AllRecords;
 using kavrell::test::KissData;
 using kavrell::test::PsatCpu;
 using kavrell::test::PsatHealth;
@@ -34,13 +36,6 @@ constexpr std::int64_t kT0 = 1495056180123;  // 2017-05-17 21:23:00.123 UTC
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 QString T(int n) { return QStringLiteral("T#%1,829,072,934,825,409,00011000").arg(100 + n); }
-
-std::vector<std::string> AllRecords(const Workspace& ws) {
-    std::vector<std::string> out;
-    for (const ChannelGroup g : kRecordGroups)
-        for (int n = 1; n <= ws.store(g).count(); ++n) out.push_back(RecordJsonLine(ws.store(g), n));
-    return out;
-}
 
 // A window connected to a TNC played by the test, with its own export folder and clock.
 struct LiveWindow : Window {
