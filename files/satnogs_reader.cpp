@@ -11,6 +11,10 @@
 #include <stop_token>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
@@ -83,6 +87,41 @@ constexpr std::array<std::int8_t, 256> kHexValues = [] {
     return values;
 }();
 
+// The bytes that the hex digits of `hex` (an even number of them) spell, into
+// `out`; false when any character is not a hex digit.
+bool decodeHex(std::string_view hex, char* out) {
+    const char* in = hex.data();
+    const char* const end = in + hex.size();
+#if defined(__SSE2__)
+    // 16 digits at a time: a digit's value is c - '0' for 0-9, (c | 0x20) -
+    // 'a' + 10 for A-F and a-f; bytes from 0x80 on are negative and none.
+    const auto in_range = [](__m128i c, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    for (; end - in >= 16; in += 16, out += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        const __m128i digit = in_range(c, '0', '9');
+        const __m128i letter = in_range(lower, 'a', 'f');
+        if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+        const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                                           _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+        // Each 16-bit lane holds the high digit in its low byte.
+        const __m128i bytes =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+    }
+#endif
+    for (; in < end; in += 2) {
+        const int high = kHexValues[static_cast<unsigned char>(in[0])];
+        const int low = kHexValues[static_cast<unsigned char>(in[1])];
+        if ((high | low) < 0) return false;
+        *out++ = static_cast<char>(high << 4 | low);
+    }
+    return true;
+}
+
 // The input without the UTF-8 byte-order mark that editors on Windows write
 // at its start; the mark may arrive split over blocks.
 class BomSkipper {
@@ -131,14 +170,7 @@ public:
         if (hex.empty()) return skip(line, "the frame is empty");
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
-        const unsigned char* digit = reinterpret_cast<const unsigned char*>(hex.data());
-        char* const out = m_frame.data();
-        for (std::size_t i = 0; i < m_frame.size(); ++i, digit += 2) {
-            const int high = kHexValues[digit[0]];
-            const int low = kHexValues[digit[1]];
-            if ((high | low) < 0) return skip(line, "the frame holds a character that is not a hex digit");
-            out[i] = static_cast<char>(high << 4 | low);
-        }
+        if (!decodeHex(hex, m_frame.data())) return skip(line, "the frame holds a character that is not a hex digit");
         const Ax25Error error = DecodeFrame(m_ws, {timeText(time), m_frame});
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
