@@ -1,4 +1,4 @@
-// Block reading of input files and the line cutter of text files.
+// Block reading of input files; the line cutter is a template in file_reader.h.
 #include "file_reader.h"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
-// Reading input files in large blocks, and cutting text files into lines.
+// Reading input files in large blocks, and the one line cutter of text logs,
+// settings and SatNOGS exports (BasicLineCutter, with a bound on the kept
+// line length where the input may hold anything).
 #pragma once
 
 #include <cstdint>
