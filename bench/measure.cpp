@@ -1,15 +1,18 @@
 // Runs a command several times and prints the shortest wall time in
-// seconds and the largest peak resident memory in KiB:
+// seconds, the largest peak resident memory in KiB and the median wall time:
 //   measure RUNS COMMAND [ARG...]
-// Output: "<seconds> <kib>". The command's own output goes to /dev/null.
+// Output: "<seconds> <kib> <median seconds>". The command's own output goes
+// to /dev/null.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -17,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    double best = 1e300;
+    std::vector<double> times;
     long peakKib = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -35,9 +38,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best) best = seconds;
+        times.push_back(seconds);
         if (usage.ru_maxrss > peakKib) peakKib = usage.ru_maxrss;
     }
-    std::printf("%.4f %ld\n", best, peakKib);
+    if (times.empty()) return 2;
+    std::sort(times.begin(), times.end());
+    std::printf("%.4f %ld %.4f\n", times.front(), peakKib, times[times.size() / 2]);
     return 0;
 }

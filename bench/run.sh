@@ -36,22 +36,29 @@ measure=$build/bench/measure
 # the machine does not fall on one command alone. Each keeps its best time.
 health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9 one_time_csv_s=1e9 one_time_merged_s=1e9
 wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
-keep() {  # variable name, "seconds KiB" -> keeps the lower time and its memory
+keep() {  # variable name, "seconds KiB median" -> keeps the lower time and its memory
   local s k
-  read -r s k <<<"$2"
+  read -r s k _ <<<"$2"
   if awk -v a="$s" -v b="${!1}" 'BEGIN { exit !(a < b) }'; then
     printf -v "$1" '%s' "$s"
     [ "$1" = wc_s ] || printf -v "${1%_s}_kib" '%s' "$k"
   fi
 }
+frames_text_medians=() satnogs_medians=()
 for ((round = 0; round < runs; round++)); do
   keep wc_s "$($measure 9 wc -l $big.log)"
   keep text_s "$($measure 3 $cli --quiet --text $big.log)"
   keep kiss_s "$($measure 3 $cli --quiet --kiss $big.kss)"
   keep half_text_s "$($measure 3 $cli --quiet --text $half.log)"
   keep half_kiss_s "$($measure 3 $cli --quiet --kiss $half.kss)"
-  keep frames_text_s "$($measure 3 $cli --quiet --text $data/satnogs-1000000.log)"
-  keep satnogs_s "$($measure 3 $cli --quiet --satnogs $data/satnogs-1000000.txt)"
+  # The SatNOGS figure compares median times: the export and the text log
+  # take turns, and every run of both counts.
+  r=$($measure 3 $cli --quiet --text $data/satnogs-1000000.log)
+  keep frames_text_s "$r"
+  frames_text_medians+=("${r##* }")
+  r=$($measure 3 $cli --quiet --satnogs $data/satnogs-1000000.txt)
+  keep satnogs_s "$r"
+  satnogs_medians+=("${r##* }")
   # The whole workspace as JSON on standard output (measure sends it to
   # /dev/null): the writer's own cost, without the disk's.
   keep json_s "$($measure 3 $cli --quiet --text $big.log --json -)"
@@ -99,6 +106,7 @@ row() {  # figure, measured, ratio, target ("<= x")
   printf '| %-52s | %-22s | %7.3f | <= %-6s | %-3s |\n' "$1" "$2" "$3" "$4" "$met"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 within() { awk -v r="$1" 'BEGIN { d = r - 2; if (d < 0) d = -d; printf "%.4f", d / 2 }'; }
 
 echo
@@ -120,7 +128,8 @@ row "5a text time 2x input: |ratio - 2| / 2" "${text_s} s / ${half_text_s} s" "$
 row "5b text memory 2x input: |ratio - 2| / 2" "${text_kib} / ${half_text_kib} KiB" "$(within "$(ratio $text_kib $half_text_kib)")" 0.1
 row "5c KISS time 2x input: |ratio - 2| / 2" "${kiss_s} s / ${half_kiss_s} s" "$(within "$(ratio $kiss_s $half_kiss_s)")" 0.1
 row "5d KISS memory 2x input: |ratio - 2| / 2" "${kiss_kib} / ${half_kiss_kib} KiB" "$(within "$(ratio $kiss_kib $half_kiss_kib)")" 0.1
-row "6 SatNOGS export, 1M frames / text log of the same" "${satnogs_s} s / ${frames_text_s} s" "$(ratio $satnogs_s $frames_text_s)" 2
+satnogs_m=$(median "${satnogs_medians[@]}") frames_text_m=$(median "${frames_text_medians[@]}")
+row "6 SatNOGS export 1M frames / text log, median wall" "${satnogs_m} s / ${frames_text_m} s" "$(ratio $satnogs_m $frames_text_m)" 1.5
 row "8a text decode and --json - / text decode" "${json_s} s / ${text_s} s" "$(ratio $json_s $text_s)" 2
 row "8b peak memory, decode and --json - / decode" "$((json_kib / 1024)) MiB / $((text_kib / 1024)) MiB" "$(ratio $json_kib $text_kib)" 1.2
 row "9a Plots first drawing, 1M health / their decode" "$(plots_ms plots_first_draw) ms / $(plots_ms text_decode) ms" "$(ratio "$(plots_ms plots_first_draw)" "$(plots_ms text_decode)")" 0.3

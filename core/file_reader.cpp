@@ -1,4 +1,4 @@
-// Block reading of input files and the line cutter of text files.
+// Block reading of input files; the line cutter is a template in file_reader.h.
 #include "file_reader.h"
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 namespace kavrell {
 
 std::function<void(const std::string& path)> AfterFileOpened;
+std::function<int(std::uint64_t offset)> BeforeBlockRead;
 
 BlockFile::BlockFile(std::size_t blockSize) : m_buffer(blockSize) {}
 
@@ -75,6 +76,12 @@ bool BlockFile::fill() {
     m_blockStart += m_size;
     m_size = 0;
     if (m_blockStart >= m_end) return false;
+    if (BeforeBlockRead) {
+        if (const int e = BeforeBlockRead(m_blockStart)) {
+            fail(e);
+            return false;
+        }
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_end - m_blockStart));
     // A whole block, unless the file ends first: short reads are read on.
     while (m_size < want) {

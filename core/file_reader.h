@@ -1,4 +1,6 @@
-// Reading input files in large blocks, and cutting text files into lines.
+// Reading input files in large blocks, and the one line cutter of text logs,
+// settings and SatNOGS exports (BasicLineCutter, with a bound on the kept
+// line length where the input may hold anything).
 #pragma once
 
 #include <cstdint>
@@ -66,26 +68,76 @@ private:
 // Test seam: when set, called with the path right after a file was opened
 // for reading, before anything is read from it.
 extern std::function<void(const std::string& path)> AfterFileOpened;
+// Test seam: when set, called with the file offset of every block before it
+// is read, on the thread that reads it; a result other than 0 fails that
+// read with this error number.
+extern std::function<int(std::uint64_t offset)> BeforeBlockRead;
 
 // Cuts text that arrives in pieces into lines. A line ends at LF, CR or
-// CR LF; a line end at the very end adds no empty line.
-class LineCutter {
+// CR LF; a line end at the very end adds no empty line. Text logs, settings
+// and the SatNOGS export all cut their lines here.
+//
+// A line longer than `Longest` bytes is never stored, so memory stays small
+// whatever the text holds: `onLongLine(blank)` stands for it, `blank` when
+// it held only spaces and tabs. Without a bound every line is handed on.
+template <std::size_t Longest = SIZE_MAX>
+class BasicLineCutter {
 public:
     using Sink = std::function<void(std::string_view)>;
-    // `onLine` is called with each line: any callable taking a string_view.
+    // `onLine` is called with each line: any callable taking a string_view;
+    // `onLongLine` with each line over the bound: any callable taking a bool.
+    template <class OnLine, class OnLongLine>
+    void feed(std::string_view chunk, OnLine&& onLine, OnLongLine&& onLongLine);
     template <class OnLine>
-    void feed(std::string_view chunk, OnLine&& onLine);
-    template <class OnLine>
-    void finish(OnLine&& onLine) {  // hands on a last line without a line end
-        if (!m_pending.empty()) onLine(std::string_view(m_pending));
-        m_pending.clear();
+    void feed(std::string_view chunk, OnLine&& onLine) {
+        static_assert(!kBounded, "a bounded cutter needs onLongLine");
+        feed(chunk, onLine, [](bool) {});
+    }
+    // Hands on a last line without a line end.
+    template <class OnLine, class OnLongLine>
+    void finish(OnLine&& onLine, OnLongLine&& onLongLine) {
+        if (!m_pending.empty() || m_tooLong) lineEnd(onLine, onLongLine);
         m_skipLf = false;
+    }
+    template <class OnLine>
+    void finish(OnLine&& onLine) {
+        static_assert(!kBounded, "a bounded cutter needs onLongLine");
+        finish(onLine, [](bool) {});
     }
 
 private:
+    static constexpr bool kBounded = Longest != SIZE_MAX;
+    static bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+    // Keeps a piece of the current line; beyond the bound only whether the
+    // line is blank is kept.
+    void keep(std::string_view part) {
+        if constexpr (kBounded) {
+            if (part.empty()) return;
+            if (m_tooLong || m_pending.size() + part.size() > Longest) {
+                m_blank = m_blank && blank(m_pending) && blank(part);
+                m_pending.clear();
+                m_tooLong = true;
+                return;
+            }
+        }
+        m_pending.append(part);
+    }
+    template <class OnLine, class OnLongLine>
+    void lineEnd(OnLine& onLine, OnLongLine& onLongLine) {
+        if (kBounded && m_tooLong) onLongLine(m_blank);
+        else onLine(std::string_view(m_pending));
+        m_pending.clear();
+        m_tooLong = false;
+        m_blank = true;
+    }
+
     std::string m_pending;
-    bool m_skipLf = false;  // the last chunk ended with a CR
+    bool m_skipLf = false;   // the last chunk ended with a CR
+    bool m_tooLong = false;  // the current line is over the bound
+    bool m_blank = true;     // of a line over the bound
 };
+
+using LineCutter = BasicLineCutter<>;
 
 enum class LinesOutcome { Read, ReadFailed, Stopped };
 
@@ -121,8 +173,9 @@ void ReportOpenError(Platform& platform, std::string_view path, int number, std:
 // `path` is the file being read, or empty.
 void ReportOutOfMemory(Platform& platform, std::string_view path);
 
-template <class OnLine>
-void LineCutter::feed(std::string_view chunk, OnLine&& onLine) {
+template <std::size_t Longest>
+template <class OnLine, class OnLongLine>
+void BasicLineCutter<Longest>::feed(std::string_view chunk, OnLine&& onLine, OnLongLine&& onLongLine) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
     if (m_skipLf && p < end) {
@@ -131,16 +184,16 @@ void LineCutter::feed(std::string_view chunk, OnLine&& onLine) {
     }
     while (p < end) {
         const char* eol = FindEitherByte(p, end, '\n', '\r');
+        const std::string_view part(p, static_cast<std::size_t>(eol - p));
         if (eol == end) {
-            m_pending.append(p, end);
+            keep(part);
             return;
         }
-        if (m_pending.empty()) {
-            onLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
+        if (m_pending.empty() && !(kBounded && m_tooLong) && part.size() <= Longest) {
+            onLine(part);  // a whole line in the chunk: no copy
         } else {
-            m_pending.append(p, eol);
-            onLine(std::string_view(m_pending));
-            m_pending.clear();
+            keep(part);
+            lineEnd(onLine, onLongLine);
         }
         p = eol + 1;
         if (*eol == '\r') {

@@ -1,7 +1,8 @@
 // KISS log reader: the frames of a ".kss" file (see kiss_deframer.h for the
 // framing) are metadata frames (command byte 9) that set the time and the
 // satellite's predicted position, and AX.25 data frames that become lines
-// for the decoder.
+// for the decoder. The file takes the road of every load (two_part.h) as a
+// KissLogReader, cut at a full metadata frame.
 #include "kiss_reader.h"
 
 #include <array>
@@ -21,11 +22,6 @@ namespace {
 
 using sat_position::kPredictedWidth;
 
-struct Failure {
-    int number;
-    std::string description;
-};
-
 // The 8-byte time frame of gr-satellites: milliseconds since 1970-01-01
 // 00:00:00 UTC, big-endian. A metadata frame of exactly 8 bytes is always
 // one, whatever its bytes spell: 2017-04-10 00:47:17.312 is
@@ -43,7 +39,7 @@ std::string millisecondTime(std::string_view bytes) {
 
 constexpr std::size_t kMillisecondTimeSize = 8;
 
-Failure tooLong() { return {kErrorFrameTooLong, "A frame holds more than 511 bytes"}; }
+FileError tooLong() { return {kErrorFrameTooLong, "A frame holds more than 511 bytes"}; }
 
 class KissFileReader {
 public:
@@ -53,7 +49,7 @@ public:
 
     // Returns the failure that stopped the file, if any; none also when the
     // platform said to stop (stopped()).
-    std::optional<Failure> read(BlockFile& file) {
+    std::optional<FileError> read(BlockFile& file) {
         const auto onFrame = [this](std::string_view content) { return frame(content); };
         for (std::string_view block = file.block(); !block.empty();
              block = file.next() ? file.block() : std::string_view{}) {
@@ -63,7 +59,7 @@ public:
             // A long stretch before the first FEND holds no frame to pump after.
             if (!m_deframer.inFrame() && !pump()) return std::nullopt;
         }
-        if (file.failed()) return Failure{file.error().number, file.error().description};
+        if (file.failed()) return file.error();
         // The end of the file also ends a frame; a pending FESC is dropped.
         if (!m_deframer.finish(onFrame)) return m_failure;
         return std::nullopt;
@@ -96,17 +92,18 @@ private:
     // three pieces not used, predicted longitude and latitude. gr-satellites
     // writes 8 bytes instead: the time of reception in milliseconds since
     // 1970, big-endian.
-    std::optional<Failure> metadataFrame(std::string_view text) {
-        const std::optional<Failure> failure = readMetadata(text);
+    std::optional<FileError> metadataFrame(std::string_view text) {
+        const std::optional<FileError> failure = readMetadata(text);
         m_ws.CurrentTime = m_time;
+        m_ws.LineAtHandWritten.currentTime = true;
         return failure;
     }
 
-    std::optional<Failure> readMetadata(std::string_view text) {
+    std::optional<FileError> readMetadata(std::string_view text) {
         std::string& time = m_time;
         if (text.size() == kMillisecondTimeSize) {
             time = millisecondTime(text);
-            if (!time.empty()) m_ws.StateLine = time;
+            if (!time.empty()) setStateLine(time);
             return std::nullopt;
         }
         time.assign(text);
@@ -117,17 +114,22 @@ private:
         std::array<std::string_view, 6> pieces;
         const std::size_t count = SplitFirstPieces(text, ';', pieces);
         time.assign(pieces[0]);
-        if (count < 6) return Failure{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
+        if (count < 6) return FileError{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
         m_satLong = PadZeros(pieces[4], kPredictedWidth);
         m_satLat = PadZeros(pieces[5], kPredictedWidth);
-        m_ws.StateLine = time;
+        setStateLine(time);
         return std::nullopt;
+    }
+
+    void setStateLine(const std::string& time) {
+        m_ws.StateLine = time;
+        m_ws.LineAtHandWritten.stateLine = true;
     }
 
     Workspace& m_ws;
     Platform& m_platform;
     KissDeframer m_deframer;
-    std::optional<Failure> m_failure;
+    std::optional<FileError> m_failure;
     bool m_stopped = false;
     std::string m_time;  // of the frames to come
     // The predicted position of the latest metadata frame of this file,
@@ -165,16 +167,44 @@ bool opensFullMetadataFrame(std::string_view rest) {
     return full;  // also false when too long or not closed within the bytes at hand
 }
 
+// The place of a KISS log's cut in a block: the first FEND that opens a
+// full metadata frame.
+std::optional<std::size_t> kissCutIn(std::string_view block) {
+    for (std::size_t at = block.find(static_cast<char>(kiss::kFend)); at != std::string_view::npos;
+         at = block.find(static_cast<char>(kiss::kFend), at + 1)) {
+        if (opensFullMetadataFrame(block.substr(at + 1))) return at;
+    }
+    return std::nullopt;
+}
+
+// A KISS log on the road of every load.
+class KissLogReader : public PartReader {
+public:
+    explicit KissLogReader(Platform& platform) : m_platform(platform) {}
+
+    std::optional<std::size_t> cutIn(std::string_view block) const override { return kissCutIn(block); }
+
+    ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
+        KissFileReader reader(ws, m_platform);
+        std::optional<FileError> failure = reader.read(file);
+        return {.stopped = reader.stopped(), .failure = std::move(failure)};
+    }
+
+    bool whileWaiting() override { return m_platform.PumpEvents(); }
+
+    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+        PartPlatform quiet(std::move(stop));
+        return KissFileReader(ws, quiet).read(file);
+    }
+
+private:
+    Platform& m_platform;
+};
+
 }  // namespace
 
 std::optional<std::uint64_t> KissLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
-    return FindCut(file, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
-        for (std::size_t at = block.find(static_cast<char>(kiss::kFend)); at != std::string_view::npos;
-             at = block.find(static_cast<char>(kiss::kFend), at + 1)) {
-            if (opensFullMetadataFrame(block.substr(at + 1))) return at;
-        }
-        return std::nullopt;
-    });
+    return FindCut(file, twoPartSize, kissCutIn);
 }
 
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
@@ -192,34 +222,16 @@ std::string PadZeros(std::string_view text, std::size_t width) {
 
 LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     if (path.empty()) return LoadOutcome::Finished;
-    std::optional<Failure> failure;
+    std::optional<FileError> failure;
     {
         BlockFile file;
-        std::optional<std::uint64_t> cut;
-        if (!file.open(path)) failure = Failure{file.error().number, file.error().description};
-        else cut = KissLogCut(file, twoPartSize);  // the file opened here, never the path again
-        KissFileReader reader(ws, platform);
-        if (cut) {
-            file.limit(*cut);
-            std::optional<Failure> laterFailure;
-            LaterPart later([&file, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
-                PartPlatform quiet(std::move(stop));
-                BlockFile rest;
-                if (!rest.openSame(file, from)) laterFailure = Failure{rest.error().number, rest.error().description};
-                else laterFailure = KissFileReader(lw, quiet).read(rest);
-            });
-            failure = reader.read(file);
-            if (reader.stopped()) return LoadOutcome::Stopped;
-            // A failure stops the file where it happened, as in one pass:
-            // the later part is then stopped and dropped.
-            if (!failure) {
-                if (!later.wait([&platform] { return platform.PumpEvents(); })) return LoadOutcome::Stopped;
-                later.appendTo(ws);
-                failure = std::move(laterFailure);
-            }
-        } else if (!failure) {
-            failure = reader.read(file);
-            if (reader.stopped()) return LoadOutcome::Stopped;
+        if (!file.open(path)) {
+            failure = file.error();
+        } else {
+            KissLogReader reader(platform);
+            ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
+            if (end.stopped) return LoadOutcome::Stopped;
+            failure = std::move(end.failure);
         }
     }  // the file is closed before anything is reported
     if (failure) {

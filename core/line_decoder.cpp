@@ -17,6 +17,7 @@ namespace {
 
 void decodeTime(Workspace& ws, std::string_view line) {
     std::string& t = ws.CurrentTime;
+    ws.LineAtHandWritten.currentTime = true;
     if (line.size() < 2 || line[0] != '2' || line[1] != '0') {
         t.clear();
         return;
@@ -95,7 +96,9 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
     for (std::size_t n = 0; n < 3; ++n) {
-        if (m.bln[n] != 0) ws.BulletinText[n].assign(line.substr(m.bln[n] + 3));
+        if (m.bln[n] == 0) continue;
+        ws.BulletinText[n].assign(line.substr(m.bln[n] + 3));
+        ws.LineAtHandWritten.bulletins[n] = true;
     }
 }
 

@@ -1,9 +1,12 @@
-// Loaders: KISS batches, text logs and the paste box.
+// Loaders: KISS batches, text logs and the paste box. A text log takes the
+// road of every file load (two_part.h) as a TextLogReader; the KISS reader
+// is in kiss_reader.cpp, the SatNOGS reader in files/satnogs_reader.cpp.
 #include "loaders.h"
 
 #include <algorithm>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 
 #include "decoder.h"
 #include "file_reader.h"
@@ -68,12 +71,19 @@ LoadOutcome OpenTextFile(Workspace& ws, Platform& platform) {
     return LoadTextLog(ws, platform, path);
 }
 
+namespace {
+
+// The place of a text log's cut in a block: just after its first LF.
+std::optional<std::size_t> textCutIn(std::string_view block) {
+    const std::size_t lf = block.find('\n');
+    if (lf == std::string_view::npos) return std::nullopt;
+    return lf + 1;
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
-    return FindCut(file, twoPartSize, [](std::string_view block) -> std::optional<std::size_t> {
-        const std::size_t lf = block.find('\n');
-        if (lf == std::string_view::npos) return std::nullopt;
-        return lf + 1;
-    });
+    return FindCut(file, twoPartSize, textCutIn);
 }
 
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
@@ -83,12 +93,6 @@ std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t t
 }
 
 namespace {
-
-// The part of a file from a cut on, on its own thread: it stops when asked.
-LinesOutcome decodeLaterLines(Workspace& ws, BlockFile& file, const std::stop_token& stop) {
-    return ForEachLineWhile(
-        file, [&ws](std::string_view line) { DecodeLine(ws, line); }, [&stop] { return !stop.stop_requested(); });
-}
 
 // The progress of the part read on the calling thread, reported every few
 // thousand lines: often enough for the window to stay painted, rarely
@@ -122,15 +126,44 @@ private:
     bool m_stopped = false;
 };
 
-LinesOutcome decodeLines(Workspace& ws, BlockFile& file, TextLoadProgress& progress) {
-    return ForEachLineWhile(
-        file,
-        [&ws, &progress](std::string_view line) {
-            DecodeLine(ws, line);
-            progress.line(line.size());
-        },
-        [&progress] { return !progress.stopped(); });
-}
+// A text log on the road of every load: every line through DecodeLine.
+class TextLogReader : public PartReader {
+public:
+    TextLogReader(Platform& platform, const std::string& path) : m_platform(platform), m_path(path) {}
+
+    std::optional<std::size_t> cutIn(std::string_view block) const override { return textCutIn(block); }
+
+    ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t partSize) override {
+        TextLoadProgress& progress = m_progress.emplace(m_platform, m_path, partSize);
+        const LinesOutcome read = ForEachLineWhile(
+            file,
+            [&ws, &progress](std::string_view line) {
+                DecodeLine(ws, line);
+                progress.line(line.size());
+            },
+            [&progress] { return !progress.stopped(); });
+        return outcome(read, file);
+    }
+
+    bool whileWaiting() override { return m_progress->report(); }
+
+    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+        const LinesOutcome read = ForEachLineWhile(
+            file, [&ws](std::string_view line) { DecodeLine(ws, line); }, [&stop] { return !stop.stop_requested(); });
+        return outcome(read, file).failure;
+    }
+
+private:
+    static ReadEnd outcome(LinesOutcome read, const BlockFile& file) {
+        if (read == LinesOutcome::Stopped) return {.stopped = true, .failure = {}};
+        if (read == LinesOutcome::ReadFailed) return {.stopped = false, .failure = file.error()};
+        return {};
+    }
+
+    Platform& m_platform;
+    const std::string& m_path;
+    std::optional<TextLoadProgress> m_progress;  // of the part read on the calling thread
+};
 
 }  // namespace
 
@@ -144,37 +177,11 @@ LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& pa
     ws.CurrentFile = path;
     ws.StatusLine = path;
     ws.ResetCounts();
-    // The later part reads the file opened here, never the path again.
-    const std::optional<std::uint64_t> cut = TextLogCut(file, twoPartSize);
-    // With two parts, the later one is read at the same pace on its own thread.
-    TextLoadProgress progress(platform, path, cut ? *cut : file.sizeWhenOpened());
-    FileError error;
-    if (!cut) {
-        const LinesOutcome read = decodeLines(ws, file, progress);
-        if (read == LinesOutcome::Stopped) return LoadOutcome::Stopped;
-        if (read == LinesOutcome::ReadFailed) error = file.error();
-    } else {
-        file.limit(*cut);
-        FileError laterError;
-        LaterPart later([&file, &laterError, from = *cut](Workspace& lw, std::stop_token stop) {
-            BlockFile rest;
-            if (!rest.openSame(file, from) || decodeLaterLines(lw, rest, stop) == LinesOutcome::ReadFailed)
-                laterError = rest.error();
-        });
-        // A read error stops the load where it happened, as in one pass: the
-        // later part is then stopped and dropped, as it is when the load stops.
-        const LinesOutcome read = decodeLines(ws, file, progress);
-        if (read == LinesOutcome::Stopped) return LoadOutcome::Stopped;
-        if (read == LinesOutcome::ReadFailed) {
-            error = file.error();
-        } else {
-            if (!later.wait([&progress] { return progress.report(); })) return LoadOutcome::Stopped;
-            later.appendTo(ws);
-            error = laterError;
-        }
-    }
-    if (error.number != 0) {
-        ReportOpenError(platform, path, error.number, error.description);
+    TextLogReader reader(platform, path);
+    const ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
+    if (end.stopped) return LoadOutcome::Stopped;
+    if (end.failure) {
+        ReportOpenError(platform, path, end.failure->number, end.failure->description);
         return LoadOutcome::Finished;
     }
     platform.LoadEnded();

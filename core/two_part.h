@@ -1,21 +1,19 @@
-// Decoding a large file in two parts at once. The part from a cut near the
-// middle on is decoded on a second thread into a workspace of its own and
-// appended when both parts are done. Lines (and KISS frames after a full
-// metadata frame) decode the same wherever they stand, so the result is
-// exactly that of one pass over the whole file.
+// The one road of every file load: a large file is decoded in two parts at
+// once. The part from a cut near the middle on is decoded on a second thread
+// into a workspace of its own and appended when both parts are done. Lines
+// (and KISS frames after a full metadata frame) decode the same wherever
+// they stand, so the result is exactly that of one pass over the whole file.
+//
+// Each kind of file plugs a PartReader into DecodeInTwoParts: the text log
+// (loaders.cpp), the KISS log (kiss_reader.cpp) and the SatNOGS export
+// (files/satnogs_reader.cpp).
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stop_token>
-#include <string>
 #include <string_view>
-#include <thread>
 
 #include "file_reader.h"
 #include "workspace.h"
@@ -35,33 +33,41 @@ inline constexpr std::uint64_t kTwoPartSize = std::uint64_t{8} << 20;
 std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPartSize,
                                      const std::function<std::optional<std::size_t>(std::string_view block)>& find);
 
-class LaterPart {
-public:
-    // Decodes the part into `ws`; returns early, with what it decoded so
-    // far, once `stop` is requested.
-    using Decode = std::function<void(Workspace& ws, std::stop_token stop)>;
-    // Starts `decode` on a second thread with a workspace of its own.
-    explicit LaterPart(Decode decode);
-    // Asks the part to stop and waits for it.
-    ~LaterPart() = default;
-    LaterPart(const LaterPart&) = delete;
-    LaterPart& operator=(const LaterPart&) = delete;
-
-    // Waits until the part is done, calling `whileWaiting` every 10 ms or
-    // so. False, without waiting any longer, when `whileWaiting` says not to
-    // go on: the part is then dropped.
-    [[nodiscard]] bool wait(const std::function<bool()>& whileWaiting = {});
-    // After wait(): appends what the part decoded to `ws` as if `ws` had
-    // decoded it, or rethrows what the part threw.
-    void appendTo(Workspace& ws);
-
-private:
-    Workspace m_ws;
-    std::exception_ptr m_error;
-    std::mutex m_mutex;
-    std::condition_variable m_doneChanged;
-    bool m_done = false;
-    std::jthread m_thread;  // last: joined before the members above go
+// How the reading of a file, or of a part of it, ended: read to its end,
+// stopped when asked (the rest was not read), or stopped by a failure, a
+// read error or one of the reader's own.
+struct ReadEnd {
+    bool stopped = false;
+    std::optional<FileError> failure;
 };
+
+// What one kind of file brings to DecodeInTwoParts.
+class PartReader {
+public:
+    virtual ~PartReader() = default;
+    // Where the later part starts in `block`, the first block from the
+    // file's middle on (see FindCut); none: the file is read in one pass.
+    virtual std::optional<std::size_t> cutIn(std::string_view block) const = 0;
+    // Decodes the whole file, or its first part (the file then ends at the
+    // cut), into the caller's workspace with the caller's progress and pump.
+    // `partSize`: the bytes of what it reads.
+    virtual ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t partSize) = 0;
+    // Called every 10 ms or so while the first part waits for the later
+    // one; false: the load stops.
+    virtual bool whileWaiting() = 0;
+    // Decodes the later part on the second thread, into a workspace of its
+    // own: it touches nothing the functions above touch. Returns early, with
+    // what it decoded so far, once `stop` is requested. Gives the failure
+    // that stopped it, if any.
+    virtual std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) = 0;
+};
+
+// Decodes the open `file` into `ws` with `reader`: in two parts at once when
+// the file is a regular file of at least `twoPartSize` bytes and the reader
+// finds a cut, otherwise in one pass. A failure stops the file where it
+// happened, as in one pass: a failure of the first part drops the later
+// one, a failure of the later part comes after all of the first part. A
+// load that stops drops the later part.
+ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSize, PartReader& reader);
 
 }  // namespace kavrell

@@ -227,6 +227,17 @@ public:
     std::string StateLine;
     Channel SelectedChannel = Channel::HealthFrame;
 
+    // Which texts of the line at hand the decoders wrote (DecodeLine: the
+    // time and the bulletins; the KISS reader: the time and the state line).
+    // They are "last one wins": a part of a file decoded in a workspace of
+    // its own hands on only those it wrote (see two_part.cpp).
+    struct LineAtHandWrites {
+        bool currentTime = false;
+        bool stateLine = false;
+        std::array<bool, 3> bulletins{};
+    };
+    LineAtHandWrites LineAtHandWritten;
+
     // The decimal mark of the user's regional settings, used by every
     // number shown or exported.
     char DecimalMark = '.';

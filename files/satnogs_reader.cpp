@@ -1,15 +1,24 @@
 // SatNOGS archives: the mailed export (one "timestamp|HEX" a line) and the
 // telemetry API's JSON array, read as a stream (the JSON element by element,
-// never as a whole document).
+// never as a whole document; its parser is in satnogs_json.cpp). A file takes
+// the road of every load (core/two_part.h) as a SatnogsFileReader: a large
+// export in two parts at once, its lines cut by core/file_reader.h's cutter.
 #include "satnogs_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <stop_token>
 #include <utility>
 
-#include "core/byte_search.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "core/received_frame.h"
+#include "core/two_part.h"
 #include "core/utc_time.h"
 #include "files/satnogs_json.h"
 
@@ -66,11 +75,51 @@ bool validTime(std::string_view t, std::string_view& fault) {
     return zone == "Z" || zone == "+00:00";
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// The value of every byte as a hex digit; -1 for the bytes that are none.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
+        values['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return values;
+}();
+
+// The bytes that the hex digits of `hex` (an even number of them) spell, into
+// `out`; false when any character is not a hex digit.
+bool decodeHex(std::string_view hex, char* out) {
+    const char* in = hex.data();
+    const char* const end = in + hex.size();
+#if defined(__SSE2__)
+    // 16 digits at a time: a digit's value is c - '0' for 0-9, (c | 0x20) -
+    // 'a' + 10 for A-F and a-f; bytes from 0x80 on are negative and none.
+    const auto in_range = [](__m128i c, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    for (; end - in >= 16; in += 16, out += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        const __m128i digit = in_range(c, '0', '9');
+        const __m128i letter = in_range(lower, 'a', 'f');
+        if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+        const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                                           _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+        // Each 16-bit lane holds the high digit in its low byte.
+        const __m128i bytes =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+    }
+#endif
+    for (; in < end; in += 2) {
+        const int high = kHexValues[static_cast<unsigned char>(in[0])];
+        const int low = kHexValues[static_cast<unsigned char>(in[1])];
+        if ((high | low) < 0) return false;
+        *out++ = static_cast<char>(high << 4 | low);
+    }
+    return true;
 }
 
 // The input without the UTF-8 byte-order mark that editors on Windows write
@@ -121,12 +170,7 @@ public:
         if (hex.empty()) return skip(line, "the frame is empty");
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
-        for (std::size_t i = 0; i < m_frame.size(); ++i) {
-            const int high = hexValue(hex[2 * i]);
-            const int low = hexValue(hex[2 * i + 1]);
-            if (high < 0 || low < 0) return skip(line, "the frame holds a character that is not a hex digit");
-            m_frame[i] = static_cast<char>(high << 4 | low);
-        }
+        if (!decodeHex(hex, m_frame.data())) return skip(line, "the frame holds a character that is not a hex digit");
         const Ax25Error error = DecodeFrame(m_ws, {timeText(time), m_frame});
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
@@ -169,70 +213,25 @@ private:
 constexpr std::size_t kLongestLine = std::size_t{64} << 10;
 
 // The export form: "timestamp|HEX" a line; blank lines are skipped. Lines
-// end at LF, CR or CR LF, as in a text log.
+// end at LF, CR or CR LF, as in a text log, and are numbered from 1.
 class ExportLines {
 public:
     explicit ExportLines(EntryDecoder& decoder) : m_decoder(decoder) {}
 
     void feed(std::string_view block) {
-        const char* p = block.data();
-        const char* const end = p + block.size();
-        if (m_skipLf && p < end) {
-            if (*p == '\n') ++p;
-            m_skipLf = false;
-        }
-        while (p < end) {
-            const char* eol = FindEitherByte(p, end, '\n', '\r');
-            const std::string_view part(p, static_cast<std::size_t>(eol - p));
-            if (eol == end) {
-                keep(part);
-                return;
-            }
-            if (m_pending.empty() && !m_tooLong && part.size() <= kLongestLine) {
-                ++m_number;  // a whole line in the block: no copy
-                onLine(part);
-            } else {
-                keep(part);
-                lineEnd();
-            }
-            p = eol + 1;
-            if (*eol == '\r') {
-                if (p < end && *p == '\n') ++p;
-                else if (p == end) m_skipLf = true;
-            }
-        }
+        m_cutter.feed(
+            block, [this](std::string_view line) { onLine(line); }, [this](bool blank) { onLongLine(blank); });
     }
     // A last line without a line end.
     void finish() {
-        if (!m_pending.empty() || m_tooLong) lineEnd();
+        m_cutter.finish([this](std::string_view line) { onLine(line); }, [this](bool blank) { onLongLine(blank); });
     }
+    // The lines cut so far.
+    std::uint64_t lines() const { return m_number; }
 
 private:
-    // Part of the current line; beyond kLongestLine only whether it is blank is kept.
-    void keep(std::string_view part) {
-        if (part.empty()) return;
-        if (m_tooLong || m_pending.size() + part.size() > kLongestLine) {
-            m_blank = m_blank && trim(m_pending).empty() && trim(part).empty();
-            m_pending.clear();
-            m_tooLong = true;
-            return;
-        }
-        m_pending.append(part);
-    }
-
-    void lineEnd() {
-        ++m_number;
-        if (m_tooLong) {
-            if (!m_blank) m_decoder.unreadable(m_number, "the line is longer than 64 KiB");
-        } else {
-            onLine(m_pending);
-        }
-        m_pending.clear();
-        m_tooLong = false;
-        m_blank = true;
-    }
-
     void onLine(std::string_view line) {
+        ++m_number;
         if (trim(line).empty()) return;
         const std::size_t bar = line.find('|');
         if (bar == std::string_view::npos) {
@@ -242,12 +241,14 @@ private:
         m_decoder.entry(m_number, line.substr(0, bar), line.substr(bar + 1));
     }
 
+    void onLongLine(bool blank) {
+        ++m_number;
+        if (!blank) m_decoder.unreadable(m_number, "the line is longer than 64 KiB");
+    }
+
     EntryDecoder& m_decoder;
+    BasicLineCutter<kLongestLine> m_cutter;
     std::uint64_t m_number = 0;
-    std::string m_pending;
-    bool m_tooLong = false;
-    bool m_blank = true;  // of a line too long to keep
-    bool m_skipLf = false;
 };
 
 void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& next, const std::function<bool()>& goOn) {
@@ -258,9 +259,10 @@ void decodeLines(ExportLines& lines, std::string_view first, const NextBlock& ne
     lines.finish();
 }
 
-}  // namespace
-
-SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<bool()>& pump) {
+// DecodeSatnogs, which also gives the lines of the export form it read
+// (none of the JSON form).
+SatnogsResult decodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<bool()>& pump,
+                            std::uint64_t& exportLines) {
     SatnogsResult result;
     const std::function<bool()> goOn = [&pump, &result] {
         if (pump && !pump()) result.stopped = true;
@@ -287,6 +289,7 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
     }
     if (block.empty() || (block[at] != '[' && block[at] != '{')) {
         decodeLines(lines, block, next, goOn);
+        exportLines = lines.lines();
         return result;
     }
     std::uint64_t line = 1 + leadingLineFeeds;  // of the "[" or "{" at `at`
@@ -308,6 +311,13 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::fu
     array.finish();
     result.restUnread = array.stop();
     return result;
+}
+
+}  // namespace
+
+SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& input, const std::function<bool()>& pump) {
+    std::uint64_t lines = 0;
+    return decodeSatnogs(ws, input, pump, lines);
 }
 
 std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
@@ -344,32 +354,97 @@ LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform) {
 
 namespace {
 
+// Whether a file whose first block is `block` is of the export form: its
+// first non-blank byte (after a byte-order mark) is in the block and opens
+// no JSON text.
+bool isExportForm(std::string_view block) {
+    if (block.starts_with(kUtf8ByteOrderMark)) block.remove_prefix(kUtf8ByteOrderMark.size());
+    const auto first = std::find_if_not(block.begin(), block.end(), isBlank);
+    return first != block.end() && *first != '[' && *first != '{';
+}
+
+// The blocks of an open file, from the one open() or openSame() read on.
+NextBlock blocksOf(BlockFile& file) {
+    return [&file, first = true]() mutable -> std::string_view {
+        if (std::exchange(first, false)) return file.block();
+        return file.next() ? file.block() : std::string_view{};
+    };
+}
+
+// A SatNOGS file on the road of every load. The export form is cut at a
+// line end as a text log is; its later part counts its lines from 1, and
+// its result is merged into the first part's as one pass would have counted
+// it. The JSON form is read in one pass: its array cannot be cut safely.
+class SatnogsFileReader : public PartReader {
+public:
+    explicit SatnogsFileReader(Platform& platform) : m_platform(platform) {}
+
+    std::optional<std::size_t> cutIn(std::string_view block) const override {
+        const std::size_t lf = block.find('\n');
+        if (lf == std::string_view::npos) return std::nullopt;
+        return lf + 1;
+    }
+
+    ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
+        m_result = decodeSatnogs(
+            ws, blocksOf(file), [this] { return m_platform.PumpEvents(); }, m_firstLines);
+        if (m_result.stopped) return {.stopped = true, .failure = {}};
+        if (file.failed()) return {.stopped = false, .failure = file.error()};
+        return {};
+    }
+
+    bool whileWaiting() override { return m_platform.PumpEvents(); }
+
+    // The part after a line end: of the export form whatever its first
+    // bytes are, and without a byte-order mark. As in one pass, a read
+    // error ends the part like the end of the file.
+    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+        EntryDecoder decoder(ws, m_later);
+        ExportLines lines(decoder);
+        const NextBlock next = blocksOf(file);
+        decodeLines(lines, next(), next, [&stop] { return !stop.stop_requested(); });
+        if (file.failed()) return file.error();
+        return std::nullopt;
+    }
+
+    // After a load read to its end: the counts of the whole file.
+    SatnogsResult result() const {
+        SatnogsResult r = m_result;
+        r.entries += m_later.entries;
+        r.decoded += m_later.decoded;
+        r.skipped += m_later.skipped;
+        if (!r.firstSkip && m_later.firstSkip) {
+            r.firstSkip = m_later.firstSkip;
+            r.firstSkip->line += m_firstLines;
+        }
+        return r;
+    }
+
+private:
+    Platform& m_platform;
+    SatnogsResult m_result;          // of the whole file, or of its first part
+    std::uint64_t m_firstLines = 0;  // of the first part
+    SatnogsResult m_later;           // of the later part, lines counted from its start
+};
+
 // One file of a SatNOGS batch: decoded to its end, then the load ends; a
 // file that cannot be opened or read gets the "Open Error" box instead.
-LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string& path) {
+LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     BlockFile file;
     if (!file.open(path)) {
         ReportOpenError(platform, path, file.error().number, file.error().description);
         return LoadOutcome::Finished;
     }
-    bool firstBlock = true;
-    const SatnogsResult result = DecodeSatnogs(
-        ws,
-        [&file, &firstBlock]() -> std::string_view {
-            if (firstBlock) {
-                firstBlock = false;
-                return file.block();
-            }
-            return file.next() ? file.block() : std::string_view{};
-        },
-        [&platform] { return platform.PumpEvents(); });
-    if (result.stopped) return LoadOutcome::Stopped;
-    if (file.failed()) {
-        ReportOpenError(platform, path, file.error().number, file.error().description);
+    SatnogsFileReader reader(platform);
+    const ReadEnd end = DecodeInTwoParts(ws, file, isExportForm(file.block()) ? twoPartSize : UINT64_MAX, reader);
+    if (end.stopped) return LoadOutcome::Stopped;
+    if (end.failure) {
+        ReportOpenError(platform, path, end.failure->number, end.failure->description);
         return LoadOutcome::Finished;
     }
     platform.LoadEnded();
     UpdateTimeSpan(ws);
+    const SatnogsResult result = reader.result();
     if (result.skipped != 0 || result.restUnread)
         platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
     return LoadOutcome::Finished;
@@ -377,10 +452,12 @@ LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string
 
 }  // namespace
 
-LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
+LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
+                            std::uint64_t twoPartSize) {
     ws.ResetCounts();
-    return RunBatch(ws, platform, paths,
-                    [&ws, &platform](const std::string& path) { return readSatnogsFile(ws, platform, path); });
+    return RunBatch(ws, platform, paths, [&ws, &platform, twoPartSize](const std::string& path) {
+        return readSatnogsFile(ws, platform, path, twoPartSize);
+    });
 }
 
 }  // namespace kavrell

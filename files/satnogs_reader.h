@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "core/two_part.h"
 #include "core/workspace.h"
 
 namespace kavrell {
@@ -56,7 +57,10 @@ LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform);
 // the file could not be read, one message names the file, how many were
 // skipped and the first with its line and reason, then after which entry
 // the reading stopped, where and why.
-LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
+// A regular file of the export form of at least `twoPartSize` bytes is
+// decoded in two parts at once, with the same result.
+LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
+                            std::uint64_t twoPartSize = kTwoPartSize);
 
 // The message about skipped entries and a rest that could not be read.
 std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& result);

@@ -9,8 +9,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,37 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(70000, ' ') + "\n" + kGood + "\n" + Line("2017-04-01 04:17:58", std::string(65517, 'A')),
                  1, "3: the line is longer than 64 KiB"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Hex digits are read in either case; any other character, wherever it
+// stands in the frame, costs the entry.
+TEST(SatnogsArchive, EveryCharacterOfTheFrameMustBeAHexDigit) {
+    const auto decode = [](const std::string& hex) {
+        const std::string text = "2017-04-01 04:17:58|" + hex + "\n";
+        Workspace ws;
+        bool given = false;
+        const SatnogsResult r = DecodeSatnogs(ws, [&]() -> std::string_view {
+            if (std::exchange(given, true)) return {};
+            return text;
+        });
+        return std::make_pair(r, kavrell::test::RawLines(ws));
+    };
+    const auto [upper, lines] = decode(kRealFrame);
+    ASSERT_EQ(upper.decoded, 1u);
+    std::string mixed = kRealFrame;
+    for (std::size_t i = 0; i < mixed.size(); i += 3) mixed[i] = static_cast<char>(std::tolower(mixed[i]));
+    EXPECT_EQ(decode(mixed).second, lines);
+    for (const char bad : {'/', ':', '@', 'G', '`', 'g', '\x80', '\xC6', '\xFF', '\0', ' '}) {
+        for (const std::size_t at :
+             {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{47}, kRealFrame.size() - 2}) {
+            std::string hex = kRealFrame;
+            hex[at] = bad;
+            const SatnogsResult r = decode(hex).first;
+            EXPECT_EQ(r.decoded, 0u) << int(bad) << " at " << at;
+            ASSERT_TRUE(r.firstSkip);
+            EXPECT_EQ(r.firstSkip->reason, "the frame holds a character that is not a hex digit");
+        }
+    }
+}
 
 // An object of the API's answer, heard `second` seconds after 04:00:00,
 // with `extra` members before its own.

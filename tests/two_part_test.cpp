@@ -1,21 +1,28 @@
 // Loads in two parts at once give what one pass gives: every record, list,
 // text and message, for cuts falling on every kind of line and frame, with
-// failures before and after the cut.
+// failures before and after the cut; text logs, KISS logs and SatNOGS
+// exports alike.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/kiss_reader.h"
 #include "core/loaders.h"
 #include "files/json_export.h"
+#include "files/satnogs_reader.h"
 #include "test_support.h"
 
 using namespace kavrell;
+using kavrell::test::RawLines;
 using kavrell::test::ReadAll;
 using kavrell::test::RecordingPlatform;
 using kavrell::test::TempDir;
@@ -289,3 +296,159 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplacedCase{"KissByEmptyFile", true, kEmpty}, ReplacedCase{"KissByShorterFile", true, kShorter},
                     ReplacedCase{"KissDeleted", true, kDeleted}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+Outcome LoadSatnogs(const std::string& path, std::uint64_t twoPartSize) {
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    RunSatnogsBatch(ws, platform, {path}, twoPartSize);
+    Outcome o{Json(ws), ws.CurrentTime, {}, static_cast<int>(platform.refreshedFiles.size())};
+    for (const auto& m : platform.messages) o.messages.push_back(m.text);
+    return o;
+}
+
+// The entries of the SatNOGS sample, one a line without its line end.
+std::vector<std::string> SatnogsEntries() {
+    std::vector<std::string> lines;
+    const std::string sample = ReadAll(kSamples + "archive-satnogs.txt");
+    for (std::size_t from = 0, lf; (lf = sample.find('\n', from)) != std::string::npos; from = lf + 1)
+        lines.push_back(sample.substr(from, lf - from));
+    return lines;
+}
+
+// An export of `count` lines (less than 1 MiB), good entries with line ends
+// of every kind, and from line `badFrom` on every fifth line one that is
+// skipped or blank. Line 4 and line 2 from `badFrom` on are longer than
+// 64 KiB; only the latter is skipped.
+std::string SatnogsExport(int count, int badFrom) {
+    const std::vector<std::string> good = SatnogsEntries();
+    const std::string hex = good[0].substr(good[0].find('|') + 1);
+    const std::vector<std::string> bad = {"2017-04-01 24:00:00|" + hex, "2017-04-01 04:17:58|82A", hex,
+                                          "1970-01-01 00:00:05|" + hex, " \t "};
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i == badFrom + 1) text += std::string(70000, 'A');
+        else if (i == 3) text += std::string(70000, ' ');  // blank: not skipped
+        else if (i >= badFrom && i % 5 == 0) text += bad[static_cast<std::size_t>(i / 5) % bad.size()];
+        else text += good[static_cast<std::size_t>(i) % good.size()];
+        text += ends[i % 3];
+    }
+    return text;
+}
+
+}  // namespace
+
+// The export is cut at a line end as a text log is; the later part's skips
+// are counted on top of the first part's and named by their line in the
+// whole file. The JSON form is never cut.
+TEST(TwoPartLoad, SatnogsGivesWhatOnePassGivesWhereverTheCutFalls) {
+    TempDir dir;
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string bytes;  // after a byte-order mark, blank lines and a line of spaces
+        bool cut;
+    };
+    const Case cases[] = {
+        {"SkipsEverywhere", SatnogsExport(900, 0), true},
+        {"SkipsOnlyInTheLastTenth", SatnogsExport(900, 810), true},
+        {"Json", ReadAll(kSamples + "archive-satnogs.json"), false},
+    };
+    for (const Case& c : cases) {
+        int cuts = 0;
+        // A growing line of spaces moves the middle across the lines.
+        for (std::size_t pad = 0; pad < 6000; pad += 151) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(pad));
+            const std::string path = dir.write("frames.txt", bom + "\n \r\n" + std::string(pad, ' ') + "\n" + c.bytes);
+            if (TextLogCut(path, kAlwaysTwo)) ++cuts;
+            const Outcome one = LoadSatnogs(path, kOnePass);
+            EXPECT_EQ(one.messages.size(), c.cut ? 1u : 0u);
+            ExpectSame(one, LoadSatnogs(path, kAlwaysTwo));
+        }
+        if (c.cut) {
+            EXPECT_EQ(cuts, 40) << c.name;
+        }
+    }
+}
+
+// Reads of the export held or failed where the test says, by their offset.
+class SatnogsReadsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        bytes = SatnogsExport(900, 0);
+        ASSERT_LT(bytes.size(), std::size_t{1} << 20);  // one block a part
+        path = dir.write("frames.txt", bytes);
+        cut = *TextLogCut(path, kAlwaysTwo);
+        // What the first part alone gives.
+        first = dir.write("first.txt", bytes.substr(0, cut));
+        Workspace ws;
+        RecordingPlatform platform(&ws);
+        RunSatnogsBatch(ws, platform, {first}, kOnePass);
+        firstLines = RawLines(ws);
+        ASSERT_FALSE(firstLines.empty());
+    }
+    void TearDown() override { BeforeBlockRead = nullptr; }
+
+    TempDir dir;
+    std::string bytes, path, first;
+    std::uint64_t cut = 0;
+    std::vector<std::string> firstLines;
+};
+
+// A read error stops the file where it happened: in the first part nothing
+// of the later part is appended; in the later part all of the first part
+// stays. Either way the error is reported and the load does not end.
+TEST_F(SatnogsReadsTest, AReadErrorStopsTheFileWhereItHappened) {
+    struct Case {
+        const char* name;
+        bool inFirstPart;
+    };
+    for (const Case c : {Case{"InTheFirstPart", true}, Case{"InTheLaterPart", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t at = c.inFirstPart ? 0 : cut;
+        BeforeBlockRead = [at](std::uint64_t offset) { return offset == at ? EIO : 0; };
+        Workspace ws;
+        RecordingPlatform platform(&ws);
+        // The first part's error comes with the first block, when the file
+        // opens: the later part is never started.
+        EXPECT_EQ(RunSatnogsBatch(ws, platform, {path}, kAlwaysTwo), LoadOutcome::Finished);
+        EXPECT_EQ(RawLines(ws), c.inFirstPart ? std::vector<std::string>{} : firstLines);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].title, "Open Error");
+        EXPECT_NE(platform.messages[0].text.find("Error # " + std::to_string(EIO)), std::string::npos);
+        EXPECT_TRUE(platform.refreshedFiles.empty());
+    }
+}
+
+// The window says to stop while the first part waits for the later one:
+// the load returns at once and only the first part's records stay.
+TEST_F(SatnogsReadsTest, AStopWhileTheLaterPartRunsDropsIt) {
+    std::atomic<bool> released = false;
+    // The later part waits at its first block until the load stops.
+    BeforeBlockRead = [&](std::uint64_t offset) {
+        while (offset == cut && !released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    };
+    struct StopAtThirdPump : RecordingPlatform {
+        using RecordingPlatform::RecordingPlatform;
+        bool PumpEvents() override {
+            // The batch's pump, the first part's after its one block, then
+            // the first while waiting.
+            if (++pumps < 3) return true;
+            *released = true;
+            return false;
+        }
+        std::atomic<bool>* released = nullptr;
+    };
+    Workspace ws;
+    StopAtThirdPump platform(&ws);
+    platform.released = &released;
+    EXPECT_EQ(RunSatnogsBatch(ws, platform, {path}, kAlwaysTwo), LoadOutcome::Stopped);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(platform.pumps, 3);
+    EXPECT_EQ(RawLines(ws), firstLines);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.refreshedFiles.empty());
+}
