@@ -1,0 +1,106 @@
+// The records of the telemetry frames: the values of one frame by channel,
+// the record as the decoders hand it over (RecordView) and as a copy of its
+// own (FrameRecord), and the RecordStore that keeps the records of a group.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "channels.h"
+#include "memory_block.h"
+#include "text_arena.h"
+
+namespace kavrell {
+
+enum class Digipeater : std::uint8_t { None, On, Off };
+
+// The engineering values of one frame, by channel. A value that the frame
+// did not write reads as 0 and knows it was not written.
+struct ChannelValues {
+    std::array<double, kChannelCount> values{};
+    std::uint32_t written = 0;
+
+    void setValue(Channel c, double v) {
+        values[ChannelSlot(c)] = v;
+        written |= 1u << ChannelSlot(c);
+    }
+    bool isWritten(Channel c) const { return (written >> ChannelSlot(c)) & 1u; }
+    double value(Channel c) const { return values[ChannelSlot(c)]; }
+};
+
+// One decoded telemetry frame as the decoders hand it to a store: the texts
+// refer to the decoder's buffers and are copied by the store.
+struct RecordView : ChannelValues {
+    std::string_view time;
+    std::string_view frame;
+    std::string_view bits;
+    std::string_view solar;
+    Digipeater digipeater = Digipeater::None;
+};
+
+// One decoded telemetry frame with texts of its own, as the views read it.
+struct FrameRecord : ChannelValues {
+    RecordView view() const;  // refers to this record's texts
+
+    std::string time;
+    std::string frame;
+    std::string digipeater;
+    std::string bits;
+    std::string solar;
+};
+
+inline constexpr std::string_view kDigipeaterOn = "PSAT  Digipeater ON";
+inline constexpr std::string_view kDigipeaterOff = "PSAT-1  Digipeater OFF";
+
+std::string_view DigipeaterText(Digipeater d);
+Digipeater DigipeaterOf(std::string_view text);
+
+// The records of one group, numbered from 1. Texts live in one arena and only
+// the values of the group's own channels are kept, so millions of records
+// stay compact.
+class RecordStore {
+public:
+    explicit RecordStore(ChannelGroup group);
+
+    ChannelGroup group() const { return m_group; }
+    int count() const { return static_cast<int>(m_slots.size()); }
+
+    // Record n (1..count); any other number reads as an empty record.
+    FrameRecord record(int n) const;
+    // The same without copies: its texts refer to this store and stay valid
+    // until the store changes.
+    RecordView view(int n) const;
+    std::string_view timeText(int n) const { return text(n, 0); }
+    std::string_view frameText(int n) const { return text(n, 1); }
+    std::string_view bitsText(int n) const { return text(n, 2); }
+    std::string_view solarLetters(int n) const { return text(n, 3); }
+    std::string_view digipeaterText(int n) const;
+    double value(int n, Channel channel) const;
+    bool isWritten(int n, Channel channel) const;
+
+    void append(const RecordView& r);
+    // Appends the records of `later`, a store of the same group.
+    void append(RecordStore&& later);
+    void clear();
+
+private:
+    struct Slot {
+        TextArena::Handle texts;
+        std::uint32_t lengths[4];  // time, frame, bits, solar
+        std::uint8_t digipeater;   // 0 none, 1 on, 2 off
+        std::uint8_t written;      // bit i: the group's channel i
+    };
+    bool valid(int n) const { return n >= 1 && n <= count(); }
+    std::string_view text(int n, int field) const;
+
+    ChannelGroup m_group;
+    std::span<const Channel> m_channels;
+    SegmentedArray<Slot> m_slots;
+    SegmentedArray<double> m_values;  // one per channel of the group, per record
+    TextArena m_texts;
+};
+
+}  // namespace kavrell

@@ -1,0 +1,45 @@
+// TextArena.
+#include "text_arena.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavrell {
+
+TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
+    if (m_chunks.empty() || m_chunks.back().block.size() - m_chunks.back().used < total) {
+        // Chunks grow from small to large, so a small workspace stays small.
+        const std::size_t next =
+            m_chunks.empty() ? kFirstChunkSize : std::min(kChunkSize, m_chunks.back().block.size() * 2);
+        m_chunks.push_back({MemoryBlock(std::max(next, total)), 0});
+    }
+    Chunk& chunk = m_chunks.back();
+    const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.used;
+    char* out = chunk.block.data() + chunk.used;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!texts[i].empty()) std::memcpy(out, texts[i].data(), texts[i].size());
+        out += texts[i].size();
+    }
+    chunk.used += total;
+    return h;
+}
+
+void TextArena::clear() { m_chunks.clear(); }
+
+void TextArena::rewind(Handle h) {
+    const std::size_t chunk = h >> 32;
+    if (chunk >= m_chunks.size()) return;
+    m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, m_chunks.end());
+    m_chunks.back().used = h & 0xFFFFFFFFu;
+}
+
+TextArena::Handle TextArena::takeChunks(TextArena&& later) {
+    const Handle shift = static_cast<Handle>(m_chunks.size()) << 32;
+    for (Chunk& c : later.m_chunks) m_chunks.push_back(std::move(c));
+    later.m_chunks.clear();
+    return shift;
+}
+
+}  // namespace kavrell
