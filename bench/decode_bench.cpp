@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/console_platform.h"
 #include "core/decoder.h"
 #include "core/kiss_reader.h"
 #include "core/loaders.h"
@@ -65,7 +66,7 @@ void BM_ReadKissLog(benchmark::State& state) {
         std::fclose(f);
         state.SetBytesProcessed(0);
     }
-    Platform platform;
+    ConsolePlatform platform;
     for (auto _ : state) {
         Workspace ws;
         ReadKissLog(ws, platform, path);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/console_platform.h"
 #include "core/loaders.h"
 #include "ui/plots_window.h"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     int records = 0;
     for (int run = 0; run < runs; ++run) {
         Workspace ws;
-        Platform platform;
+        ConsolePlatform platform;
         decode = std::min(decode, milliseconds([&] { LoadTextLog(ws, platform, argv[1]); }));
         records = ws.HealthCount();
         // The window opened on one channel: time order, reduction and the

@@ -18,6 +18,13 @@ public:
         std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
         if (icon == MessageIcon::Error) failed = true;
     }
+    // Nothing to pump: a load runs to its end.
+    bool PumpEvents() override { return true; }
+    void LoadEnded() override {}
+    // The summary at the end says what was read; no progress on the way.
+    void BatchProgress(int, int) override {}
+    bool TextProgress(std::string_view, int) override { return true; }
+
     bool failed = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -45,7 +46,10 @@ class KissFileReader {
 public:
     // A file that begins without a metadata frame goes on with the time the
     // file before it in the batch left.
-    KissFileReader(Workspace& ws, Platform& platform) : m_ws(ws), m_platform(platform), m_time(ws.CurrentTime) {}
+    // `goOn` is asked between frames whether to go on: the window's pump on
+    // the calling thread, the stop token on the second.
+    KissFileReader(Workspace& ws, std::function<bool()> goOn)
+        : m_ws(ws), m_goOn(std::move(goOn)), m_time(ws.CurrentTime) {}
 
     // Returns the failure that stopped the file, if any; none also when the
     // platform said to stop (stopped()).
@@ -69,7 +73,7 @@ public:
 
 private:
     bool pump() {
-        if (!m_platform.PumpEvents()) m_stopped = true;
+        if (!m_goOn()) m_stopped = true;
         return !m_stopped;
     }
 
@@ -127,7 +131,7 @@ private:
     }
 
     Workspace& m_ws;
-    Platform& m_platform;
+    std::function<bool()> m_goOn;
     KissDeframer m_deframer;
     std::optional<FileError> m_failure;
     bool m_stopped = false;
@@ -136,17 +140,6 @@ private:
     // padded with zeros to the 7 columns of the position entries.
     std::string m_satLat = PadZeros("", kPredictedWidth);
     std::string m_satLong = PadZeros("", kPredictedWidth);
-};
-
-// The part of a file from a cut on runs without the window: its pumps only
-// tell whether it should go on.
-class PartPlatform : public Platform {
-public:
-    explicit PartPlatform(std::stop_token stop) : m_stop(std::move(stop)) {}
-    bool PumpEvents() override { return !m_stop.stop_requested(); }
-
-private:
-    std::stop_token m_stop;
 };
 
 // True when `rest`, the bytes after an FEND, opens a metadata frame that
@@ -185,7 +178,7 @@ public:
     std::optional<std::size_t> cutIn(std::string_view block) const override { return kissCutIn(block); }
 
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
-        KissFileReader reader(ws, m_platform);
+        KissFileReader reader(ws, [this] { return m_platform.PumpEvents(); });
         std::optional<FileError> failure = reader.read(file);
         return {.stopped = reader.stopped(), .failure = std::move(failure)};
     }
@@ -193,8 +186,7 @@ public:
     bool whileWaiting() override { return m_platform.PumpEvents(); }
 
     std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
-        PartPlatform quiet(std::move(stop));
-        return KissFileReader(ws, quiet).read(file);
+        return KissFileReader(ws, [&stop] { return !stop.stop_requested(); }).read(file);
     }
 
 private:

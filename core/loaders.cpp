@@ -28,8 +28,8 @@ std::vector<std::string> KissDialogPaths(std::string_view names) {
     return paths;
 }
 
-LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform) {
-    const KissDialogResult result = platform.ChooseKissFiles();
+LoadOutcome LoadKissBatch(Workspace& ws, FileDialogs& dialogs, Platform& platform) {
+    const KissDialogResult result = dialogs.ChooseKissFiles();
     if (result.tooManyFiles) {
         platform.ShowMessage(kTooManyFilesText, "", MessageIcon::None);
         return LoadOutcome::Finished;
@@ -65,8 +65,8 @@ LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<st
     });
 }
 
-LoadOutcome OpenTextFile(Workspace& ws, Platform& platform) {
-    const std::string path = platform.ChooseTextFile();
+LoadOutcome OpenTextFile(Workspace& ws, FileDialogs& dialogs, Platform& platform) {
+    const std::string path = dialogs.ChooseTextFile();
     if (path.empty()) return LoadOutcome::Finished;
     return LoadTextLog(ws, platform, path);
 }

@@ -20,7 +20,7 @@ inline constexpr std::string_view kTooManyFilesText = "Es wurden zu viele Dateie
 
 // "Open KISS File": the multiple-selection dialog, then the batch. A
 // cancelled dialog changes nothing.
-LoadOutcome LoadKissBatch(Workspace& ws, Platform& platform);
+LoadOutcome LoadKissBatch(Workspace& ws, FileDialogs& dialogs, Platform& platform);
 // The batch itself: KissFileList becomes `paths`, sorted ignoring case; all
 // counts are reset and every file is read in list order.
 LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths);
@@ -36,7 +36,7 @@ std::vector<std::string> KissDialogPaths(std::string_view names);
 
 // "Open Text File": the dialog, then LoadTextLog. A cancelled dialog changes
 // nothing.
-LoadOutcome OpenTextFile(Workspace& ws, Platform& platform);
+LoadOutcome OpenTextFile(Workspace& ws, FileDialogs& dialogs, Platform& platform);
 // Reads one text log. A file that cannot be opened or read is reported and
 // changes nothing; otherwise it becomes CurrentFile and StatusLine, all
 // counts are reset and every line decoded.

@@ -346,8 +346,8 @@ std::string SatnogsSkipMessage(std::string_view path, const SatnogsResult& r) {
     return text;
 }
 
-LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform) {
-    const std::vector<std::string> paths = platform.ChooseSatnogsFiles();
+LoadOutcome LoadSatnogsBatch(Workspace& ws, FileDialogs& dialogs, Platform& platform) {
+    const std::vector<std::string> paths = dialogs.ChooseSatnogsFiles();
     if (paths.empty()) return LoadOutcome::Finished;
     return RunSatnogsBatch(ws, platform, paths);
 }

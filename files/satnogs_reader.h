@@ -49,7 +49,7 @@ SatnogsResult DecodeSatnogs(Workspace& ws, const NextBlock& next, const std::fun
 
 // "Open SatNOGS Frames": the dialog (several files), then the batch. A
 // cancelled dialog changes nothing.
-LoadOutcome LoadSatnogsBatch(Workspace& ws, Platform& platform);
+LoadOutcome LoadSatnogsBatch(Workspace& ws, FileDialogs& dialogs, Platform& platform);
 // All counts are reset once, then the files are read in the order given:
 // each becomes CurrentFile and StatusLine; a file that cannot be opened or
 // read gets the "Open Error" box; after each file read to its end the load

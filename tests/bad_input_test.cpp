@@ -165,14 +165,14 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     switch (c.via) {
     case Via::TextLog:
         platform.textResult = in.path;
-        OpenTextFile(ws, platform);
+        OpenTextFile(ws, platform, platform);
         break;
     case Via::Kiss:
         dir.write("a-good.kss", KissFrame(kHealthInfo));
         rawOfGoodPart = 1;
         platform.kissResult.names =
             dir.path() + '\0' + "a-good.kss" + '\0' + std::filesystem::path(in.path).filename().string();
-        LoadKissBatch(ws, platform);
+        LoadKissBatch(ws, platform, platform);
         break;
     case Via::Paste:
         rawOfGoodPart = 1;

@@ -64,7 +64,7 @@ TEST(KissBatch, ReadsFilesInAlphabeticalOrderIgnoringCase) {
     l.dir.write("B.kss", KissFrame("b"));
     l.platform.kissResult.names = l.dir.path() + "\0c.kss\0a.kss\0B.kss"s;
     const std::string timeSpan = l.ws.TimeSpanText;
-    LoadKissBatch(l.ws, l.platform);
+    LoadKissBatch(l.ws, l.platform, l.platform);
     const std::vector<std::string> expected{l.dir.file("a.kss"), l.dir.file("B.kss"), l.dir.file("c.kss")};
     EXPECT_EQ(l.ws.KissFileList.items(), expected);
     EXPECT_EQ(l.platform.refreshedFiles, expected);
@@ -82,7 +82,7 @@ TEST(KissBatch, FailingFileIsReportedAndTheBatchGoesOn) {
     l.dir.write("a.kss", KissFrame("a"));
     l.dir.write("c.kss", KissFrame("c"));
     l.platform.kissResult.names = l.dir.path() + "\0c.kss\0b.kss\0a.kss"s;
-    LoadKissBatch(l.ws, l.platform);
+    LoadKissBatch(l.ws, l.platform, l.platform);
     ASSERT_EQ(l.platform.messages.size(), 1u);
     EXPECT_EQ(l.platform.messages[0].text, "The following error with " + l.dir.file("b.kss") +
                                                " occured: \r\nError # 2\r\nNo such file or directory");
@@ -95,7 +95,7 @@ TEST(KissBatch, CancelledDialogChangesNothing) {
     l.loadEarlier();
     l.ws.KissFileList.insertSorted("/logs/old.kss");
     l.ws.StatusLine = "earlier";
-    LoadKissBatch(l.ws, l.platform);
+    LoadKissBatch(l.ws, l.platform, l.platform);
     EXPECT_EQ(l.ws.KissFileList.items(), std::vector<std::string>{"/logs/old.kss"});
     EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 1");
     EXPECT_EQ(l.ws.HealthCount(), 1);
@@ -110,7 +110,7 @@ TEST(KissBatch, TooManyFilesChangesNothing) {
     l.ws.KissFileList.insertSorted("/logs/old.kss");
     l.ws.StatusLine = "earlier";
     l.platform.kissResult.tooManyFiles = true;
-    LoadKissBatch(l.ws, l.platform);
+    LoadKissBatch(l.ws, l.platform, l.platform);
     ASSERT_EQ(l.platform.messages.size(), 1u);
     EXPECT_EQ(l.platform.messages[0].text, "Es wurden zu viele Dateien ausgew\xC3\xA4hlt!");
     EXPECT_EQ(l.platform.messages[0].title, "");
@@ -127,7 +127,7 @@ TEST(OpenTextFile, CancelledDialogChangesNothing) {
     l.loadEarlier();
     l.ws.CurrentFile = "earlier.txt";
     l.ws.StatusLine = "earlier";
-    OpenTextFile(l.ws, l.platform);
+    OpenTextFile(l.ws, l.platform, l.platform);
     EXPECT_EQ(l.ws.HealthCount(), 1);
     EXPECT_EQ(l.ws.CpuCount(), 1);
     EXPECT_EQ(l.ws.PskCount(), 1);
@@ -140,7 +140,7 @@ TEST(OpenTextFile, ChosenFileResetsAllCountsAndComposesTimeSpan) {
     Loader l;
     l.loadEarlier();
     l.platform.textResult = l.dir.write("log.txt", std::string(kHealth) + "\n" + kHealth + "\n");
-    OpenTextFile(l.ws, l.platform);
+    OpenTextFile(l.ws, l.platform, l.platform);
     EXPECT_EQ(l.ws.HealthCount(), 2);
     EXPECT_EQ(l.ws.CpuCount(), 0);
     EXPECT_EQ(l.ws.PskCount(), 0);
@@ -161,7 +161,7 @@ TEST(OpenTextFile, UnreadableFileIsReportedAndChangesNothingElse) {
     for (const std::string& path : {l.dir.file("missing.txt"), l.dir.path()}) {
         l.platform.messages.clear();
         l.platform.textResult = path;
-        OpenTextFile(l.ws, l.platform);
+        OpenTextFile(l.ws, l.platform, l.platform);
         ASSERT_EQ(l.platform.messages.size(), 1u) << path;
         EXPECT_EQ(l.platform.messages[0].text.rfind("The following error with " + path + " occured: \r\nError # ", 0),
                   0u);
@@ -298,7 +298,7 @@ TEST(LoadPastedText, ListsHoldTheLoadsAndTheBoxsCurrentTextOnce) {
     // Typed key by key: every prefix of the box line is a change.
     for (std::size_t n = 1; n <= boxLine.size(); ++n) LoadPastedText(l.ws, l.platform, boxLine.substr(0, n));
     l.platform.textResult = l.dir.write("a.log", fileLine + "\n" + bothLine + "\n");
-    OpenTextFile(l.ws, l.platform);
+    OpenTextFile(l.ws, l.platform, l.platform);
     LoadPastedText(l.ws, l.platform, boxLine + "\r\n" + bothLine);
 
     EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{fileLine, bothLine, boxLine, bothLine}));

@@ -37,16 +37,9 @@ const std::string kRealFrame =
     "82A0A4A69E9C60A0A682A840406082A492A6A6406103F054233331372C3832392C3037322C3933342C3832352C3430392C303030"
     "3131303030";
 
-class SatnogsPlatform : public RecordingPlatform {
-public:
-    using RecordingPlatform::RecordingPlatform;
-    std::vector<std::string> ChooseSatnogsFiles() override { return satnogsResult; }
-    std::vector<std::string> satnogsResult;
-};
-
 struct Loaded {
     Workspace ws;
-    SatnogsPlatform platform{&ws};
+    RecordingPlatform platform{&ws};
     TempDir dir;
 
     void read(const std::string& bytes, const std::string& name = "frames.txt") {
@@ -70,7 +63,7 @@ TEST(SatnogsArchive, EveryFormGivesTheRecordsOfTheTextLog) {
 
     for (const char* name : {"archive-satnogs.txt", "archive-satnogs.json"}) {
         Workspace ws;
-        SatnogsPlatform platform(&ws);
+        RecordingPlatform platform(&ws);
         RunSatnogsBatch(ws, platform, {kSamples + "/" + name});
         EXPECT_TRUE(platform.messages.empty()) << name;
         EXPECT_EQ(Records(ws), Records(text)) << name;
@@ -507,7 +500,7 @@ TEST(SatnogsBatch, ResetsCountsOnceAndReadsFilesInTheOrderGiven) {
     const std::string missing = l.dir.file("missing.txt");
     l.platform.refreshedFiles.clear();
     l.platform.satnogsResult = {b, missing, a};
-    LoadSatnogsBatch(l.ws, l.platform);
+    LoadSatnogsBatch(l.ws, l.platform, l.platform);
     ASSERT_EQ(l.ws.HealthCount(), 2);
     EXPECT_EQ(l.ws.HealthRecords.timeText(1), "2017/04/01 04:17:59 UTC");
     EXPECT_EQ(l.ws.HealthRecords.timeText(2), "2017/04/01 04:17:58 UTC");
@@ -523,7 +516,7 @@ TEST(SatnogsBatch, CancelledDialogChangesNothing) {
     l.read("2017-04-01 04:17:58|" + kRealFrame + "\n");
     const std::string file = l.ws.CurrentFile;
     l.platform.satnogsResult = {};
-    LoadSatnogsBatch(l.ws, l.platform);
+    LoadSatnogsBatch(l.ws, l.platform, l.platform);
     EXPECT_EQ(l.ws.HealthCount(), 1);
     EXPECT_EQ(l.ws.CurrentFile, file);
     EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);

@@ -244,15 +244,15 @@ void Form1::setLoadCommandsEnabled(bool enabled) {
 }
 
 void Form1::LoadKissBatch() {
-    runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform); }, true);
+    runLoad([this] { kavrell::LoadKissBatch(m_ws, m_platform, m_platform); }, true);
 }
 
 void Form1::LoadSatnogsBatch() {
-    runLoad([this] { kavrell::LoadSatnogsBatch(m_ws, m_platform); }, true);
+    runLoad([this] { kavrell::LoadSatnogsBatch(m_ws, m_platform, m_platform); }, true);
 }
 
 void Form1::OpenTextFile() {
-    runLoad([this] { kavrell::OpenTextFile(m_ws, m_platform); }, true);
+    runLoad([this] { kavrell::OpenTextFile(m_ws, m_platform, m_platform); }, true);
 }
 
 void Form1::OpenFiles(const QStringList& paths) {

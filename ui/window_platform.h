@@ -28,7 +28,7 @@ void RememberFileFolder(const QString& chosenFile);
 // they would not fit into the dialog's 2048-character name buffer.
 KissDialogResult KissResultOf(const QStringList& paths);
 
-class WindowPlatform : public Platform {
+class WindowPlatform : public Platform, public FileDialogs {
 public:
     KissDialogResult ChooseKissFiles() override;
     std::string ChooseTextFile() override;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/console_platform.h"
 #include "core/loaders.h"
 #include "gui_support.h"
 
@@ -254,7 +255,7 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
 
         Workspace plain;
-        Platform quiet;
+        ConsolePlatform quiet;
         LoadTextLog(plain, quiet, NativePath(path));
         QCOMPARE(w.ws.HealthCount(), 400000);
         QCOMPARE(w.ws.HealthCount(), plain.HealthCount());
