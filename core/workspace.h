@@ -68,13 +68,15 @@ public:
     RecordStore& store(ChannelGroup group);
     const RecordStore& store(ChannelGroup group) const;
 
-    // Sets all three counts to 0 and recomposes StatisticsLine.
+    // Empties the three record stores, so that every count is 0, and
+    // recomposes StatisticsLine ("T: 0 | S: 0 | PSK: 0"). The lists (raw
+    // lines, position reports, IGates, OLO messages) are kept.
     void ResetCounts();
     // Grows by one at every ResetCounts: whoever appends records on top of a
     // load (a live session) sees that the load started afresh.
     std::uint64_t ResetGeneration() const { return m_resetGeneration; }
-    // Stores the next record of the group, recomposes StatisticsLine and
-    // gives the new record number.
+    // Appends a record to the group's store, recomposes StatisticsLine and
+    // gives the new record's number.
     int CountFrame(ChannelGroup group, const RecordView& record);
     int CountFrame(ChannelGroup group, const FrameRecord& record) { return CountFrame(group, record.view()); }
 
