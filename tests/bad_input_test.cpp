@@ -330,10 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CutCaptureTest,
     testing::Values(
         // 20 bytes into the information field of the last frame, a health
-        // frame "T#216<FESC>A,839,037,166,…" whose stray FESC drops itself and the "A".
+        // frame "T#216<FESC>A,872,026,648,…" whose stray FESC drops itself and the "A".
         CutCase{"InsideAFrame",
                 [](const std::string& s) { return s.rfind('\xC0', s.find_last_not_of('\xC0')) + 1 + 24 + 20; },
-                ":T#216,839,037,166,"},
+                ":T#216,872,026,648,"},
         // Right after the FESC of the escaped FEND in the bulletin "BLN0     :<FEND>…":
         // the FESC is dropped.
         CutCase{"InsideAnEscape", [](const std::string& s) { return s.find('\xDB') + 1; }, ":BLN0     :"}),

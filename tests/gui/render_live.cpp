@@ -26,12 +26,13 @@ void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-// Health frame n of the pass: the battery charging in the sun.
+// Health frame n of the pass: the battery charging in the sun, the -Z side
+// near -25 C, the +Z side near -3 C, the core near -2 C.
 std::string Health(int n) {
     char info[64];
     std::snprintf(info, sizeof info, "T#%03d,%03d,%03d,%03d,%03d,%03d,00011000", n % 1000,
-                  static_cast<int>(800 + 25 * std::sin(n / 9.0) + n / 3), 40 + n % 17, 930 + n % 9, 820 + n % 5,
-                  405 + n % 7);
+                  static_cast<int>(830 + 25 * std::sin(n / 9.0) + n / 3), 40 + n % 17, 920 + n % 9, 820 + n % 5,
+                  860 + n % 5);
     return test::UiFrame("PSAT", "APRSON", {"ARISS"}, info);
 }
 

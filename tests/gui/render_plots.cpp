@@ -40,10 +40,11 @@ int main(int argc, char** argv) {
             for (int i = 0; i < frames; ++i, ++seq) {
                 const qint64 t = start + pass * 6000 + i * 15;
                 // The battery charging through the pass, the +Z side warming
-                // in the sun, the current following the transmitter.
-                const int volts = static_cast<int>(790 + 4 * pass + i * 1.6 + 6 * std::sin(i / 3.0));
+                // in the sun (a falling raw number: from about 9 to 23 C),
+                // the current following the transmitter.
+                const int volts = static_cast<int>(805 + 4 * pass + i * 1.6 + 6 * std::sin(i / 3.0));
                 const int current = static_cast<int>(40 + 10 * std::sin(i / 5.0 + pass));
-                const int tempPlusZ = static_cast<int>(160 + 10 * std::sin(pass / 2.0) + i / 2);
+                const int tempPlusZ = static_cast<int>(700 + 40 * std::sin(pass / 2.0) - 2 * i);
                 const QString stamp =
                     QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss"));
                 char line[160];
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
                     const QString heard = QDateTime::fromSecsSinceEpoch(t + 3 * copy, QTimeZone::utc())
                                               .toString(QStringLiteral("yyyyMMddhhmmss"));
                     std::snprintf(line, sizeof line,
-                                  "%s,PSAT>APRSON,ARISS,qAR,%s:T#%03d,%03d,%03d,160,%03d,125,00100100\r\n",
+                                  "%s,PSAT>APRSON,ARISS,qAR,%s:T#%03d,%03d,%03d,760,%03d,850,00100100\r\n",
                                   qPrintable(copy == 0 ? stamp : heard), copy == 0 ? "DB0XYZ" : "OH2ABC", seq % 1000,
                                   volts, current, tempPlusZ);
                     out << line;
