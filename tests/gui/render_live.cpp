@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
         now += 20000;
     }
     Settle();
-    QThread::msleep(150);  // the history chart's next drawing
+    // The history chart's next drawing, and the time span, which looks at
+    // the new raw lines once a second.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1200) QApplication::processEvents(QEventLoop::AllEvents, 50);
     Settle();
     for (auto* chart : window.findChildren<ui::Chart*>()) chart->render();
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
