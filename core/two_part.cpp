@@ -20,7 +20,9 @@ public:
     // Decodes the part into `ws`; returns early, with what it decoded so
     // far, once `stop` is requested.
     using Decode = std::function<void(Workspace& ws, std::stop_token stop)>;
-    explicit LaterPart(Decode decode);
+    // With `keepOrder`, the part notes the group of each record it stores,
+    // so that they are reported in the order one pass stores them.
+    LaterPart(Decode decode, bool keepOrder);
     // Asks the part to stop and waits for it.
     ~LaterPart() = default;
     LaterPart(const LaterPart&) = delete;
@@ -36,6 +38,7 @@ public:
 
 private:
     Workspace m_ws;
+    std::vector<ChannelGroup> m_order;  // with keepOrder: the group of each record stored
     std::exception_ptr m_error;
     std::mutex m_mutex;
     std::condition_variable m_doneChanged;
@@ -43,7 +46,8 @@ private:
     std::jthread m_thread;  // last: joined before the members above go
 };
 
-LaterPart::LaterPart(Decode decode) {
+LaterPart::LaterPart(Decode decode, bool keepOrder) {
+    if (keepOrder) m_ws.RecordStored = [this](ChannelGroup group, int) { m_order.push_back(group); };
     m_thread = std::jthread([this, decode = std::move(decode)](std::stop_token stop) {
         // An allocation that fails here fails the load on the calling
         // thread, where it is reported.
@@ -85,7 +89,8 @@ void LaterPart::appendTo(Workspace& ws) {
     takeIfWritten(later.stateLine, ws.StateLine, m_ws.StateLine, written.stateLine);
     for (std::size_t i = 0; i < 3; ++i)
         takeIfWritten(later.bulletins[i], ws.BulletinText[i], m_ws.BulletinText[i], written.bulletins[i]);
-    ws.AppendDecoded(std::move(m_ws));
+    m_ws.RecordStored = nullptr;
+    ws.AppendDecoded(std::move(m_ws), m_order);
 }
 
 }  // namespace
@@ -109,11 +114,13 @@ ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSi
     if (!cut) return reader.readFirst(ws, file, file.sizeWhenOpened());
     file.limit(*cut);
     std::optional<FileError> laterFailure;
-    LaterPart later([&file, &reader, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
-        BlockFile rest;
-        if (!rest.openSame(file, from)) laterFailure = rest.error();
-        else laterFailure = reader.readLater(lw, rest, std::move(stop));
-    });
+    LaterPart later(
+        [&file, &reader, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
+            BlockFile rest;
+            if (!rest.openSame(file, from)) laterFailure = rest.error();
+            else laterFailure = reader.readLater(lw, rest, std::move(stop));
+        },
+        static_cast<bool>(ws.RecordStored));
     // With two parts, the later one is read at the same pace on its own thread.
     ReadEnd end = reader.readFirst(ws, file, *cut);
     // A failure stops the file where it happened, as in one pass: the later

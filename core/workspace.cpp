@@ -43,7 +43,7 @@ int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
     return s.count();
 }
 
-void Workspace::AppendDecoded(Workspace&& later) {
+void Workspace::AppendDecoded(Workspace&& later, std::span<const ChannelGroup> order) {
     // An IGate that the paste box gave and `later` gives too is no longer
     // the box's alone.
     if (!m_pasted.igates.empty()) {
@@ -54,17 +54,22 @@ void Workspace::AppendDecoded(Workspace&& later) {
     SatPositionList.append(std::move(later.SatPositionList));
     IGateList.mergeUnique(later.IGateList);
     OloLog.append(later.OloLog);
-    AppendRecords(std::move(later));
+    AppendRecords(std::move(later), order);
 }
 
-void Workspace::AppendRecords(Workspace&& later) {
+void Workspace::AppendRecords(Workspace&& later, std::span<const ChannelGroup> order) {
     const std::array<int, 3> before = {HealthCount(), CpuCount(), PskCount()};
     HealthRecords.append(std::move(later.HealthRecords));
     CpuRecords.append(std::move(later.CpuRecords));
     PskRecords.append(std::move(later.PskRecords));
     if (RecordStored) {
+        std::array<int, 3> next = before;
+        if (!order.empty()) {
+            for (const ChannelGroup group : order) RecordStored(group, ++next[GroupIndex(group)]);
+        }
+        // What `order` did not name (all of it without one), group by group.
         for (const ChannelGroup group : kRecordGroups) {
-            for (int n = before[GroupIndex(group)] + 1; n <= store(group).count(); ++n) RecordStored(group, n);
+            for (int n = next[GroupIndex(group)] + 1; n <= store(group).count(); ++n) RecordStored(group, n);
         }
     }
     if (later.m_statisticsComposed) {

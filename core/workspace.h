@@ -58,7 +58,8 @@ public:
 
     // Called after every record stored, with its group and number, for
     // output that streams records as they are decoded. The records of a
-    // later part appended by AppendDecoded are reported group by group.
+    // later part appended by AppendDecoded are reported when they are
+    // appended (see AppendDecoded).
     std::function<void(ChannelGroup, int)> RecordStored;
 
     int HealthCount() const { return HealthRecords.count(); }
@@ -87,9 +88,12 @@ public:
     // this workspace, as if it had been decoded here: records, lists, OLO
     // messages, IGates and the statistics line. The texts of the line at
     // hand (CurrentTime, the state line, ...) are left to the caller.
-    void AppendDecoded(Workspace&& later);
+    // `order`, when given, holds the group of each of `later`'s records in
+    // the order they were stored, and RecordStored reports them in that
+    // order; without it, group by group.
+    void AppendDecoded(Workspace&& later, std::span<const ChannelGroup> order = {});
     // Appends only the records of `later`, counted as if decoded here.
-    void AppendRecords(Workspace&& later);
+    void AppendRecords(Workspace&& later, std::span<const ChannelGroup> order = {});
 
     // Adds a call sign to IGateList, once.
     void AddIGate(std::string_view call);

@@ -37,7 +37,15 @@ struct Outcome {
     std::string currentTime;
     std::vector<std::string> messages;
     int loadEnded = 0;
+    // Each record as RecordStored reported it, in that order (as --jsonl
+    // writes them): group and number.
+    std::vector<std::pair<ChannelGroup, int>> stored;
 };
+
+// Notes each record RecordStored reports.
+void NoteStored(Workspace& ws, Outcome& o) {
+    ws.RecordStored = [&o](ChannelGroup group, int n) { o.stored.emplace_back(group, n); };
+}
 
 std::string Json(const Workspace& ws) {
     std::ostringstream out;
@@ -48,13 +56,17 @@ std::string Json(const Workspace& ws) {
 Outcome Load(const std::string& path, bool kiss, std::uint64_t twoPartSize) {
     Workspace ws;
     RecordingPlatform platform(&ws);
+    Outcome o;
+    NoteStored(ws, o);
     if (kiss) {
         ws.CurrentFile = path;
         ReadKissLog(ws, platform, path, twoPartSize);
     } else {
         LoadTextLog(ws, platform, path, twoPartSize);
     }
-    Outcome o{Json(ws), ws.CurrentTime, {}, static_cast<int>(platform.refreshedFiles.size())};
+    o.json = Json(ws);
+    o.currentTime = ws.CurrentTime;
+    o.loadEnded = platform.loadsEnded();
     for (const auto& m : platform.messages) o.messages.push_back(m.text);
     return o;
 }
@@ -64,6 +76,7 @@ void ExpectSame(const Outcome& one, const Outcome& two) {
     EXPECT_EQ(one.currentTime, two.currentTime);
     EXPECT_EQ(one.messages, two.messages);
     EXPECT_EQ(one.loadEnded, two.loadEnded);
+    EXPECT_EQ(one.stored, two.stored);
 }
 
 const std::string kSamples = KAVRELL_TEST_DATA "/../../samples/";
@@ -302,8 +315,12 @@ namespace {
 Outcome LoadSatnogs(const std::string& path, std::uint64_t twoPartSize) {
     Workspace ws;
     RecordingPlatform platform(&ws);
+    Outcome o;
+    NoteStored(ws, o);
     RunSatnogsBatch(ws, platform, {path}, twoPartSize);
-    Outcome o{Json(ws), ws.CurrentTime, {}, static_cast<int>(platform.refreshedFiles.size())};
+    o.json = Json(ws);
+    o.currentTime = ws.CurrentTime;
+    o.loadEnded = platform.loadsEnded();
     for (const auto& m : platform.messages) o.messages.push_back(m.text);
     return o;
 }

@@ -80,75 +80,91 @@ void PlotStack::setChannels(const std::vector<Channel>& channels) {
     old.swap(m_plots);
     m_leftMarginHeld = 0;
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        const Channel k = channels[i];
-        auto* rect = new QCPAxisRect(this);
-        plotLayout()->addElement(static_cast<int>(i), 0, rect);
-        m_leastLeftMargin = rect->minimumMargins().left();
-        rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
-        rect->setRangeDrag(Qt::Orientations());
-        rect->setRangeZoom(Qt::Orientations());
-        QCPAxis* time = rect->axis(QCPAxis::atBottom);
-        time->setTicker(m_ticker);
-        // Only the lowest plot labels the shared time axis.
-        time->setTickLabels(i + 1 == channels.size());
-        rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
-        if (InfoOf(k).integer)
-            rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
-        QCPGraph* graph = addGraph(time, rect->axis(QCPAxis::atLeft));
-        graph->setName(ChannelTitle(k));
-        graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.5));
-        graph->setLineStyle(QCPGraph::lsLine);
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
-        // Our own reduction keeps at most four points per pixel column.
-        graph->setAdaptiveSampling(false);
-        // The dots are a graph of their own without the breaks between
-        // passes: a break's point has no value, and a vector drawing put
-        // its dot at the top left corner.
-        QCPGraph* dots = addGraph(time, rect->axis(QCPAxis::atLeft));
-        dots->setLineStyle(QCPGraph::lsNone);
-        const QColor color = kLineColors[i % std::size(kLineColors)];
-        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, 1.5), QBrush(color), 3));
-        dots->setAdaptiveSampling(false);
-
-        auto* cross = new QCPItemStraightLine(this);
-        cross->setLayer(QStringLiteral("overlay"));
-        cross->setClipAxisRect(rect);
-        cross->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-        for (QCPItemPosition* p : {cross->point1, cross->point2}) p->setAxes(time, rect->axis(QCPAxis::atLeft));
-        cross->setVisible(false);
-        // The readout has a line of its own above the plot, right-aligned,
-        // so that it never covers a point.
-        auto* readout = new QCPItemText(this);
-        readout->setLayer(QStringLiteral("overlay"));
-        readout->setClipToAxisRect(false);
-        readout->position->setType(QCPItemPosition::ptAxisRectRatio);
-        readout->position->setAxisRect(rect);
-        readout->position->setCoords(1, 0);
-        readout->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-        readout->setPadding(QMargins(3, 1, 3, 1));
-        readout->setVisible(false);
-        QMargins least = rect->minimumMargins();
-        least.setTop(std::max(least.top(), QFontMetrics(readout->font()).height() + 4));
-        rect->setMinimumMargins(least);
-        // Said in the middle of a plot that has nothing to draw.
-        auto* note = new QCPItemText(this);
-        note->setClipAxisRect(rect);
-        note->position->setType(QCPItemPosition::ptAxisRectRatio);
-        note->position->setAxisRect(rect);
-        note->position->setCoords(0.5, 0.5);
-        note->setColor(QColor(110, 110, 110));
-        note->setVisible(false);
-        m_plots.push_back({k, rect, graph, dots, cross, readout, note, {}, false, 0, 0, {}});
+        Plot& p = m_plots.emplace_back(addPlot(channels[i], i, i + 1 == channels.size()));
         for (Plot& o : old)
-            if (o.channel == k && o.columnRead) {
-                Plot& kept = m_plots.back();
-                kept.column.swap(o.column);
-                kept.columnRead = true;
-                kept.columnMin = o.columnMin;
-                kept.columnMax = o.columnMax;
+            if (o.channel == p.channel && o.columnRead) {
+                p.column.swap(o.column);
+                p.columnRead = true;
+                p.columnMin = o.columnMin;
+                p.columnMax = o.columnMax;
             }
     }
     redraw();
+}
+
+PlotStack::Plot PlotStack::addPlot(Channel k, std::size_t row, bool lowest) {
+    Plot p{k, addAxisRect(k, row, lowest), nullptr, nullptr, nullptr, nullptr, nullptr, {}, false, 0, 0, {}};
+    addGraphs(p, kLineColors[row % std::size(kLineColors)]);
+    addOverlay(p);
+    return p;
+}
+
+QCPAxisRect* PlotStack::addAxisRect(Channel k, std::size_t row, bool lowest) {
+    auto* rect = new QCPAxisRect(this);
+    plotLayout()->addElement(static_cast<int>(row), 0, rect);
+    m_leastLeftMargin = rect->minimumMargins().left();
+    rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
+    rect->setRangeDrag(Qt::Orientations());
+    rect->setRangeZoom(Qt::Orientations());
+    QCPAxis* time = rect->axis(QCPAxis::atBottom);
+    time->setTicker(m_ticker);
+    // Only the lowest plot labels the shared time axis.
+    time->setTickLabels(lowest);
+    rect->axis(QCPAxis::atLeft)->setLabel(ChannelTitle(k));
+    if (InfoOf(k).integer) rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
+    return rect;
+}
+
+void PlotStack::addGraphs(Plot& p, const QColor& color) {
+    QCPAxis* time = p.rect->axis(QCPAxis::atBottom);
+    QCPAxis* values = p.rect->axis(QCPAxis::atLeft);
+    p.graph = addGraph(time, values);
+    p.graph->setName(ChannelTitle(p.channel));
+    p.graph->setPen(QPen(color, 1.5));
+    p.graph->setLineStyle(QCPGraph::lsLine);
+    p.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    // Our own reduction keeps at most four points per pixel column.
+    p.graph->setAdaptiveSampling(false);
+    // The dots are a graph of their own without the breaks between
+    // passes: a break's point has no value, and a vector drawing put
+    // its dot at the top left corner.
+    p.dots = addGraph(time, values);
+    p.dots->setLineStyle(QCPGraph::lsNone);
+    p.dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, 1.5), QBrush(color), 3));
+    p.dots->setAdaptiveSampling(false);
+}
+
+void PlotStack::addOverlay(Plot& p) {
+    QCPAxisRect* rect = p.rect;
+    p.cross = new QCPItemStraightLine(this);
+    p.cross->setLayer(QStringLiteral("overlay"));
+    p.cross->setClipAxisRect(rect);
+    p.cross->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    for (QCPItemPosition* end : {p.cross->point1, p.cross->point2})
+        end->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    p.cross->setVisible(false);
+    // The readout has a line of its own above the plot, right-aligned,
+    // so that it never covers a point.
+    p.readout = new QCPItemText(this);
+    p.readout->setLayer(QStringLiteral("overlay"));
+    p.readout->setClipToAxisRect(false);
+    p.readout->position->setType(QCPItemPosition::ptAxisRectRatio);
+    p.readout->position->setAxisRect(rect);
+    p.readout->position->setCoords(1, 0);
+    p.readout->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    p.readout->setPadding(QMargins(3, 1, 3, 1));
+    p.readout->setVisible(false);
+    QMargins least = rect->minimumMargins();
+    least.setTop(std::max(least.top(), QFontMetrics(p.readout->font()).height() + 4));
+    rect->setMinimumMargins(least);
+    // Said in the middle of a plot that has nothing to draw.
+    p.note = new QCPItemText(this);
+    p.note->setClipAxisRect(rect);
+    p.note->position->setType(QCPItemPosition::ptAxisRectRatio);
+    p.note->position->setAxisRect(rect);
+    p.note->position->setCoords(0.5, 0.5);
+    p.note->setColor(QColor(110, 110, 110));
+    p.note->setVisible(false);
 }
 
 void PlotStack::setTickFormat() {

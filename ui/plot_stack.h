@@ -85,6 +85,12 @@ private:
         double columnMax;
         DrawnSeries drawn;
     };
+    // The plot of channel k in row `row`: its axes, its line and dots, its
+    // crosshair, readout and note.
+    Plot addPlot(Channel k, std::size_t row, bool lowest);
+    QCPAxisRect* addAxisRect(Channel k, std::size_t row, bool lowest);
+    void addGraphs(Plot& p, const QColor& color);
+    void addOverlay(Plot& p);
     const TimeIndex& indexOf(Channel channel) const;
     void readColumn(Plot& p);
     void fitValueAxis(Plot& p);
