@@ -57,12 +57,15 @@ LoadOutcome RunBatch(Workspace& ws, Platform& platform, const std::vector<std::s
 LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.KissFileList.assignSorted(paths);
     ws.ResetCounts();
-    return RunBatch(ws, platform, ws.KissFileList.items(), [&ws, &platform](const std::string& path) {
-        const LoadOutcome outcome = ReadKissLog(ws, platform, path);
-        // Every file read composes the time span, whatever it held.
-        if (outcome == LoadOutcome::Finished) UpdateTimeSpan(ws);
-        return outcome;
-    });
+    const LoadOutcome outcome =
+        RunBatch(ws, platform, ws.KissFileList.items(), [&ws, &platform](const std::string& path) {
+            const LoadOutcome read = ReadKissLog(ws, platform, path);
+            // Every file read composes the time span, whatever it held.
+            if (read == LoadOutcome::Finished) UpdateTimeSpan(ws);
+            return read;
+        });
+    ws.ShareRepeatedLoad();
+    return outcome;
 }
 
 LoadOutcome OpenTextFile(Workspace& ws, FileDialogs& dialogs, Platform& platform) {
@@ -179,6 +182,7 @@ LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& pa
     ws.ResetCounts();
     TextLogReader reader(platform, path);
     const ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
+    ws.ShareRepeatedLoad();
     if (end.stopped) return LoadOutcome::Stopped;
     if (end.failure) {
         ReportOpenError(platform, path, end.failure->number, end.failure->description);

@@ -2,6 +2,7 @@
 #include "text_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text.h"
 
@@ -24,9 +25,13 @@ void TextList::append(TextList&& later) {
 
 void TextList::truncate(int n) {
     if (n < 0 || n >= count()) return;
-    const TextArena::Handle firstDropped = m_entries[static_cast<std::size_t>(n)].text;
+    // The texts of the dropped entries that hold their own: they follow
+    // every text a kept entry refers to.
+    std::optional<TextArena::Handle> firstOwn;
+    for (std::size_t i = static_cast<std::size_t>(n); i < m_entries.size() && !firstOwn; ++i)
+        if (!(m_entries[i].length & kShared)) firstOwn = m_entries[i].text;
     m_entries.truncate(static_cast<std::size_t>(n));
-    m_texts.rewind(firstDropped);
+    if (firstOwn) m_texts.rewind(*firstOwn);
 }
 
 void TextList::erase(int from, int n) {
@@ -47,10 +52,26 @@ void TextList::erase(int from, int n) {
     m_erasures = erasures;
 }
 
+void TextList::shareRepeatedRun(int from) {
+    const int n = count() - from;
+    if (from < 0 || n <= 0 || n > from) return;
+    for (int i = 0; i < n; ++i)
+        if (at(from - n + i) != at(from + i)) return;
+    // The run's own texts are the last of the arena, from its first own one on.
+    std::optional<TextArena::Handle> firstOwn;
+    for (int i = 0; i < n; ++i) {
+        Entry& e = m_entries[static_cast<std::size_t>(from + i)];
+        const Entry& earlier = m_entries[static_cast<std::size_t>(from - n + i)];
+        if (!firstOwn && !(e.length & kShared)) firstOwn = e.text;
+        e = {earlier.text, earlier.length | kShared};
+    }
+    if (firstOwn) m_texts.rewind(*firstOwn);
+}
+
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& e = m_entries[static_cast<std::size_t>(index)];
-    return m_texts.get(e.text, e.length);
+    return m_texts.get(e.text, e.length & ~kShared);
 }
 
 void SortedTextList::insertSorted(std::string_view text) {

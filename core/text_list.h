@@ -32,13 +32,19 @@ public:
     // How often entries were removed: a view that shows the list rebuilds
     // itself when this changes, and otherwise only adds the new entries.
     std::uint64_t erasures() const { return m_erasures; }
+    // When the entries from `from` on repeat, text for text, as many entries
+    // just before them (a file loaded again), they refer to those texts and
+    // their own copies are given back. The entries read as before.
+    void shareRepeatedRun(int from);
 
 private:
     void truncate(int n);
 
+    // An entry that refers to the text of an earlier entry.
+    static constexpr std::uint64_t kShared = std::uint64_t{1} << 63;
     struct Entry {
         TextArena::Handle text;
-        std::uint64_t length;
+        std::uint64_t length;  // with kShared for a text of an earlier entry
     };
     TextArena m_texts;
     SegmentedArray<Entry> m_entries;

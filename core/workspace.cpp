@@ -32,6 +32,13 @@ void Workspace::ResetCounts() {
     m_statisticsCounts = {0, 0, 0};
     m_statisticsComposed = true;
     ++m_resetGeneration;
+    m_loadMarks = {RawLineList.count(), PositionReportList.count(), SatPositionList.count()};
+}
+
+void Workspace::ShareRepeatedLoad() {
+    RawLineList.shareRepeatedRun(m_loadMarks.rawLines);
+    PositionReportList.shareRepeatedRun(m_loadMarks.positionReports);
+    SatPositionList.shareRepeatedRun(m_loadMarks.satPositions);
 }
 
 int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {

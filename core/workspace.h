@@ -73,6 +73,11 @@ public:
     // recomposes StatisticsLine ("T: 0 | S: 0 | PSK: 0"). The lists (raw
     // lines, position reports, IGates, OLO messages) are kept.
     void ResetCounts();
+    // At the end of a load (which began with ResetCounts): what it added to
+    // the raw lines, the position reports and the predicted positions is
+    // stored once where it repeats what the load before it added, as when
+    // a file is loaded again. The lists read as before.
+    void ShareRepeatedLoad();
     // Grows by one at every ResetCounts: whoever appends records on top of a
     // load (a live session) sees that the load started afresh.
     std::uint64_t ResetGeneration() const { return m_resetGeneration; }
@@ -131,6 +136,13 @@ private:
         std::vector<std::string> igatesBefore;   // while decoding: the list before
     };
     PastedShare m_pasted;
+    // Where the lists stood when the load at hand began, and the load before.
+    struct ListMarks {
+        int rawLines = 0;
+        int positionReports = 0;
+        int satPositions = 0;
+    };
+    ListMarks m_loadMarks;
     std::uint64_t m_resetGeneration = 0;
 
     std::array<int, 3> m_statisticsCounts{};

@@ -455,9 +455,11 @@ LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string
 LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
                             std::uint64_t twoPartSize) {
     ws.ResetCounts();
-    return RunBatch(ws, platform, paths, [&ws, &platform, twoPartSize](const std::string& path) {
+    const LoadOutcome outcome = RunBatch(ws, platform, paths, [&ws, &platform, twoPartSize](const std::string& path) {
         return readSatnogsFile(ws, platform, path, twoPartSize);
     });
+    ws.ShareRepeatedLoad();
+    return outcome;
 }
 
 }  // namespace kavrell
