@@ -5,8 +5,10 @@
 // the first.
 //
 // The lists (raw lines, position reports, OLO messages) keep what every
-// load gave, as documented; with --drop-lists they are emptied after each
-// load, which shows what the loads themselves hold apart from them.
+// load gave, as documented; a load that repeats the one before keeps its
+// raw lines and positions as a reference to the earlier ones, so they cost
+// next to nothing. With --drop-lists the lists are emptied after each load,
+// which shows what the loads themselves hold apart from them.
 //
 //   kavrell-reload-bench LOG [LOADS] [--drop-lists]   (QT_QPA_PLATFORM=offscreen)
 // Prints "load N rss_mib R peak_mib P heap_in_use_mib H raw_lines L" lines.

@@ -8,30 +8,68 @@
 
 namespace kavrell {
 
-void TextList::append(std::string_view text) { m_entries.push_back({m_texts.append(text), text.size()}); }
+void TextList::appendEntry(const Entry& e) {
+    m_entries.push_back(e);
+    if (!m_runs.empty() && !m_runs.back().shared) {
+        ++m_runs.back().n;
+    } else {
+        m_runs.push_back({m_count, 1, false, static_cast<std::int64_t>(m_entries.size()) - 1});
+    }
+    ++m_count;
+}
+
+void TextList::append(std::string_view text) { appendEntry({m_texts.append(text), text.size()}); }
 
 void TextList::append(std::initializer_list<std::string_view> parts) {
     std::uint64_t length = 0;
     for (const std::string_view p : parts) length += p.size();
-    m_entries.push_back({m_texts.append(parts.begin(), parts.size()), length});
+    appendEntry({m_texts.append(parts.begin(), parts.size()), length});
 }
 
 void TextList::append(TextList&& later) {
     const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
     for (std::size_t i = 0; i < later.m_entries.size(); ++i)
         later.m_entries[i].text = TextArena::moved(later.m_entries[i].text, shift);
+    const auto entryBase = static_cast<std::int64_t>(m_entries.size());
+    for (Run r : later.m_runs) {
+        r.source += r.shared ? m_count : entryBase;
+        r.from += m_count;
+        Run* last = m_runs.empty() ? nullptr : &m_runs.back();
+        if (last && !last->shared && !r.shared && last->source + last->n == r.source) last->n += r.n;
+        else m_runs.push_back(r);
+    }
     m_entries.append(std::move(later.m_entries));
+    m_count += later.m_count;
+    later = TextList();
+}
+
+const TextList::Run& TextList::runOf(int index) const {
+    if (m_runs.size() == 1) return m_runs.front();
+    const auto after =
+        std::upper_bound(m_runs.begin(), m_runs.end(), index, [](int i, const Run& r) { return i < r.from; });
+    return *(after - 1);
 }
 
 void TextList::truncate(int n) {
     if (n < 0 || n >= count()) return;
-    // The texts of the dropped entries that hold their own: they follow
-    // every text a kept entry refers to.
-    std::optional<TextArena::Handle> firstOwn;
-    for (std::size_t i = static_cast<std::size_t>(n); i < m_entries.size() && !firstOwn; ++i)
-        if (!(m_entries[i].length & kShared)) firstOwn = m_entries[i].text;
-    m_entries.truncate(static_cast<std::size_t>(n));
-    if (firstOwn) m_texts.rewind(*firstOwn);
+    // The first own entry dropped: own entries are in list order, so every
+    // one after it goes too, and their texts are the last of the arena.
+    auto k = static_cast<std::size_t>(&runOf(n) - m_runs.data());
+    std::size_t firstDropped = m_entries.size();
+    for (std::size_t r = k; r < m_runs.size(); ++r) {
+        if (m_runs[r].shared) continue;
+        const int skip = r == k ? n - m_runs[r].from : 0;
+        firstDropped = static_cast<std::size_t>(m_runs[r].source + skip);
+        break;
+    }
+    if (firstDropped < m_entries.size()) {
+        const TextArena::Handle text = m_entries[firstDropped].text;
+        m_entries.truncate(firstDropped);
+        m_texts.rewind(text);
+    }
+    m_runs[k].n = n - m_runs[k].from;
+    m_runs.resize(m_runs[k].n == 0 ? k : k + 1);
+    m_count = n;
 }
 
 void TextList::erase(int from, int n) {
@@ -57,21 +95,25 @@ void TextList::shareRepeatedRun(int from) {
     if (from < 0 || n <= 0 || n > from) return;
     for (int i = 0; i < n; ++i)
         if (at(from - n + i) != at(from + i)) return;
-    // The run's own texts are the last of the arena, from its first own one on.
-    std::optional<TextArena::Handle> firstOwn;
-    for (int i = 0; i < n; ++i) {
-        Entry& e = m_entries[static_cast<std::size_t>(from + i)];
-        const Entry& earlier = m_entries[static_cast<std::size_t>(from - n + i)];
-        if (!firstOwn && !(e.length & kShared)) firstOwn = e.text;
-        e = {earlier.text, earlier.length | kShared};
-    }
-    if (firstOwn) m_texts.rewind(*firstOwn);
+    // A reference to a stretch that is itself one refers to its source.
+    std::int64_t source = from - n;
+    for (const Run* r = &runOf(static_cast<int>(source)); r->shared && source + n <= r->from + r->n;
+         r = &runOf(static_cast<int>(source)))
+        source = r->source + (source - r->from);
+    truncate(from);
+    m_runs.push_back({from, n, true, source});
+    m_count = from + n;
 }
 
 std::string_view TextList::at(int index) const {
     if (index < 0 || index >= count()) return {};
-    const Entry& e = m_entries[static_cast<std::size_t>(index)];
-    return m_texts.get(e.text, e.length & ~kShared);
+    const Run* r = &runOf(index);
+    while (r->shared) {
+        index = static_cast<int>(r->source + (index - r->from));
+        r = &runOf(index);
+    }
+    const Entry& e = m_entries[static_cast<std::size_t>(r->source + (index - r->from))];
+    return m_texts.get(e.text, e.length);
 }
 
 void SortedTextList::insertSorted(std::string_view text) {

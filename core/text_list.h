@@ -15,13 +15,15 @@
 
 namespace kavrell {
 
-// An arrival-ordered list of texts, stored back to back.
+// An arrival-ordered list of texts, stored back to back. A stretch that
+// repeats the stretch before it (a file loaded again) can be kept as a
+// reference to it, without texts or entries of its own.
 class TextList {
 public:
     void append(std::string_view text);
     // Appends one entry made of these parts, without building it first.
     void append(std::initializer_list<std::string_view> parts);
-    int count() const { return static_cast<int>(m_entries.size()); }
+    int count() const { return m_count; }
     std::string_view at(int index) const;  // 0-based; outside reads as empty
     std::string_view first() const { return at(0); }
     std::string_view last() const { return at(count() - 1); }
@@ -33,21 +35,32 @@ public:
     // itself when this changes, and otherwise only adds the new entries.
     std::uint64_t erasures() const { return m_erasures; }
     // When the entries from `from` on repeat, text for text, as many entries
-    // just before them (a file loaded again), they refer to those texts and
-    // their own copies are given back. The entries read as before.
+    // just before them (a file loaded again), they become a reference to
+    // those and their own texts are given back. The entries read as before.
     void shareRepeatedRun(int from);
 
 private:
-    void truncate(int n);
-
-    // An entry that refers to the text of an earlier entry.
-    static constexpr std::uint64_t kShared = std::uint64_t{1} << 63;
     struct Entry {
         TextArena::Handle text;
-        std::uint64_t length;  // with kShared for a text of an earlier entry
+        std::uint64_t length;
     };
+    // A stretch of the list from entry `from` on, `n` entries: texts of its
+    // own (entries of m_entries from `source` on), or the texts of the list
+    // entries from `source` on, which hold their own.
+    struct Run {
+        int from;
+        int n;
+        bool shared;
+        std::int64_t source;
+    };
+    void appendEntry(const Entry& e);
+    const Run& runOf(int index) const;
+    void truncate(int n);
+
     TextArena m_texts;
-    SegmentedArray<Entry> m_entries;
+    SegmentedArray<Entry> m_entries;  // the entries with texts of their own, in list order
+    std::vector<Run> m_runs;          // in list order, from 0 to m_count
+    int m_count = 0;
     std::uint64_t m_erasures = 0;
 };
 

@@ -298,33 +298,39 @@ TEST(TextList, EraseKeepsTheOtherEntriesAndTheListGrowsOn) {
     }
 }
 
-// A run that repeats the one before it (a file loaded again) shares its
-// texts; the list reads the same, and entries taken out from the end (the
-// paste box's) never take the earlier run's texts with them.
-TEST(TextList, ARepeatedRunReadsTheSameAndEraseKeepsTheRunBefore) {
+// Runs that repeat the one before them (a file loaded again and again)
+// share their texts; the list reads the same, and entries taken out from the
+// end (the paste box's) never take an earlier run's texts with them.
+TEST(TextList, RepeatedRunsReadTheSameAndEraseKeepsTheRunsBefore) {
     const auto text = [](int i) {
         return "line " + std::to_string(i % 1000) + std::string(static_cast<std::size_t>(i % 5), 'y');
     };
     struct Case {
         const char* name;
-        int changed;  // an entry of the second run that differs, or -1
+        int runs;     // of 1,000 entries each, every one after the first shared
+        int changed;  // an entry of the last run that differs, or -1
         int eraseFrom;
     };
-    for (const Case c : {Case{"tail of the repeat", -1, 1500}, Case{"the whole repeat", -1, 1000},
-                         Case{"into the first run", -1, 600}, Case{"not a repeat", 1700, 1500}}) {
+    for (const Case c : {Case{"tail of the repeat", 2, -1, 1500}, Case{"the whole repeat", 2, -1, 1000},
+                         Case{"into the first run", 2, -1, 600}, Case{"not a repeat", 2, 1700, 1500},
+                         Case{"a repeat of a repeat", 4, -1, 3500}, Case{"across repeats", 4, -1, 1200},
+                         Case{"all of it", 3, -1, 0}}) {
         SCOPED_TRACE(c.name);
         TextList list;
         std::vector<std::string> model;
         for (int i = 0; i < 1000; ++i) list.append(text(i)), model.push_back(text(i));
-        TextList later;  // the second run arrives partly as a list of its own
-        for (int i = 1000; i < 2000; ++i) {
-            const std::string t = i == c.changed ? "other" : text(i);
-            (i < 1400 ? list : later).append(t == "other" ? std::string_view("other") : std::string_view(t));
-            model.push_back(t);
+        for (int run = 1; run < c.runs; ++run) {
+            TextList later;  // a run arrives partly as a list of its own
+            for (int i = 1000 * run; i < 1000 * (run + 1); ++i) {
+                const std::string t = i == c.changed ? std::string("other") : text(i);
+                if (i < 1000 * run + 400) list.append(t);
+                else later.append(t);
+                model.push_back(t);
+            }
+            list.append(std::move(later));
+            list.shareRepeatedRun(1000 * run);
         }
-        list.append(std::move(later));
-        list.shareRepeatedRun(1000);
-        ASSERT_EQ(list.count(), 2000);
+        ASSERT_EQ(list.count(), static_cast<int>(model.size()));
         for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.at(i), model[static_cast<std::size_t>(i)]) << i;
         list.erase(c.eraseFrom, list.count() - c.eraseFrom);
         model.resize(static_cast<std::size_t>(c.eraseFrom));
