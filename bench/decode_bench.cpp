@@ -1,5 +1,6 @@
 // Per-function figures of the decoder: one line of each kind through
-// DecodeLine, the text primitives on their hot paths, and a KISS file read.
+// DecodeLine, the text primitives on their hot paths, a KISS file read, and
+// "Go to Record" by time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "core/decoder.h"
 #include "core/kiss_reader.h"
 #include "core/loaders.h"
+#include "core/record_lookup.h"
 #include "core/text.h"
 
 namespace {
@@ -75,6 +77,35 @@ void BM_ReadKissLog(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadKissLog)->Unit(benchmark::kMillisecond);
+
+// "Go to Record" by time over a million health records, one lookup an
+// iteration: /0 as the window does it, the time order read once and kept
+// between lookups; /1 reading the order again for each lookup.
+void BM_GoToRecordByTime(benchmark::State& state) {
+    Workspace ws;
+    char time[32];
+    for (int i = 0; i < 1000000; ++i) {
+        const int s = i * 7;  // one record every 7 s over 81 days
+        std::snprintf(time, sizeof time, "2017/%02d/%02d %02d:%02d:%02d UTC", 5 + s / 86400 / 31, 1 + s / 86400 % 31,
+                      s / 3600 % 24, s / 60 % 60, s % 60);
+        RecordView r;
+        r.time = time;
+        r.frame = "T#005,815,053,187,158,125,00111001";
+        ws.CountFrame(ChannelGroup::Health, r);
+    }
+    RecordFinder finder;
+    int found = 0;
+    int day = 0;
+    for (auto _ : state) {
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "2017-05-%02d 12:34:56", 1 + day++ % 28);
+        found +=
+            (state.range(0) == 0 ? finder.find(ws, ChannelGroup::Health, typed) : FindRecord(ws.HealthRecords, typed))
+                .record > 0;
+    }
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_GoToRecordByTime)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

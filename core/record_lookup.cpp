@@ -8,7 +8,12 @@
 
 namespace kavrell {
 
-RecordLookup FindRecord(const RecordStore& store, std::string_view typed) {
+namespace {
+
+// A record number, or the record nearest to a time by the time order that
+// `index` gives (read only for a time).
+template <class Index>
+RecordLookup lookup(const RecordStore& store, std::string_view typed, Index index) {
     while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
     while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
     const int count = store.count();
@@ -22,11 +27,35 @@ RecordLookup FindRecord(const RecordStore& store, std::string_view typed) {
     }
     const ParsedTime time = ParseUserTime(typed);
     if (!time.seconds) return {0, time.error};
-    TimeIndex index;
-    index.rebuild(store, false);
-    const long nearest = index.nearest(*time.seconds);
+    const TimeIndex& order = index();
+    const long nearest = order.nearest(*time.seconds);
     if (nearest < 0) return {0, "No record of this group has a time"};
-    return {index.entries()[static_cast<std::size_t>(nearest)].record, {}};
+    return {order.entries()[static_cast<std::size_t>(nearest)].record, {}};
+}
+
+}  // namespace
+
+RecordLookup FindRecord(const RecordStore& store, std::string_view typed) {
+    TimeIndex index;
+    return lookup(store, typed, [&]() -> const TimeIndex& {
+        index.rebuild(store, false);
+        return index;
+    });
+}
+
+RecordLookup RecordFinder::find(const Workspace& ws, ChannelGroup group, std::string_view typed) {
+    const RecordStore& store = ws.store(group);
+    Kept& kept = m_kept[GroupIndex(group)];
+    return lookup(store, typed, [&]() -> const TimeIndex& {
+        if (!kept.read || kept.generation != ws.ResetGeneration()) {
+            kept.index.rebuild(store, false);
+            kept.generation = ws.ResetGeneration();
+            kept.read = true;
+        } else {
+            kept.index.extend(store);
+        }
+        return kept.index;
+    });
 }
 
 }  // namespace kavrell

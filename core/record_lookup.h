@@ -2,9 +2,12 @@
 // the group is meant.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "time_index.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -19,5 +22,21 @@ struct RecordLookup {
 // a time goes to the record of `store` nearest to it, among records with a
 // time. Bad input gives a message and no record.
 RecordLookup FindRecord(const RecordStore& store, std::string_view typed);
+
+// FindRecord over a workspace whose records grow (a live session) and are
+// replaced (a load): the time order of each group is kept and taken on with
+// the records added since, instead of being read again at every lookup.
+class RecordFinder {
+public:
+    RecordLookup find(const Workspace& ws, ChannelGroup group, std::string_view typed);
+
+private:
+    struct Kept {
+        TimeIndex index;
+        std::uint64_t generation = 0;  // the workspace's ResetGeneration when read
+        bool read = false;
+    };
+    std::array<Kept, kRecordGroups.size()> m_kept;
+};
 
 }  // namespace kavrell

@@ -219,4 +219,32 @@ TEST(GoToRecordInput, ATimeInAGroupWithoutTimesIsRefused) {
     EXPECT_EQ(FindRecord(store, "1").record, 1);
 }
 
+// The finder keeps each group's time order between lookups: records a live
+// session appends are found, and a load that replaces the records is never
+// answered from the order of the ones before.
+TEST(GoToRecordInput, TheKeptOrderFollowsAppendsAndLoads) {
+    Workspace ws;
+    const auto add = [&ws](const char* time) {
+        RecordView r;
+        r.time = time;
+        r.frame = "T#";
+        ws.CountFrame(ChannelGroup::Health, r);
+    };
+    RecordFinder finder;
+    add("2017/05/20 14:00:00 UTC");
+    add("2017/05/20 14:10:00 UTC");
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "2017-05-20 14:59").record, 2);
+    add("2017/05/20 15:00:00 UTC");  // a live frame
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "2017-05-20 14:59").record, 3);
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Cpu, "2017-05-20").error, "No record of this group has a time");
+
+    ws.ResetCounts();  // a load of other records, as many as before
+    add("2017/05/21 10:00:00 UTC");
+    add("2017/05/21 11:00:00 UTC");
+    add("2017/05/21 12:00:00 UTC");
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "2017-05-20 14:59").record, 1);
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "2017-05-21 11:10").record, 2);
+    EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "3").record, 3);
+}
+
 }  // namespace

@@ -341,7 +341,7 @@ void Form1::GoToRecord() {
 void Form1::GoToRecord(const QString& typed) {
     const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
     if (group == ChannelGroup::Spare) return;
-    const RecordLookup found = FindRecord(m_ws.store(group), typed.toStdString());
+    const RecordLookup found = m_recordFinder.find(m_ws, group, typed.toStdString());
     if (found.record > 0) m_browser->GoToRecord(found.record);
     else m_platform.ShowMessage(found.error, "Go to Record", MessageIcon::Error);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/record_lookup.h"
 #include "files/exports.h"
 #include "files/settings.h"
 #include "record_browser.h"
@@ -157,6 +158,8 @@ private:
     RecordBrowser* m_browser = nullptr;
     std::unique_ptr<WorkspaceViews> m_views;
     QPointer<InfoWindow> m_infoWindow;
+    // The time order of each group for "Go to Record", kept between lookups.
+    RecordFinder m_recordFinder;
     QPointer<PlotsWindow> m_plotsWindow;
 };
 
