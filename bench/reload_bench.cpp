@@ -21,6 +21,7 @@
 #include <string>
 
 #include "ui/form1.h"
+#include "bench_platform.h"
 #include "ui/window_platform.h"
 
 namespace {
@@ -28,13 +29,7 @@ namespace {
 using namespace kavrell;
 using namespace kavrell::ui;
 
-class BenchPlatform : public WindowPlatform {
-public:
-    QString textFile;
-
-protected:
-    QString askTextFile() override { return textFile; }
-};
+using bench::BenchPlatform;
 
 // A "VmRSS:" or "VmHWM:" figure of /proc/self/status, in MiB.
 double statusMib(const char* key) {

@@ -13,6 +13,7 @@
 
 #include "ui/chart.h"
 #include "ui/form1.h"
+#include "bench_platform.h"
 #include "ui/window_platform.h"
 
 namespace {
@@ -20,13 +21,7 @@ namespace {
 using namespace kavrell;
 using namespace kavrell::ui;
 
-class BenchPlatform : public WindowPlatform {
-public:
-    QString textFile;
-
-protected:
-    QString askTextFile() override { return textFile; }
-};
+using bench::BenchPlatform;
 
 template <typename Body>
 double milliseconds(Body body) {

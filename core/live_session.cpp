@@ -1,12 +1,8 @@
 // Live decoding of a TNC's KISS stream.
 #include "live_session.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include "received_frame.h"
