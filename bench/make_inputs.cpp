@@ -2,11 +2,15 @@
 // run: a text log of APRS lines as an IGate's log of months of passes would
 // hold them, and a KISS log of the same packets with metadata frames; or
 // the satellite's frames as a SatNOGS export and as the text log of the
-// same packets; or a burst of health frames that all carry one time.
+// same packets; or a burst of health frames that all carry one time; or,
+// for the memory each record costs, the shortest line that makes a record
+// (a CPU record without values) and the shortest KISS data frame.
 //
 //   make_inputs LINES OUT.log OUT.kss
 //   make_inputs --satnogs FRAMES OUT.txt OUT.log
 //   make_inputs --one-time RECORDS OUT.log
+//   make_inputs --cpu-lines LINES OUT.log      "PSAT s#\n", 8 bytes a line
+//   make_inputs --empty-kiss FRAMES OUT.kss    C0 00 C0, 3 bytes a frame
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -225,15 +229,39 @@ int oneTimeInput(long records, const char* logPath) {
     return std::fclose(log) == 0 ? 0 : 1;
 }
 
+// The same short piece written COUNT times, in blocks of about 8 MiB.
+int repeatedInput(long count, const std::string& piece, const char* path) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::perror("make_inputs");
+        return 1;
+    }
+    const long perBlock = static_cast<long>((8u << 20) / piece.size());
+    std::string block;
+    for (long i = 0; i < perBlock; ++i) block.append(piece);
+    for (long left = count; left > 0; left -= perBlock) {
+        const long n = left < perBlock ? left : perBlock;
+        std::fwrite(block.data(), 1, static_cast<std::size_t>(n) * piece.size(), out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--satnogs") return satnogsInputs(std::atol(argv[2]), argv[3], argv[4]);
     if (argc == 4 && std::string(argv[1]) == "--one-time") return oneTimeInput(std::atol(argv[2]), argv[3]);
+    // A CPU record without values a line; a KISS data frame with nothing
+    // after its command byte (FEND, command 0, FEND).
+    if (argc == 4 && std::string(argv[1]) == "--cpu-lines")
+        return repeatedInput(std::atol(argv[2]), "PSAT s#\n", argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--empty-kiss")
+        return repeatedInput(std::atol(argv[2]), std::string("\xC0\x00\xC0", 3), argv[3]);
     if (argc != 4) {
         std::fprintf(stderr,
                      "usage: make_inputs LINES OUT.log OUT.kss\n       make_inputs --satnogs FRAMES OUT.txt OUT.log\n"
-                     "       make_inputs --one-time RECORDS OUT.log\n");
+                     "       make_inputs --one-time RECORDS OUT.log\n"
+                     "       make_inputs --cpu-lines LINES OUT.log\n       make_inputs --empty-kiss FRAMES OUT.kss\n");
         return 2;
     }
     const long lines = std::atol(argv[1]);

@@ -25,6 +25,13 @@ health=$data/health-1000000.log
 # A million health records of one time, every fifth a repeat (merging).
 [ -f $data/one-time-1000000.log ] || $build/bench/make_inputs --one-time 1000000 $data/one-time-1000000.log
 one_time=$data/one-time-1000000.log
+# The shortest inputs that make records, for the memory a record costs:
+# 5M lines "PSAT s#" (a CPU record without values each) and 1e7 empty KISS
+# data frames.
+cpu_log=$data/cpu-lines-5000000.log
+empty_kss=$data/empty-kiss-10000000.kss
+[ -f $cpu_log ] || $build/bench/make_inputs --cpu-lines 5000000 $cpu_log
+[ -f $empty_kss ] || $build/bench/make_inputs --empty-kiss 10000000 $empty_kss
 big=$data/log-2000000
 half=$data/log-1000000
 cli=$build/kavrell-cli
@@ -36,6 +43,7 @@ measure=$build/bench/measure
 # the machine does not fall on one command alone. Each keeps its best time.
 health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9 one_time_csv_s=1e9 one_time_merged_s=1e9
 wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
+cpu_s=1e9 empty_kiss_s=1e9
 keep() {  # variable name, "seconds KiB median" -> keeps the lower time and its memory
   local s k
   read -r s k _ <<<"$2"
@@ -69,8 +77,13 @@ for ((round = 0; round < runs; round++)); do
   # Merging repeated receptions where every record is within 30 s of every other.
   keep one_time_csv_s "$($measure 3 $cli --quiet --text $one_time --csv -)"
   keep one_time_merged_s "$($measure 3 $cli --quiet --text $one_time --csv - --merge-repeats)"
+  # Peak memory over records that hold next to nothing: one run a round.
+  keep cpu_s "$($measure 1 $cli --quiet --text $cpu_log)"
+  keep empty_kiss_s "$($measure 1 $cli --quiet --kiss $empty_kss)"
 done
 log_kib=$(( $(stat -c %s $big.log) / 1024 ))
+cpu_log_kib=$(( $(stat -c %s $cpu_log) / 1024 ))
+empty_kss_kib=$(( $(stat -c %s $empty_kss) / 1024 ))
 
 ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
 plots=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-plots-bench $health $runs 2>/dev/null)
@@ -95,6 +108,14 @@ live=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-live-ui-bench 10 1000 2>/d
 live_v() { awk -v k="$1" '$1 == k { print $2 }' <<<"$live"; }
 ui_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$ui"; }
 
+# Go to Record by time as the window does it, the time order kept between
+# lookups, over a million health records: "<time> <unit>" of one lookup.
+goto=$($build/bench/decode_bench --benchmark_filter='^BM_GoToRecordByTime/0$' --benchmark_color=false 2>/dev/null |
+  awk '$1 == "BM_GoToRecordByTime/0" { print $2, $3 }')
+[ -n "$goto" ] || { echo "decode_bench printed no BM_GoToRecordByTime/0" >&2; exit 1; }
+goto_ms=$(awk -v t="${goto% *}" -v u="${goto#* }" \
+  'BEGIN { f = u == "ns" ? 1e-6 : u == "us" ? 1e-3 : u == "ms" ? 1 : 1000; printf "%.6f", t * f }')
+
 at_least() {  # figure, measured, value, target (">= x")
   local met
   met=$(awk -v r="$3" -v t="$4" 'BEGIN { print (r >= t) ? "yes" : "NO" }')
@@ -117,7 +138,7 @@ printf '| %-52s | %-22s | %-7s | %-9s | %-3s |\n' "Figure" "Measured" "Ratio" "T
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..54})" "$(printf -- '-%.0s' {1..24})" "---------" "-----------" "-----"
 row "1 text decode / wc -l" "${text_s} s / ${wc_s} s" "$(ratio $text_s $wc_s)" 10
 row "2 KISS decode / text decode" "${kiss_s} s / ${text_s} s" "$(ratio $kiss_s $text_s)" 1.5
-row "3 peak memory of text decode / log size" "$((text_kib / 1024)) MiB / $((log_kib / 1024)) MiB" "$(ratio $text_kib $log_kib)" 4
+row "3 peak memory of text decode / log size" "$((text_kib / 1024)) MiB / $((log_kib / 1024)) MiB" "$(ratio $text_kib $log_kib)" 1.6
 window_s=$(awk -v m="$(ui_ms window_load)" 'BEGIN { printf "%.4f", m / 1000 }')
 row "4a window load until refresh / text decode" "${window_s} s / ${text_s} s" "$(ratio $window_s $text_s)" 1.5
 row "4b browser step at 1M records / refresh" "$(ui_ms browser_step) ms / $(ui_ms refresh) ms" "$(ratio "$(ui_ms browser_step)" "$(ui_ms refresh)")" 0.001
@@ -132,14 +153,18 @@ satnogs_m=$(median "${satnogs_medians[@]}") frames_text_m=$(median "${frames_tex
 row "6 SatNOGS export 1M frames / text log, median wall" "${satnogs_m} s / ${frames_text_m} s" "$(ratio $satnogs_m $frames_text_m)" 1.5
 row "8a text decode and --json - / text decode" "${json_s} s / ${text_s} s" "$(ratio $json_s $text_s)" 2
 row "8b peak memory, decode and --json - / decode" "$((json_kib / 1024)) MiB / $((text_kib / 1024)) MiB" "$(ratio $json_kib $text_kib)" 1.2
-row "9a Plots first drawing, 1M health / their decode" "$(plots_ms plots_first_draw) ms / $(plots_ms text_decode) ms" "$(ratio "$(plots_ms plots_first_draw)" "$(plots_ms text_decode)")" 0.3
+row "9a Plots first drawing, 1M health / their decode" "$(plots_ms plots_first_draw) ms / $(plots_ms text_decode) ms" "$(ratio "$(plots_ms plots_first_draw)" "$(plots_ms text_decode)")" 0.2
 row "9b Plots wheel step at 1M health records, ms" "$(plots_ms health_records) records" "$(plots_ms plots_wheel_step)" 30
-row "9c --plot-file PNG, 1M health / text decode" "${health_plot_s} s / ${health_text_s} s" "$(ratio $health_plot_s $health_text_s)" 2
-row "9d text decode and --csv - / text decode" "${health_csv_s} s / ${health_text_s} s" "$(ratio $health_csv_s $health_text_s)" 2
+row "9c --plot-file PNG, 1M health / text decode" "${health_plot_s} s / ${health_text_s} s" "$(ratio $health_plot_s $health_text_s)" 1.5
+row "9d text decode and --csv - / text decode" "${health_csv_s} s / ${health_text_s} s" "$(ratio $health_csv_s $health_text_s)" 1.3
 row "9e 1M health of one time: --merge-repeats / --csv -" "${one_time_merged_s} s / ${one_time_csv_s} s" "$(ratio $one_time_merged_s $one_time_csv_s)" 2
 tnc_fps=$(awk -v n="$tnc_frames" -v s="$tnc_s" 'BEGIN { printf "%.0f", n / s }')
 at_least "7a kavrell-cli --tnc over loopback, frames/s" "$tnc_frames frames / ${tnc_s} s" "$tnc_fps" 50000
 row "7b window follow at 1000 frames/s: longest step, ms" "$(live_v live_frames) frames, $(live_v live_seconds) s" "$(live_v live_longest_step_ms)" 50
+row "10a peak memory, 5M \"PSAT s#\" CPU records, MiB" "$((cpu_kib / 1024)) MiB, $((cpu_log_kib / 1024)) MiB log" "$(ratio $cpu_kib 1024)" 250
+# The target of 10b is a placeholder: the figure is followed (about 11x today).
+row "10b peak memory, 1e7 empty KISS frames / file" "$((empty_kiss_kib / 1024)) MiB / $((empty_kss_kib / 1024)) MiB" "$(ratio $empty_kiss_kib $empty_kss_kib)" 4
+row "11 Ctrl+G by time, 1,000 lookups, ms each" "$goto a lookup" "$goto_ms" 1
 echo
 echo "Per-function figures (Google Benchmark):"
 $build/bench/decode_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
