@@ -83,13 +83,10 @@ BENCHMARK(BM_ReadKissLog)->Unit(benchmark::kMillisecond);
 // between lookups; /1 reading the order again for each lookup.
 void BM_GoToRecordByTime(benchmark::State& state) {
     Workspace ws;
-    char time[32];
+    const UtcMs start = *UtcFromLogStamp("20170501000000");
     for (int i = 0; i < 1000000; ++i) {
-        const int s = i * 7;  // one record every 7 s over 81 days
-        std::snprintf(time, sizeof time, "2017/%02d/%02d %02d:%02d:%02d UTC", 5 + s / 86400 / 31, 1 + s / 86400 % 31,
-                      s / 3600 % 24, s / 60 % 60, s % 60);
         RecordView r;
-        r.time = time;
+        r.time = UtcMs{start.ms + i * 7000LL, 0};  // one record every 7 s over 81 days
         r.frame = "T#005,815,053,187,158,125,00111001";
         ws.CountFrame(ChannelGroup::Health, r);
     }

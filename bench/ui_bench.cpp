@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
     RecordView r;
     const std::string frame = "T#123,845,032,156,170,121,00000000";
     for (int i = 0; i < records; ++i) {
-        const std::string time = "2017/05/17 21:00:00 UTC";
         r = RecordView{};
-        r.time = time;
+        r.time = UtcFromLogStamp("20170517210000");
         r.frame = frame;
         r.setValue(Channel::HealthFrame, i % 1000);
         r.setValue(Channel::BatteryVolts, 7.0 + (i % 150) * 0.01);

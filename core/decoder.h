@@ -6,25 +6,32 @@
 #include <string_view>
 
 #include "line_markers.h"
+#include "utc_time.h"
 #include "workspace.h"
 
 namespace kavrell {
 
-// Decodes one line: its time stamp (which becomes ws.CurrentTime),
-// APRSON/APOFF lines and their IGates, OLO messages, position reports, PSK
-// beacons, and behind the "PSAT" gate bulletins, CPU frames and health
-// frames, each stored as a record.
+// Decodes one line: its time stamp (which becomes ws.CurrentTime and the
+// time of its records), APRSON/APOFF lines and their IGates, OLO messages,
+// position reports, PSK beacons, and behind the "PSAT" gate bulletins, CPU
+// frames and health frames, each stored as a record.
 void DecodeLine(Workspace& ws, std::string_view line);
+// The same for a line whose source knew its time more exactly than its
+// stamp says (a received frame's milliseconds): `time` is the time of its
+// records, the stamp (formatted from it) gives ws.CurrentTime.
+void DecodeLine(Workspace& ws, std::string_view line, UtcMs time);
 
-// What a frame step knows of the line besides its frame: the line's time
-// text and whether the digipeater was off ("PSAT-1").
+// What a frame step knows of the line besides its frame: the line's time,
+// or the text of a stamp that gives none, and whether the digipeater was
+// off ("PSAT-1").
 struct FrameContext {
-    std::string_view time;
+    std::optional<UtcMs> time;
+    std::string_view partialTime;
     Digipeater digipeater = Digipeater::On;
 };
 
 // The frame steps: `field` is the line from the frame's marker on. The
-// record's texts refer to `field` and `context.time`. A PSK field is the
+// record's texts refer to `field` and `context.partialTime`. A PSK field is the
 // line from "W3ADO-5" on with "Ø" already read as "0"; a line that is not a
 // beacon gives an empty record, which is stored all the same.
 RecordView DecodePskBeacon(std::string_view field, const FrameContext& context);

@@ -54,6 +54,7 @@ RecordView DecodePskBeacon(std::string_view field, const FrameContext& context) 
     if (count < 2 || (words[1].size() == 6 && CompareIgnoringCase(words[1], "BEACON") == 0)) {
         r.frame = field;
         r.time = context.time;
+        r.partialTime = context.partialTime;
         auto word = [&](std::size_t w) -> std::optional<double> {
             if (w >= count) return std::nullopt;
             return LeadingNumber(words[w]);
@@ -72,6 +73,7 @@ RecordView DecodeCpuFrame(std::string_view field, const FrameContext& context) {
     RecordView r;
     r.frame = field;
     r.time = context.time;
+    r.partialTime = context.partialTime;
     r.digipeater = context.digipeater;
 
     std::array<std::string_view, 3> pieces;
@@ -97,6 +99,7 @@ std::optional<RecordView> DecodeHealthFrame(std::string_view field, const FrameC
     RecordView r;
     r.frame = field;
     r.time = context.time;
+    r.partialTime = context.partialTime;
     r.digipeater = context.digipeater;
 
     std::array<std::string_view, 7> pieces;

@@ -29,13 +29,11 @@ using sat_position::kPredictedWidth;
 // 00 00 01 5b 55 54 43 40, which holds "UTC". Only times from 2000 to 2099
 // are kept; any other empties the time, as a metadata text without "UTC" does.
 // Like POSIX time the count has no leap seconds: it never names 23:59:60.
-std::string millisecondTime(std::string_view bytes) {
+std::optional<UtcMs> millisecondTime(std::string_view bytes) {
     std::uint64_t ms = 0;
     for (const char c : bytes) ms = ms << 8 | static_cast<unsigned char>(c);
-    constexpr std::uint64_t kFrom = 946684800000;  // 2000-01-01
-    constexpr std::uint64_t kTo = 4102444800000;   // 2100-01-01
-    if (ms < kFrom || ms >= kTo) return {};
-    return UtcTimeText(static_cast<std::int64_t>(ms));
+    if (ms >= std::uint64_t{1} << 62) return std::nullopt;
+    return UtcFromStampYears(static_cast<std::int64_t>(ms));
 }
 
 constexpr std::size_t kMillisecondTimeSize = 8;
@@ -49,7 +47,7 @@ public:
     // `goOn` is asked between frames whether to go on: the window's pump on
     // the calling thread, the stop token on the second.
     KissFileReader(Workspace& ws, std::function<bool()> goOn)
-        : m_ws(ws), m_goOn(std::move(goOn)), m_time(ws.CurrentTime) {}
+        : m_ws(ws), m_goOn(std::move(goOn)), m_timeText(ws.CurrentTime) {}
 
     // Returns the failure that stopped the file, if any; none also when the
     // platform said to stop (stopped()).
@@ -83,11 +81,12 @@ private:
             m_failure = metadataFrame(content.substr(1));
             if (m_failure) return false;
         } else {
-            DecodeFrame(m_ws, {m_time, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}});
-            // The frames after it have the time of its line ("…:00 UTC"):
-            // the milliseconds of the metadata text stand only beside the
-            // first position report after it.
-            m_time = m_ws.CurrentTime;
+            DecodeFrame(m_ws,
+                        {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}});
+            // The frames after it have the time text of its line ("…:00
+            // UTC"): the metadata text stands only beside the first position
+            // report after it. Their time stays the metadata's.
+            m_timeText = m_ws.CurrentTime;
         }
         return pump();
     }
@@ -98,18 +97,20 @@ private:
     // 1970, big-endian.
     std::optional<FileError> metadataFrame(std::string_view text) {
         const std::optional<FileError> failure = readMetadata(text);
-        m_ws.CurrentTime = m_time;
+        m_ws.CurrentTime = m_timeText;
         m_ws.LineAtHandWritten.currentTime = true;
         return failure;
     }
 
     std::optional<FileError> readMetadata(std::string_view text) {
-        std::string& time = m_time;
+        std::string& time = m_timeText;
         if (text.size() == kMillisecondTimeSize) {
-            time = millisecondTime(text);
+            m_time = millisecondTime(text);
+            time = m_time ? MetadataTimeText(*m_time) : std::string();
             if (!time.empty()) setStateLine(time);
             return std::nullopt;
         }
+        m_time.reset();
         time.assign(text);
         if (FindText(time, "UTC") == 0) {
             time.clear();
@@ -118,6 +119,7 @@ private:
         std::array<std::string_view, 6> pieces;
         const std::size_t count = SplitFirstPieces(text, ';', pieces);
         time.assign(pieces[0]);
+        m_time = UtcFromTimeText(time);
         if (count < 6) return FileError{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
         m_satLong = PadZeros(pieces[4], kPredictedWidth);
         m_satLat = PadZeros(pieces[5], kPredictedWidth);
@@ -135,7 +137,9 @@ private:
     KissDeframer m_deframer;
     std::optional<FileError> m_failure;
     bool m_stopped = false;
-    std::string m_time;  // of the frames to come
+    // The time of the frames to come, and its text.
+    std::optional<UtcMs> m_time;
+    std::string m_timeText;
     // The predicted position of the latest metadata frame of this file,
     // padded with zeros to the 7 columns of the position entries.
     std::string m_satLat = PadZeros("", kPredictedWidth);

@@ -113,16 +113,26 @@ std::string_view pskField(std::string_view line, std::size_t w3ado5) {
     return field;
 }
 
-}  // namespace
+// The time of the line's records: the one its source gave, or that of its
+// stamp; the stamp's text when it names no whole time.
+FrameContext frameContext(const Workspace& ws, std::string_view line, const UtcMs* given, const LineMarkers& m) {
+    FrameContext context;
+    context.digipeater = m.psat1 != 0 ? Digipeater::Off : Digipeater::On;
+    context.time = given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line);
+    if (!context.time) context.partialTime = ws.CurrentTime;
+    return context;
+}
 
-void DecodeLine(Workspace& ws, std::string_view line) {
+void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given) {
     const LineMarkers m = ScanMarkers(line);
     decodeTime(ws, line);
     decodeRawLine(ws, line, m.aprson, m.firstColon);
     decodeRawLine(ws, line, m.apoff, m.firstColon);
     decodeOlo(ws, line, m.newOlo);
     decodePositionReport(ws, line, m);
-    const FrameContext context{ws.CurrentTime, m.psat1 != 0 ? Digipeater::Off : Digipeater::On};
+    // Only a line with a frame has its time read.
+    const bool frames = m.w3ado5 != 0 || (m.psat != 0 && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
+    const FrameContext context = frames ? frameContext(ws, line, given, m) : FrameContext{};
     if (m.w3ado5 != 0) ws.CountFrame(ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context));
     if (m.psat == 0) return;
     decodeBulletins(ws, line, m);
@@ -135,5 +145,11 @@ void DecodeLine(Workspace& ws, std::string_view line) {
             ws.CountFrame(ChannelGroup::Health, *r);
     }
 }
+
+}  // namespace
+
+void DecodeLine(Workspace& ws, std::string_view line) { decodeLine(ws, line, nullptr); }
+
+void DecodeLine(Workspace& ws, std::string_view line, UtcMs time) { decodeLine(ws, line, &time); }
 
 }  // namespace kavrell

@@ -62,14 +62,13 @@ bool LiveSession::frame(std::string_view content) {
 }
 
 void LiveSession::decode(std::int64_t ms, std::string_view content) {
-    if (m_timeTextMs != ms) {
-        m_timeText = UtcTimeText(ms);
-        m_timeTextMs = ms;
-    }
     const std::array<int, 3> before = {m_ws.HealthCount(), m_ws.CpuCount(), m_ws.PskCount()};
     // Decoded as the recording of the frame reads back.
-    if (DecodeFrame(m_ws, {m_timeText, content.substr(1), UnreadableFrame::KissLogLine}) != Ax25Error::None)
-        ++m_counts.unreadable;
+    const ReceivedFrame frame{.time = UtcFromStampYears(ms),
+                              .timeText = {},
+                              .frame = content.substr(1),
+                              .unreadable = UnreadableFrame::KissLogLine};
+    if (DecodeFrame(m_ws, frame) != Ax25Error::None) ++m_counts.unreadable;
     ++m_decodedNow;
     ++m_framesDecoded;
     // The records it gave, kept for the loads to come.

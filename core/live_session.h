@@ -99,10 +99,8 @@ private:
     std::unique_ptr<Workspace> m_records = std::make_unique<Workspace>();
     std::size_t m_framesDecoded = 0;
     std::uint64_t m_generation;
-    // The time of the bytes being fed, and its text made when first needed.
+    // The time of the bytes being fed.
     std::int64_t m_nowMs = 0;
-    std::int64_t m_timeTextMs = -1;
-    std::string m_timeText;
     std::size_t m_decodedNow = 0;
     Counts m_counts;
 };

@@ -2,8 +2,6 @@
 #include "received_frame.h"
 
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "decoder.h"
@@ -37,27 +35,14 @@ void AppendStamp(std::string& out, std::string_view t) {
     for (const auto& [start, length] : kStamp) out.append(*SubText(t, start, length));
 }
 
-std::string UtcTimeText(std::int64_t ms) {
-    using namespace std::chrono;
-    const sys_time<milliseconds> t{milliseconds{ms}};
-    const sys_days day = floor<days>(t);
-    const year_month_day ymd{day};
-    const hh_mm_ss<milliseconds> hms{t - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d/%02u/%02u %02d:%02d:%02d.%03d UTC", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()), static_cast<int>(hms.subseconds().count()));
-    return text;
-}
-
 Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info) {
     const std::string_view frame = received.frame;
     Ax25Frame parsed;
     const Ax25Error error = ParseAx25(frame, parsed);
     info = {};
     if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
-    AppendStamp(line, received.time);
+    if (received.time) AppendLogStamp(line, *received.time);
+    else AppendStamp(line, received.timeText);
     line.push_back(',');
     if (error == Ax25Error::None) {
         AppendAx25Header(line, parsed);
@@ -77,9 +62,14 @@ Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
     std::string_view info;
     const Ax25Error error = AppendFrameLine(line, received, info);
     if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
-    if (!info.empty() && info[0] == '!')
-        AppendSatPosition(ws, received.time, info, received.predicted.latitude, received.predicted.longitude);
-    DecodeLine(ws, line);
+    if (!info.empty() && info[0] == '!') {
+        const std::string metadataTime =
+            received.timeText.empty() && received.time ? MetadataTimeText(*received.time) : std::string();
+        AppendSatPosition(ws, metadataTime.empty() ? received.timeText : metadataTime, info,
+                          received.predicted.latitude, received.predicted.longitude);
+    }
+    if (received.time) DecodeLine(ws, line, *received.time);
+    else DecodeLine(ws, line);
     return error;
 }
 

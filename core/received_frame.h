@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ax25.h"
+#include "utc_time.h"
 #include "workspace.h"
 
 namespace kavrell {
@@ -39,22 +41,24 @@ struct PredictedPosition {
 // any separators), appended to `out`; a shorter text gives what it has.
 void AppendStamp(std::string& out, std::string_view time);
 
-// "YYYY/MM/DD hh:mm:ss.mmm UTC", the 27-character time of a KISS log's
-// metadata frame, of a time in milliseconds since 1970-01-01 00:00:00 UTC.
-std::string UtcTimeText(std::int64_t msSince1970);
-
-// One AX.25 frame as a source hands it over: the frame (without KISS command
-// byte, flags or FCS), the time it was received as a time text laid out as
-// "YYYY/MM/DD hh:mm:ss…", what to do when its address field cannot be read,
-// and the predicted position the source knows of.
+// One AX.25 frame as a source hands it over: the time it was received, the
+// frame (without KISS command byte, flags or FCS), what to do when its
+// address field cannot be read, and the predicted position the source knows
+// of. The time is the source's number, read once; a KISS log's metadata
+// text that names no whole time gives none, and its text instead.
 struct ReceivedFrame {
-    std::string_view time;
+    std::optional<UtcMs> time;
+    // The source's own time text, laid out as "YYYY/MM/DD hh:mm:ss…": the
+    // stamp of a frame without a time, and the text beside its position
+    // report. Empty when the time's metadata form stands for it.
+    std::string_view timeText;
     std::string_view frame;
     UnreadableFrame unreadable = UnreadableFrame::Skip;
     PredictedPosition predicted = PredictedPosition::None();
 };
 
-// The line a received frame is decoded as, appended to `line`: stamp + ","
+// The line a received frame is decoded as, appended to `line`: the stamp of
+// its time (or of its time text) + ","
 // + the frame's own header ("SRC>DEST,DIGI*:") + information field, or for a
 // frame whose address field cannot be read ",PSAT>APRSON,KISS:" and the
 // bytes from the information field's place with one digipeater (nothing

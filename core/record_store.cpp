@@ -44,11 +44,28 @@ bool RecordStore::isWritten(int n, Channel channel) const {
     return (m_slots[static_cast<std::size_t>(n - 1)].written >> PlaceInGroup(channel)) & 1u;
 }
 
+std::optional<UtcMs> RecordStore::time(int n) const {
+    if (!valid(n)) return std::nullopt;
+    return unpackTime(m_slots[static_cast<std::size_t>(n - 1)].time);
+}
+
+void RecordStore::appendTimeText(int n, std::string& out, bool milliseconds) const {
+    if (const std::optional<UtcMs> t = time(n)) AppendRecordTimeText(out, *t, milliseconds);
+    else out.append(text(n, 0));
+}
+
+std::string RecordStore::timeText(int n) const {
+    std::string text;
+    appendTimeText(n, text);
+    return text;
+}
+
 FrameRecord RecordStore::record(int n) const {
     const RecordView v = view(n);
     FrameRecord r;
     static_cast<ChannelValues&>(r) = v;
     r.time = v.time;
+    r.timeText = timeText(n);
     r.frame = v.frame;
     r.digipeater = DigipeaterText(v.digipeater);
     r.bits = v.bits;
@@ -59,7 +76,8 @@ FrameRecord RecordStore::record(int n) const {
 RecordView RecordStore::view(int n) const {
     RecordView r;
     if (!valid(n)) return r;
-    r.time = timeText(n);
+    r.time = time(n);
+    r.partialTime = text(n, 0);
     r.frame = frameText(n);
     r.bits = bitsText(n);
     r.solar = solarLetters(n);
@@ -71,7 +89,8 @@ RecordView RecordStore::view(int n) const {
 
 void RecordStore::append(const RecordView& r) {
     Slot s{};
-    const std::string_view texts[4] = {r.time, r.frame, r.bits, r.solar};
+    s.time = packTime(r.time);
+    const std::string_view texts[4] = {r.time ? std::string_view{} : r.partialTime, r.frame, r.bits, r.solar};
     for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
     s.texts = m_texts.append(texts, 4);
     s.digipeater = static_cast<std::uint8_t>(r.digipeater);
@@ -96,6 +115,7 @@ void RecordStore::append(RecordStore&& later) {
 RecordView FrameRecord::view() const {
     RecordView v;
     v.time = time;
+    if (!time) v.partialTime = timeText;
     v.frame = frame;
     v.bits = bits;
     v.solar = solar;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "channels.h"
 #include "memory_block.h"
 #include "text_arena.h"
+#include "utc_time.h"
 
 namespace kavrell {
 
@@ -34,7 +37,11 @@ struct ChannelValues {
 // One decoded telemetry frame as the decoders hand it to a store: the texts
 // refer to the decoder's buffers and are copied by the store.
 struct RecordView : ChannelValues {
-    std::string_view time;
+    // When the frame was received; none when its line gave no whole time.
+    std::optional<UtcMs> time;
+    // The time text of a record without a time, as its line gave it (a
+    // partial stamp, "2017/05/ : : UTC"); empty when `time` is set.
+    std::string_view partialTime;
     std::string_view frame;
     std::string_view bits;
     std::string_view solar;
@@ -45,7 +52,10 @@ struct RecordView : ChannelValues {
 struct FrameRecord : ChannelValues {
     RecordView view() const;  // refers to this record's texts
 
-    std::string time;
+    std::optional<UtcMs> time;
+    // The time as the exports write it: "YYYY/MM/DD hh:mm:ss UTC", or the
+    // partial text of a record without a time.
+    std::string timeText;
     std::string frame;
     std::string digipeater;
     std::string bits;
@@ -73,7 +83,11 @@ public:
     // The same without copies: its texts refer to this store and stay valid
     // until the store changes.
     RecordView view(int n) const;
-    std::string_view timeText(int n) const { return text(n, 0); }
+    std::optional<UtcMs> time(int n) const;
+    // The time text of the exports (see FrameRecord::timeText), appended to
+    // `out`; with `milliseconds` those of the time as well, when it has any.
+    void appendTimeText(int n, std::string& out, bool milliseconds = false) const;
+    std::string timeText(int n) const;
     std::string_view frameText(int n) const { return text(n, 1); }
     std::string_view bitsText(int n) const { return text(n, 2); }
     std::string_view solarLetters(int n) const { return text(n, 3); }
@@ -87,9 +101,17 @@ public:
     void clear();
 
 private:
+    // A record's time as one number that sorts as the times do.
+    static constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
+    static std::int64_t packTime(const std::optional<UtcMs>& t) { return t ? t->ms * 1024 + t->leap : kNoTime; }
+    static std::optional<UtcMs> unpackTime(std::int64_t packed) {
+        if (packed == kNoTime) return std::nullopt;
+        return UtcMs{packed >> 10, static_cast<std::uint16_t>(packed & 1023)};
+    }
     struct Slot {
         TextArena::Handle texts;
-        std::uint32_t lengths[4];  // time, frame, bits, solar
+        std::int64_t time;
+        std::uint32_t lengths[4];  // partial time, frame, bits, solar
         std::uint8_t digipeater;   // 0 none, 1 on, 2 off
         std::uint8_t written;      // bit i: the group's channel i
     };

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "utc_time.h"
-
 namespace kavrell {
 
 void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
@@ -18,11 +16,11 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     const int count = store.count();
     m_entries.reserve(static_cast<std::size_t>(count));
     bool ordered = true;
-    RecordTimeReader times;
     for (int n = 1; n <= count; ++n) {
-        if (const auto t = times.read(store.timeText(n))) {
-            ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= *t);
-            m_entries.push_back({*t, n, 1});
+        if (const std::optional<UtcMs> time = store.time(n)) {
+            const double t = time->seconds();
+            ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= t);
+            m_entries.push_back({t, n, 1});
         } else {
             m_untimed.push_back(n);
         }
@@ -38,7 +36,7 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const TimedRecord e = m_entries[i];
-        if (!mergeRepeat(store, e.record, e.timeSeconds, kept)) m_entries[kept++] = e;
+        if (!mergeRepeat(store, e.record, kept)) m_entries[kept++] = e;
     }
     m_entries.resize(kept);
 }
@@ -50,21 +48,21 @@ void TimeIndex::extend(const RecordStore& store) {
         return;
     }
     for (int n = m_read + 1; n <= count; ++n) {
-        const auto t = RecordTimeSeconds(store.timeText(n));
-        if (!t) {
+        const std::optional<UtcMs> time = store.time(n);
+        if (!time) {
             m_untimed.push_back(n);
-        } else if (!m_entries.empty() && *t < m_entries.back().timeSeconds) {
+        } else if (!m_entries.empty() && time->seconds() < m_entries.back().timeSeconds) {
             rebuild(store, m_merge);
             return;
         } else {
-            add(store, n, *t);
+            add(store, n, time->seconds());
         }
     }
     m_read = count;
 }
 
 void TimeIndex::add(const RecordStore& store, int record, double t) {
-    if (!m_merge || !mergeRepeat(store, record, t, m_entries.size())) m_entries.push_back({t, record, 1});
+    if (!m_merge || !mergeRepeat(store, record, m_entries.size())) m_entries.push_back({t, record, 1});
 }
 
 void TimeIndex::clearRecent() {
@@ -73,11 +71,12 @@ void TimeIndex::clearRecent() {
     m_open.clear();
 }
 
-bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries) {
-    // A transmission's receptions count towards its earliest one for 30 s.
-    // Entries arrive in time order, so the expired ones are the oldest.
-    while (m_recentStart < m_recent.size() &&
-           t - m_entries[m_recent[m_recentStart].entry].timeSeconds > kRepeatWindowSeconds) {
+bool TimeIndex::mergeRepeat(const RecordStore& store, int record, std::size_t entries) {
+    // A transmission's receptions count towards its earliest one for 30 s,
+    // to the millisecond. Entries arrive in time order, so the expired ones
+    // are the oldest.
+    const std::int64_t ms = store.time(record)->ms;
+    while (m_recentStart < m_recent.size() && ms - m_recent[m_recentStart].ms > kRepeatWindowMs) {
         const Recent& expired = m_recent[m_recentStart++];
         m_open.erase(expired.frame, expired.entry);
     }
@@ -92,7 +91,7 @@ bool TimeIndex::mergeRepeat(const RecordStore& store, int record, double t, std:
         ++m_entries[*open].receptions;
         return true;
     }
-    m_recent.push_back({entries, frame});
+    m_recent.push_back({entries, frame, ms});
     return false;
 }
 

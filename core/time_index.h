@@ -15,7 +15,7 @@ namespace kavrell {
 
 // Frames heard by several stations reach the log once per station, seconds
 // apart. APRS-IS treats the same packet within 30 s as a duplicate; so do we.
-inline constexpr double kRepeatWindowSeconds = 30;
+inline constexpr std::int64_t kRepeatWindowMs = 30000;
 
 // A record drawn at its time; with repeats merged, the earliest reception of
 // a transmission, standing for `receptions` records.
@@ -47,23 +47,24 @@ public:
     long nearest(double t) const;
 
 private:
-    // A transmission of the last 30 s: its entry and its frame text, which
+    // A transmission of the last 30 s: its entry, its frame text, which
     // stays where the store keeps it until the store is cleared (and the
-    // index read again).
+    // index read again), and its time.
     struct Recent {
         std::size_t entry;
         std::string_view frame;
+        std::int64_t ms;
     };
     void add(const RecordStore& store, int record, double t);
     // Counts the record towards a transmission of the last 30 s among the
     // first `entries` entries; false (and remembered as a new transmission
     // at index `entries`) when there is none. O(1) expected per record.
-    bool mergeRepeat(const RecordStore& store, int record, double t, std::size_t entries);
+    bool mergeRepeat(const RecordStore& store, int record, std::size_t entries);
     void clearRecent();
 
     std::vector<TimedRecord> m_entries;
     std::vector<int> m_untimed;
-    // Transmissions of the last kRepeatWindowSeconds, oldest first, for
+    // Transmissions of the last kRepeatWindowMs, oldest first, for
     // expiring them.
     std::vector<Recent> m_recent;
     std::size_t m_recentStart = 0;  // m_recent before this have expired

@@ -70,6 +70,8 @@ double secondsOf(long long days, const Fields& f, int ms) {
     return static_cast<double>(days * 86400 + f.hour * 3600 + f.minute * 60 + f.second) + ms / 1000.0;
 }
 
+long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 struct Civil {
     long long year;
     unsigned month, day;
@@ -133,46 +135,157 @@ long long DaysFromCivil(int year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-std::optional<double> RecordTimeSeconds(std::string_view t) {
-    // 0123456789012345678
-    // YYYY/MM/DD hh:mm:ss[.mmm] UTC
-    if (t.size() < 23 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return {};
+int UtcMs::millisecond() const {
+    if (leap != 0) return leap - 1;
+    const std::int64_t m = ms % 1000;
+    return static_cast<int>(m < 0 ? m + 1000 : m);
+}
+
+double UtcMs::seconds() const {
+    if (leap != 0) return leapSecondNumber(floorDiv(ms, 86400000) + 1, leap - 1);
+    return static_cast<double>(ms) / 1000.0;
+}
+
+UtcMs UtcMs::withMillisecond(int m) const {
+    if (leap != 0) return {ms, static_cast<std::uint16_t>(1 + m)};
+    return {ms - millisecond() + m, 0};
+}
+
+std::optional<UtcMs> UtcOf(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    if (!IsValidUtc(year, month, day, hour, minute, second) || millisecond < 0 || millisecond > 999) return {};
+    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    if (second == 60) return UtcMs{(days + 1) * 86400000 - 1, static_cast<std::uint16_t>(1 + millisecond)};
+    return UtcMs{(days * 86400 + hour * 3600 + minute * 60 + second) * 1000LL + millisecond, 0};
+}
+
+std::optional<UtcMs> UtcFromLogStamp(std::string_view t) {
+    if (t.size() < 14 || t[0] != '2' || t[1] != '0') return {};
+    const Fields f{digits(t, 0, 4), digits(t, 4, 2),  digits(t, 6, 2),
+                   digits(t, 8, 2), digits(t, 10, 2), digits(t, 12, 2)};
+    if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
+    return UtcOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
+std::optional<UtcMs> UtcFromTimeText(std::string_view t) {
+    if (t.size() < 19) return {};
+    const char stamp[14] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9], t[11], t[12], t[14], t[15], t[17], t[18]};
+    const std::optional<UtcMs> time = UtcFromLogStamp(std::string_view(stamp, sizeof stamp));
+    const int ms = t.size() >= 23 && t[19] == '.' ? digits(t, 20, 3) : -1;
+    return time && ms >= 0 ? time->withMillisecond(ms) : time;
+}
+
+std::optional<UtcMs> UtcFromStampYears(std::int64_t ms) {
+    constexpr std::int64_t kFrom = 946684800000;  // 2000-01-01
+    constexpr std::int64_t kTo = 4102444800000;   // 2100-01-01
+    if (ms < kFrom || ms >= kTo) return std::nullopt;
+    return UtcMs{ms, 0};
+}
+
+std::optional<UtcMs> UtcFromIsoText(std::string_view t, std::string_view& fault) {
+    static constexpr std::string_view kNotATime = "the time is not of the form YYYY-MM-DD hh:mm:ss";
+    static constexpr std::string_view kNotALeapSecond =
+        "the time is at second 60 other than 23:59:60 on 30 June or 31 December";
+    fault = kNotATime;
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return {};
     const Fields f{digits(t, 0, 4),  digits(t, 5, 2),  digits(t, 8, 2),
                    digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2)};
     if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
-    std::size_t at = 19;
+    if (!IsValidUtc(f.year, f.month, f.day, f.hour, f.minute, f.second)) {
+        if (f.second == 60 && IsValidUtc(f.year, f.month, f.day, f.hour, f.minute, 59)) fault = kNotALeapSecond;
+        return {};
+    }
     int ms = 0;
-    if (t[at] == '.') {
-        ms = digits(t, at + 1, 3);
-        if (ms < 0) return {};
-        at += 4;
+    if (t[10] == ' ') {
+        if (t.size() != 19) return {};
+    } else {
+        if (t[10] != 'T') return {};
+        std::string_view zone = t.substr(19);
+        if (!zone.empty() && zone[0] == '.') {
+            std::size_t n = 1;
+            for (; n < zone.size() && isDigit(zone[n]); ++n)
+                if (n <= 3) ms = ms * 10 + (zone[n] - '0');
+            if (n == 1) return {};
+            for (std::size_t short_ = n; short_ <= 3; ++short_) ms *= 10;  // ".5" is 500 ms
+            zone.remove_prefix(n);
+        }
+        if (zone != "Z" && zone != "+00:00") return {};
     }
-    if (t.substr(at) != " UTC") return {};
-    if (!checkFields(f).empty()) return {};
-    // Records come in runs of the same day: its day number is kept.
-    thread_local int lastYear = -1, lastMonth = -1, lastDay = -1;
-    thread_local long long lastDays = 0;
-    if (f.year != lastYear || f.month != lastMonth || f.day != lastDay) {
-        lastDays = DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day));
-        lastYear = f.year, lastMonth = f.month, lastDay = f.day;
-    }
-    return secondsOf(lastDays, f, ms);
+    fault = {};
+    return UtcOf(f.year, f.month, f.day, f.hour, f.minute, f.second, ms);
 }
 
-std::optional<double> RecordTimeReader::read(std::string_view t) {
-    if (m_known && t.size() == 23 && std::memcmp(t.data(), m_minute, sizeof m_minute) == 0 && t.substr(19) == " UTC") {
-        const int second = digits(t, 17, 2);
-        if (second >= 0 && second <= 59) return m_minuteSeconds + second;
+namespace {
+
+// The calendar fields of a time.
+struct CivilTime {
+    long long year;
+    unsigned month, day;
+    int hour, minute, second, millisecond;
+};
+
+CivilTime civilOf(UtcMs t) {
+    const long long days = floorDiv(t.ms, 86400000);
+    const long long msOfDay = t.ms - days * 86400000;
+    const Civil c = civilFromDays(days);
+    const int secondOfDay = static_cast<int>(msOfDay / 1000);
+    return {c.year,
+            c.month,
+            c.day,
+            secondOfDay / 3600,
+            secondOfDay / 60 % 60,
+            secondOfDay % 60 + (t.leap != 0 ? 1 : 0),
+            t.millisecond()};
+}
+
+void appendDigits(std::string& out, long long v, int count) {
+    char text[24];
+    for (int i = count - 1; i >= 0; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
+    out.append(text, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+void AppendLogStamp(std::string& out, UtcMs t) {
+    const CivilTime c = civilOf(t);
+    appendDigits(out, c.year, 4);
+    appendDigits(out, c.month, 2);
+    appendDigits(out, c.day, 2);
+    appendDigits(out, c.hour, 2);
+    appendDigits(out, c.minute, 2);
+    appendDigits(out, c.second, 2);
+}
+
+void AppendRecordTimeText(std::string& out, UtcMs t, bool milliseconds) {
+    const CivilTime c = civilOf(t);
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "%04lld/%02u/%02u %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                                c.minute, c.second);
+    out.append(text, static_cast<std::size_t>(n));
+    if (milliseconds && c.millisecond != 0) {
+        out.push_back('.');
+        appendDigits(out, c.millisecond, 3);
     }
-    const std::optional<double> time = RecordTimeSeconds(t);
-    // A leap second's number is not its minute's start plus 60: its minute
-    // is left to the next time read.
-    m_known = time && t.size() >= sizeof m_minute && digits(t, 17, 2) != 60;
-    if (m_known) {
-        std::memcpy(m_minute, t.data(), sizeof m_minute);
-        m_minuteSeconds = *time - digits(t, 17, 2) - (t[19] == '.' ? digits(t, 20, 3) / 1000.0 : 0.0);
-    }
-    return time;
+    out.append(" UTC");
+}
+
+std::string MetadataTimeText(UtcMs t) {
+    const CivilTime c = civilOf(t);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld/%02u/%02u %02d:%02d:%02d.%03d UTC", c.year, c.month, c.day, c.hour,
+                  c.minute, c.second, c.millisecond);
+    return text;
+}
+
+std::string IsoUtcText(UtcMs t) {
+    const CivilTime c = civilOf(t);
+    char text[48];
+    if (c.millisecond != 0)
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03dZ", c.year, c.month, c.day, c.hour,
+                      c.minute, c.second, c.millisecond);
+    else
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour, c.minute,
+                      c.second);
+    return text;
 }
 
 ParsedTime ParseUserTime(std::string_view text) {
@@ -199,41 +312,34 @@ ParsedTime ParseUserTime(std::string_view text) {
     Fields f{digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2), 0, 0, 0};
     if (f.year < 0 || f.month < 0 || f.day < 0) return fail("the date must be written YYYY-MM-DD");
     std::string_view rest = s.substr(10);
+    int ms = 0;
     if (!rest.empty()) {
         if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ')
             return fail("a blank or T must separate date and time");
         rest = trimmed(rest.substr(1));
-        const bool withSeconds = rest.size() == 8;
+        // hh:mm, hh:mm:ss or hh:mm:ss.mmm (as the CSV writes a time).
+        const bool withSeconds = rest.size() == 8 || (rest.size() == 12 && rest[8] == '.');
         if ((rest.size() != 5 && !withSeconds) || rest[2] != ':' || (withSeconds && rest[5] != ':'))
             return fail("the time must be written hh:mm or hh:mm:ss");
         f.hour = digits(rest, 0, 2);
         f.minute = digits(rest, 3, 2);
         f.second = withSeconds ? digits(rest, 6, 2) : 0;
-        if (f.hour < 0 || f.minute < 0 || f.second < 0) return fail("the time must be written hh:mm or hh:mm:ss");
+        ms = rest.size() == 12 ? digits(rest, 9, 3) : 0;
+        if (f.hour < 0 || f.minute < 0 || f.second < 0 || ms < 0)
+            return fail("the time must be written hh:mm or hh:mm:ss");
     }
     if (const std::string why = checkFields(f); !why.empty()) return fail(why);
-    return {secondsOf(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)), f, 0), {}};
+    return {secondsOf(DaysFromCivil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)), f, ms), {}};
 }
 
 std::string IsoUtcText(double seconds) {
     // A leap second's number lies within 23:59:59; it is written as the
     // second after it, 23:59:60.
-    const std::optional<int> leapMs = leapMilliseconds(seconds);
     const double whole = std::floor(seconds);
-    long long ms = leapMs ? *leapMs : std::llround((seconds - whole) * 1000);
-    long long s = static_cast<long long>(whole);
-    if (ms == 1000) ++s, ms = 0;
-    const long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
-    const long long secOfDay = s - days * 86400;
-    const Civil c = civilFromDays(days);
-    char text[96];
-    const int h = static_cast<int>(secOfDay / 3600), mi = static_cast<int>(secOfDay / 60 % 60),
-              se = static_cast<int>(secOfDay % 60) + (leapMs ? 1 : 0);
-    if (ms != 0)
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03lldZ", c.year, c.month, c.day, h, mi, se,
-                      ms);
-    else std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day, h, mi, se);
-    return text;
+    const long long s = static_cast<long long>(whole);
+    if (const std::optional<int> leapMs = leapMilliseconds(seconds))
+        return IsoUtcText(UtcMs{s * 1000 + 999, static_cast<std::uint16_t>(1 + *leapMs)});
+    return IsoUtcText(UtcMs{s * 1000 + std::llround((seconds - whole) * 1000), 0});
 }
 
 }  // namespace kavrell

@@ -1,18 +1,18 @@
-// UTC times as seconds since 1970-01-01 00:00:00 UTC (a double, as the
-// plots' time axis takes them): read from a record's time text, typed by a
-// user, and written as ISO 8601.
+// UTC times: the time of a record as a number of milliseconds (UtcMs), read
+// once from each source's form and written in each output's form; the
+// seconds of the plots' time axis (a double); times a user types.
 //
-// These seconds count no leap seconds (as POSIX time does), so a leap
-// second, 23:59:60, has no number of its own. It is given the last 1/1024 s
+// Neither number counts leap seconds (as POSIX time does), so a leap second,
+// 23:59:60, has no number of its own. Its seconds are the last 1/1024 s
 // before the next day: 23:59:60.mmm is that day's start - 2^-10 + mmm * 2^-20.
 // It so sorts after every time of 23:59:59 (whose milliseconds end at .999,
 // below 1 - 2^-10) and before 00:00:00, the plots draw it at the end of its
 // minute, and IsoUtcText writes it as 23:59:60 again. Multiples of 2^-20 are
-// exact in a double for any time before the year 2242. A flag beside the
-// number would have to travel through every consumer of a time; the number
-// alone sorts, merges and draws right without any of them knowing.
+// exact in a double for any time before the year 2242.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,23 +29,61 @@ bool IsValidUtc(int year, int month, int day, int hour, int minute, int second);
 // (2016-12-31 had the latest); second 60 is valid there and nowhere else.
 bool IsLeapSecondPlace(int month, int day, int hour, int minute);
 
-// The time of a record's time text, "YYYY/MM/DD hh:mm:ss UTC", optionally
-// with milliseconds ("21:23:00.123 UTC", as KISS logs stamp frames). None for
-// an empty text, a metadata text without a time, or fields out of range
-// (second 60 only at a leap second).
-std::optional<double> RecordTimeSeconds(std::string_view timeText);
+// A moment in UTC to the millisecond: the time a record was received, read
+// once from its source's form where the frame enters and kept as this
+// number. `ms` counts milliseconds since 1970-01-01 00:00:00 UTC without
+// leap seconds (as POSIX time does); a leap second, 23:59:60.mmm, has the
+// number of the last millisecond of 23:59:59 and `leap` = 1 + mmm, so that
+// times sort as they happened.
+struct UtcMs {
+    std::int64_t ms = 0;
+    std::uint16_t leap = 0;
 
-// RecordTimeSeconds over records in time order: a time in the same minute
-// as the one before reads only its seconds.
-class RecordTimeReader {
-public:
-    std::optional<double> read(std::string_view timeText);
-
-private:
-    char m_minute[17] = {};  // "YYYY/MM/DD hh:mm:" of the last time read
-    double m_minuteSeconds = 0;
-    bool m_known = false;
+    friend auto operator<=>(const UtcMs&, const UtcMs&) = default;
+    // 0-999: the millisecond within its second.
+    int millisecond() const;
+    // The seconds of the plots' axis (see above for a leap second).
+    double seconds() const;
+    // The same time with millisecond `m` (0-999) of its second.
+    UtcMs withMillisecond(int m) const;
 };
+
+// The time of checked fields; none when they name no time (IsValidUtc) or
+// `millisecond` is not 0-999.
+std::optional<UtcMs> UtcOf(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
+
+// The time of a text log's stamp, YYYYMMDDhhmmss of the years 2000-2099
+// (the first 14 characters of `text`); none for any other text.
+std::optional<UtcMs> UtcFromLogStamp(std::string_view text);
+
+// A time in milliseconds since 1970 (a gr-satellites time frame, the
+// clock of a live session) as a frame's time: none outside the years a
+// stamp can name, 2000-2099.
+std::optional<UtcMs> UtcFromStampYears(std::int64_t ms);
+
+// The time of a time text laid out as "YYYY/MM/DD hh:mm:ss.mmm UTC" (a KISS
+// log's metadata frame, a record's time text): that of the stamp its
+// frames' lines get, the digits at the places of YYYY, MM, DD, hh, mm and ss
+// whatever stands between them, with the milliseconds of three digits after
+// a "." at the end of the seconds.
+std::optional<UtcMs> UtcFromTimeText(std::string_view text);
+
+// The time of an ISO 8601 text as SatNOGS writes it: "YYYY-MM-DD hh:mm:ss"
+// or "YYYY-MM-DDThh:mm:ss[.fff…]Z" (or "+00:00"); milliseconds are the first
+// three digits of the fraction. None, with the reason in `fault`, for any
+// other text.
+std::optional<UtcMs> UtcFromIsoText(std::string_view text, std::string_view& fault);
+
+// The 14-digit stamp of a text log's line, YYYYMMDDhhmmss.
+void AppendLogStamp(std::string& out, UtcMs t);
+// A record's time text, "YYYY/MM/DD hh:mm:ss UTC"; with `milliseconds`
+// "YYYY/MM/DD hh:mm:ss.mmm UTC" when the time has any.
+void AppendRecordTimeText(std::string& out, UtcMs t, bool milliseconds = false);
+// The time of a KISS log's metadata frame, "YYYY/MM/DD hh:mm:ss.mmm UTC".
+std::string MetadataTimeText(UtcMs t);
+// "2017-05-20T14:00:07Z", or "2017-05-20T14:00:07.123Z" when the time has
+// milliseconds; a leap second is written "2016-12-31T23:59:60Z".
+std::string IsoUtcText(UtcMs t);
 
 // A time as a user types it: "2017-05-20", "2017-05-20 14:00",
 // "2017-05-20 14:00:07", with "T" between date and time, "/" in the date, and
@@ -59,8 +97,7 @@ struct ParsedTime {
 };
 ParsedTime ParseUserTime(std::string_view text);
 
-// "2017-05-20T14:00:07Z"; milliseconds are written when the time has any. A
-// leap second's number is written "2016-12-31T23:59:60Z".
+// The same for the seconds of the plots' axis.
 std::string IsoUtcText(double seconds);
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

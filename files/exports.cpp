@@ -19,7 +19,10 @@ void recordTable(std::string& out, const Workspace& ws, ChannelGroup group, bool
     out.append(kEol);
     const RecordStore& store = ws.store(group);
     for (int n = 1; n <= store.count(); ++n) {
-        if (withTime) out.append(store.timeText(n)).append(";");
+        if (withTime) {
+            store.appendTimeText(n, out);
+            out.append(";");
+        }
         for (const Channel c : channels) out.append(FixedText(store.value(n, c), 2, ws.DecimalMark)).append(";");
         out.append(kEol);
     }
@@ -32,7 +35,8 @@ void solarFile(std::string& out, const Workspace& ws) {
     for (int n = 1; n <= cpu.count(); ++n) {
         const std::string_view letters = cpu.solarLetters(n);
         if (letters.empty()) continue;
-        out.append(cpu.timeText(n)).append(" | ").append(letters).append(kEol);
+        cpu.appendTimeText(n, out);
+        out.append(" | ").append(letters).append(kEol);
     }
     const std::string_view s = cpu.solarLetters(cpu.count());
     for (int i = 0; i < 24; ++i) {

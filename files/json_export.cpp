@@ -70,14 +70,18 @@ private:
     }
 };
 
-// Record n of `store`, laid out by `layout`.
-void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout) {
+// Record n of `store`, laid out by `layout`; its time with milliseconds
+// when it has any and `milliseconds` says so.
+void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout, bool milliseconds = false) {
     const ChannelGroup group = store.group();
     const std::span<const Channel> channels = ChannelsOf(group);
     w.appendRaw(layout.open);
     w.appendInteger(n);
     w.appendRaw(layout.time);
-    w.appendText(store.timeText(n));
+    thread_local std::string time;
+    time.clear();
+    store.appendTimeText(n, time, milliseconds);
+    w.appendText(time);
     w.appendRaw(layout.frame);
     w.appendText(store.frameText(n));
     if (group != ChannelGroup::Psk) {
@@ -119,7 +123,7 @@ public:
         m_line.clear();
         const std::size_t group = static_cast<std::size_t>(store.group());
         if (group >= m_layouts.size()) return m_line;
-        record(m_writer, store, n, m_layouts[group]);
+        record(m_writer, store, n, m_layouts[group], true);
         m_writer.finish();
         return m_line;
     }

@@ -21,7 +21,9 @@ void WriteWorkspaceJson(const Workspace& ws, const std::function<void(std::strin
 void WriteWorkspaceJson(const Workspace& ws, std::ostream& out);
 // Record n of `store` as one line (JSON Lines): the record's object of the
 // document (same members, same order, same numbers) without blanks, plus
-// "group": "health" | "cpu" | "psk", then a line end.
+// "group": "health" | "cpu" | "psk", then a line end. Its "time" has the
+// milliseconds of the time the frame was received, when it has any:
+// "2017/05/17 21:23:00.123 UTC".
 std::string RecordJsonLine(const RecordStore& store, int n);
 
 // The whole document as one text, for small workspaces.

@@ -14,7 +14,7 @@
 namespace kavrell {
 
 std::string LiveRecordingName(std::int64_t ms) {
-    const std::string t = UtcTimeText(ms);  // YYYY/MM/DD ...
+    const std::string t = MetadataTimeText(UtcMs{ms, 0});  // YYYY/MM/DD ...
     return "psat_live_" + t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + ".kss";
 }
 
@@ -73,7 +73,8 @@ bool LiveRecording::write(std::int64_t ms, std::string_view content) {
     if (WritesStopped()) return true;  // the session is ending: not a failure
     if (!openFor(ms)) return false;
     m_frames.clear();
-    AppendKissFrame(m_frames, std::string(1, static_cast<char>(kiss::kMetadataCommand)) + UtcTimeText(ms) + ";;;;;");
+    AppendKissFrame(
+        m_frames, std::string(1, static_cast<char>(kiss::kMetadataCommand)) + MetadataTimeText(UtcMs{ms, 0}) + ";;;;;");
     AppendKissFrame(m_frames, content);
     // Metadata frame, then data frame, in one write: a reader of the growing
     // file never sees a data frame without its time. An interrupted write

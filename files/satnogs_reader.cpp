@@ -36,45 +36,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool digits(std::string_view s, std::size_t from, std::size_t count, int& value) {
-    value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        value = value * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
-constexpr std::string_view kNotATime = "the time is not of the form YYYY-MM-DD hh:mm:ss";
-constexpr std::string_view kNotALeapSecond = "the time is at second 60 other than 23:59:60 on 30 June or 31 December";
-
-// "YYYY-MM-DD hh:mm:ss" (UTC), or ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff]Z" (or
-// "+00:00"). Both keep year, month, day, hour, minute and second at the
-// places a time text of the decoder has them. Second 60 only at a leap
-// second. False, with the reason in `fault`, for any other text.
-bool validTime(std::string_view t, std::string_view& fault) {
-    fault = kNotATime;
-    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[13] != ':' || t[16] != ':') return false;
-    int year, month, day, hour, minute, second;
-    if (!digits(t, 0, 4, year) || !digits(t, 5, 2, month) || !digits(t, 8, 2, day) || !digits(t, 11, 2, hour) ||
-        !digits(t, 14, 2, minute) || !digits(t, 17, 2, second))
-        return false;
-    if (!IsValidUtc(year, month, day, hour, minute, second)) {
-        if (second == 60 && IsValidUtc(year, month, day, hour, minute, 59)) fault = kNotALeapSecond;
-        return false;
-    }
-    if (t[10] == ' ') return t.size() == 19;
-    if (t[10] != 'T') return false;
-    std::string_view zone = t.substr(19);
-    if (!zone.empty() && zone[0] == '.') {
-        std::size_t n = 1;
-        while (n < zone.size() && zone[n] >= '0' && zone[n] <= '9') ++n;
-        if (n == 1) return false;
-        zone.remove_prefix(n);
-    }
-    return zone == "Z" || zone == "+00:00";
-}
-
 // The value of every byte as a hex digit; -1 for the bytes that are none.
 constexpr std::array<std::int8_t, 256> kHexValues = [] {
     std::array<std::int8_t, 256> values{};
@@ -160,7 +121,9 @@ public:
         ++m_result.entries;
         time = trim(time);
         hex = trim(hex);
-        if (std::string_view fault; !validTime(time, fault)) return skip(line, std::string(fault));
+        std::string_view fault;
+        const std::optional<UtcMs> at = UtcFromIsoText(time, fault);
+        if (!at) return skip(line, std::string(fault));
         // Stations without a clock upload 1970; the decoder's stamps are
         // those of 2000 to 2099.
         if (time[0] != '2' || time[1] != '0')
@@ -171,7 +134,7 @@ public:
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
         if (!decodeHex(hex, m_frame.data())) return skip(line, "the frame holds a character that is not a hex digit");
-        const Ax25Error error = DecodeFrame(m_ws, {timeText(time), m_frame});
+        const Ax25Error error = DecodeFrame(m_ws, {.time = at, .timeText = {}, .frame = m_frame});
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
     }
@@ -187,23 +150,9 @@ private:
         if (!m_result.firstSkip) m_result.firstSkip = SatnogsSkip{line, std::move(reason)};
     }
 
-    // "YYYY/MM/DD hh:mm:ss.mmm UTC", the time text KISS logs and live frames
-    // have, from a valid time.
-    std::string_view timeText(std::string_view t) {
-        char ms[3] = {'0', '0', '0'};
-        if (t.size() > 20 && t[19] == '.') {
-            for (std::size_t i = 0; i < 3 && 20 + i < t.size() && t[20 + i] >= '0' && t[20 + i] <= '9'; ++i)
-                ms[i] = t[20 + i];
-        }
-        m_time.assign(t.substr(0, 4)).append("/").append(t.substr(5, 2)).append("/").append(t.substr(8, 2));
-        m_time.append(" ").append(t.substr(11, 8)).append(".").append(ms, 3).append(" UTC");
-        return m_time;
-    }
-
     Workspace& m_ws;
     SatnogsResult& m_result;
     std::string m_frame;
-    std::string m_time;
 };
 
 // The longest line of the export form that is kept: a frame has at most 511

@@ -38,17 +38,16 @@ void appendField(std::string& line, std::string_view text) {
 // rows in time order share their day.
 class IsoTimes {
 public:
-    void append(std::string& line, double t) {
-        const double second = std::floor(t);
-        if (second < m_dayStart || second >= m_dayStart + 86400) {
-            m_dayStart = std::floor(second / 86400) * 86400;
-            m_date = IsoUtcText(m_dayStart).substr(0, 11);  // "2017-05-20T"
-        }
-        if (t != second) {  // milliseconds: rare, written in full
+    void append(std::string& line, UtcMs t) {
+        if (t.ms % 1000 != 0 || t.leap != 0) {  // milliseconds or a leap second: written in full
             line += IsoUtcText(t);
             return;
         }
-        const int s = static_cast<int>(second - m_dayStart);
+        if (t.ms < m_dayStart || t.ms >= m_dayStart + kDayMs) {
+            m_dayStart = t.ms - (t.ms % kDayMs + kDayMs) % kDayMs;
+            m_date = IsoUtcText(UtcMs{m_dayStart, 0}).substr(0, 11);  // "2017-05-20T"
+        }
+        const int s = static_cast<int>((t.ms - m_dayStart) / 1000);
         const char text[9] = {static_cast<char>('0' + s / 36000),   static_cast<char>('0' + s / 3600 % 10), ':',
                               static_cast<char>('0' + s / 600 % 6), static_cast<char>('0' + s / 60 % 10),   ':',
                               static_cast<char>('0' + s % 60 / 10), static_cast<char>('0' + s % 10),        'Z'};
@@ -57,7 +56,8 @@ public:
     }
 
 private:
-    double m_dayStart = -std::numeric_limits<double>::infinity();  // no day yet
+    static constexpr std::int64_t kDayMs = 86400000;
+    std::int64_t m_dayStart = std::numeric_limits<std::int64_t>::min();  // no day yet
     std::string m_date;
 };
 
@@ -126,9 +126,9 @@ public:
         if (m_receptions) m_text += ",receptions";
         m_text += '\n';
     }
-    void row(ChannelGroup group, int n, std::optional<double> time, int receptions) {
+    void row(ChannelGroup group, int n, int receptions) {
         const RecordStore& store = m_ws.store(group);
-        if (time) m_times.append(m_text, *time);
+        if (const std::optional<UtcMs> time = store.time(n)) m_times.append(m_text, *time);
         m_text += ',';
         m_text += GroupName(group);
         m_text += ',';
@@ -200,11 +200,11 @@ void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
         }
         if (best == 3) break;
         const TimedRecord& e = indexes[best].entries()[next[best]++];
-        writer.row(kRecordGroups[best], e.record, e.timeSeconds, e.receptions);
+        writer.row(kRecordGroups[best], e.record, e.receptions);
     }
     if (!options.fromSeconds && !options.toSeconds) {
         for (std::size_t g = 0; g < 3; ++g)
-            for (const int n : indexes[g].untimed()) writer.row(kRecordGroups[g], n, std::nullopt, 1);
+            for (const int n : indexes[g].untimed()) writer.row(kRecordGroups[g], n, 1);
     }
     writer.flush();
 }

@@ -19,6 +19,7 @@
 #include "core/received_frame.h"
 #include "files/json_export.h"
 #include "files/satnogs_reader.h"
+#include "files/tidy_csv.h"
 #include "test_support.h"
 
 using namespace kavrell;
@@ -49,14 +50,14 @@ std::string hex(std::string_view bytes) {
 
 // "2017-05-17 21:30:00" and its 14-digit stamp.
 std::string satnogsTime(std::int64_t ms) {
-    std::string t = UtcTimeText(ms).substr(0, 19);
+    std::string t = MetadataTimeText(UtcMs{ms, 0}).substr(0, 19);
     t[4] = t[7] = '-';
     return t;
 }
 
 std::string stamp(std::int64_t ms) {
     std::string s;
-    AppendStamp(s, UtcTimeText(ms));
+    AppendLogStamp(s, UtcMs{ms, 0});
     return s;
 }
 
@@ -148,7 +149,8 @@ struct Roads {
 
     Workspace kissWithTextMetadata() {
         std::string bytes;
-        for (const Received& r : all) bytes += kissMetadata(UtcTimeText(r.ms) + ";;;;;") + kissData(r.frame);
+        for (const Received& r : all)
+            bytes += kissMetadata(MetadataTimeText(UtcMs{r.ms, 0}) + ";;;;;") + kissData(r.frame);
         return kissFile("text-metadata.kss", bytes);
     }
 
@@ -186,6 +188,8 @@ struct Roads {
         for (const Received& r : all) {
             std::string time = satnogsTime(r.ms);
             time[10] = 'T';
+            // SatNOGS writes microseconds.
+            if (r.ms % 1000 != 0) time += "." + std::to_string(1000 + r.ms % 1000).substr(1) + "456";
             array.push_back({{"norad_cat_id", 40654}, {"frame", hex(r.frame)}, {"timestamp", time + "Z"}});
         }
         return satnogs(array.dump(), 1);
@@ -238,6 +242,36 @@ TEST(FrameRoads, EveryRoadGivesTheSameWorkspace) {
     for (Road* road : {&frameRoads[0], &frameRoads[1], &frameRoads[2], &recorded}) {
         EXPECT_EQ(decoded(road->ws, false), text) << road->name;
         EXPECT_EQ(decoded(road->ws), kiss) << road->name;
+    }
+}
+
+// Every road that knows when a frame was received to the millisecond keeps
+// the milliseconds: the tidy CSV, the JSON lines and the merge of repeats
+// have them. (A text log's stamp has whole seconds.)
+TEST(FrameRoads, TheMillisecondsOfAReceptionReachTheCsvAndTheJsonLines) {
+    Roads roads;
+    for (Received& r : roads.all) r.ms += 123;
+    struct Road {
+        const char* name;
+        Workspace ws;
+        std::size_t records;
+    };
+    Road msRoads[] = {
+        {"KISS log with text metadata", roads.kissWithTextMetadata(), 6},
+        {"gr-satellites KISS file", roads.grSatellites(), 6},
+        {"live session", roads.live(roads.dir.path() + "/live.kss"), 6},
+        {"SatNOGS API answer", roads.satnogsApi(), 5},  // without the unreadable frame
+    };
+    for (const Road& road : msRoads) {
+        const std::string csv = TidyCsvText(road.ws, {});
+        std::size_t rows = 0;
+        for (std::size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1, ++rows)
+            EXPECT_EQ(csv.substr(at + 19, 6), ".123Z,") << road.name << ": " << csv.substr(at, 40);
+        EXPECT_EQ(rows, road.records) << road.name;
+        EXPECT_NE(RecordJsonLine(road.ws.HealthRecords, 1).find("\"time\":\"2017/05/17 21:30:00.123 UTC\""),
+                  std::string::npos)
+            << road.name;
+        EXPECT_EQ(IsoUtcText(*road.ws.CpuRecords.time(1)), "2017-05-17T21:30:40.123Z") << road.name;
     }
 }
 

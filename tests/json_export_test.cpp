@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "test_support.h"
 #include "core/decoder.h"
 #include "core/text.h"
 #include "files/json_export.h"
@@ -110,7 +111,7 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
                   Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, ChannelGroup::Health));
     ws.CountFrame(ChannelGroup::Psk, Values({7.0, 0.0001, 2.5e-7, -1e21}, ChannelGroup::Psk));
     RecordView text;
-    text.time = "\x01\x1F\"";
+    text.partialTime = "\x01\x1F\"";
     text.frame = "\\\x80\xFF";
     text.solar = "AbZ\x7F";
     ws.CountFrame(ChannelGroup::Cpu, text);

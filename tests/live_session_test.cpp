@@ -241,7 +241,7 @@ TEST(JsonLines, EveryRecordStoredIsWrittenAtOnceAsOneLine) {
     StreamRecordsAsJsonLines(live.ws, out);
     live.session.feed(KissData(PsatHealth(1)));
     EXPECT_EQ(out.str(),
-              "{\"number\":1,\"time\":\"2017/05/17 21:23:00 UTC\",\"frame\":\"" + T(1) +
+              "{\"number\":1,\"time\":\"2017/05/17 21:23:00.123 UTC\",\"frame\":\"" + T(1) +
                   "\",\"digipeater\":\"PSAT  Digipeater ON\",\"bits\":\"00011000\",\"values\":{\"frame number\":101.0,"
                   "\"Battery Volts\":8.290000000000001,\"System Curr\":72.0,\"Temp -Z\":-27.836635039999692,"
                   "\"Temp +Z\":-4.1346874999997,\"Temp core\":230.28532246999976},\"group\":\"health\"}\n");

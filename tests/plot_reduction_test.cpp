@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "test_support.h"
 #include "core/plot_reduction.h"
 #include "core/utc_time.h"
 
@@ -26,7 +27,7 @@ RecordStore Store(const std::vector<double>& offsets, Volts volts) {
         std::string t = time.substr(0, 10) + " " + time.substr(11, 8) + " UTC";
         std::replace(t.begin(), t.begin() + 10, '-', '/');
         RecordView r;
-        r.time = t;
+        test::SetTime(r, t);
         r.frame = "T#";
         r.setValue(Channel::BatteryVolts, volts(static_cast<int>(i)));
         store.append(r);
@@ -156,7 +157,7 @@ TEST(PlotReduction, MergedRepeatsAreDrawnOnce) {
     RecordStore store(ChannelGroup::Health);
     for (const char* time : {"2017/05/20 00:00:00 UTC", "2017/05/20 00:00:04 UTC", "2017/05/20 00:01:00 UTC"}) {
         RecordView r;
-        r.time = time;
+        test::SetTime(r, time);
         r.frame = "T#100";
         r.setValue(Channel::BatteryVolts, 7.5);
         store.append(r);

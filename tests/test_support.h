@@ -22,6 +22,13 @@
 
 namespace kavrell::test {
 
+// Gives `r` the time of a time text, "2017/05/20 14:00:07[.250] UTC"; a text
+// that names none stays the record's partial time.
+inline void SetTime(RecordView& r, std::string_view text) {
+    r.time = UtcFromTimeText(text);
+    r.partialTime = r.time ? std::string_view{} : text;
+}
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
 public:

@@ -164,7 +164,7 @@ TEST(TidyCsv, MergedRepeatsAreOneRowWithTheirReceptionsAndRangeBoundsKeepTimedRo
 TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
     Workspace ws;
     RecordView r;
-    r.time = "2017/05/20 14:00:07.250 UTC";
+    test::SetTime(r, "2017/05/20 14:00:07.250 UTC");
     r.frame = "W3ADO-5 \"73\", de \x80";  // Windows-1252 euro sign
     r.setValue(Channel::PskDetection, 62);
     ws.PskRecords.append(r);
@@ -179,19 +179,19 @@ TEST(TidyCsv, FramesAreQuotedAsRfc4180AndWrittenAsUtf8) {
 TEST(TidyCsv, IntegerColumnsAreWrittenAsIntegers) {
     Workspace ws;
     RecordView r;
-    r.time = "2017/05/20 14:00:00 UTC";
+    test::SetTime(r, "2017/05/20 14:00:00 UTC");
     r.frame = "T#100,812,048,160,185,125,00100100";
     r.setValue(Channel::HealthFrame, 100);
     for (int n = 0; n < 100000; ++n) ws.HealthRecords.append(r);  // one frame heard 100,000 times
     RecordView cpu;
-    cpu.time = "2017/05/20 14:01:00 UTC";
+    test::SetTime(cpu, "2017/05/20 14:01:00 UTC");
     cpu.frame = "S#";
     cpu.setValue(Channel::OrbitNumber, 12.5);  // a damaged frame's orbit: not rounded away
     cpu.setValue(Channel::Minute, 1e20);       // beyond the integers a double holds exactly
     cpu.setValue(Channel::CmdRx, 1000000);
     ws.CpuRecords.append(cpu);
     RecordView psk;
-    psk.time = "2017/05/20 14:02:00 UTC";
+    test::SetTime(psk, "2017/05/20 14:02:00 UTC");
     psk.frame = "W3ADO-5";
     psk.setValue(Channel::PskFrame, 1000000);     // frame number
     psk.setValue(Channel::PskDetection, 100000);  // PSK detection, a measurement: as before
@@ -314,6 +314,9 @@ TEST_P(LeapSecondRoad, KeepsItsTimeInTheCsv) {
 
 const std::vector<std::string> kLeapRows = {"2016-12-31T23:59:59Z 101", "2016-12-31T23:59:60Z 102",
                                             "2017-01-01T00:00:00Z 104"};
+// The KISS log's metadata times have milliseconds.
+const std::vector<std::string> kLeapRowsMs = {"2016-12-31T23:59:59.250Z 101", "2016-12-31T23:59:60.250Z 102",
+                                              "2017-01-01T00:00:00.250Z 104"};
 std::vector<std::string> WithUntimed(std::vector<std::string> rows) {
     rows.push_back(" 103");
     return rows;
@@ -322,7 +325,7 @@ std::vector<std::string> WithUntimed(std::vector<std::string> rows) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, LeapSecondRoad,
     testing::Values(LeapRoad{"TextLog", Loader::TextLog, "log.txt", TextLogOf, WithUntimed(kLeapRows), 0},
-                    LeapRoad{"KissMetadata", Loader::KissBatch, "log.kss", KissLogOf, WithUntimed(kLeapRows), 0},
+                    LeapRoad{"KissMetadata", Loader::KissBatch, "log.kss", KissLogOf, WithUntimed(kLeapRowsMs), 0},
                     LeapRoad{"SatnogsExport", Loader::SatnogsBatch, "frames.txt", SatnogsExportOf, kLeapRows, 1},
                     LeapRoad{"SatnogsApi", Loader::SatnogsBatch, "frames.json", SatnogsApiOf, kLeapRows, 1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
 #include "core/time_index.h"
 #include "core/utc_time.h"
 
@@ -24,14 +25,14 @@ struct Rec {
 void Fill(RecordStore& store, const std::vector<Rec>& recs) {
     for (const Rec& r : recs) {
         RecordView v;
-        v.time = r.time;
+        test::SetTime(v, r.time);
         v.frame = r.frame;
         v.setValue(ChannelsOf(store.group())[1], 1);
         store.append(v);
     }
 }
 
-double At(const char* time) { return *RecordTimeSeconds(time); }
+double At(const char* time) { return UtcFromTimeText(time)->seconds(); }
 
 TEST(TimeIndex, OrdersByTimeAndSetsAsideRecordsWithoutOne) {
     RecordStore store(ChannelGroup::Health);
@@ -94,13 +95,18 @@ TEST_P(MergeRule, MergesTheSameFrameOfOneGroupWithin30Seconds) {
 const char* const kFrame = "T#100,812,048,160,185,125,00100100";
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeRule,
-    testing::Values(MergeCase{"same frame 29 s later", ChannelGroup::Health, "2017/05/20 14:00:29 UTC", kFrame, 1, 2},
-                    MergeCase{"same frame 30 s later", ChannelGroup::Health, "2017/05/20 14:00:30 UTC", kFrame, 1, 2},
-                    MergeCase{"same frame 31 s later", ChannelGroup::Health, "2017/05/20 14:00:31 UTC", kFrame, 2, 1},
-                    MergeCase{"other frame 5 s later", ChannelGroup::Health, "2017/05/20 14:00:05 UTC",
-                              "T#100,812,048,160,185,125,00100101", 2, 1},
-                    MergeCase{"same text, other group", ChannelGroup::Cpu, "2017/05/20 14:00:05 UTC", kFrame, 1, 1},
-                    MergeCase{"same frame without a time", ChannelGroup::Health, "", kFrame, 1, 1}),
+    testing::Values(
+        MergeCase{"same frame 29 s later", ChannelGroup::Health, "2017/05/20 14:00:29 UTC", kFrame, 1, 2},
+        MergeCase{"same frame 30 s later", ChannelGroup::Health, "2017/05/20 14:00:30 UTC", kFrame, 1, 2},
+        MergeCase{"same frame 31 s later", ChannelGroup::Health, "2017/05/20 14:00:31 UTC", kFrame, 2, 1},
+        // Times with milliseconds (KISS, SatNOGS, live): the window is measured in them.
+        MergeCase{"same frame 30.000 s later", ChannelGroup::Health, "2017/05/20 14:00:30.000 UTC", kFrame, 1, 2},
+        MergeCase{"same frame 30.001 s later", ChannelGroup::Health, "2017/05/20 14:00:30.001 UTC", kFrame, 2, 1},
+        MergeCase{"same frame 30.9 s later", ChannelGroup::Health, "2017/05/20 14:00:30.900 UTC", kFrame, 2, 1},
+        MergeCase{"other frame 5 s later", ChannelGroup::Health, "2017/05/20 14:00:05 UTC",
+                  "T#100,812,048,160,185,125,00100101", 2, 1},
+        MergeCase{"same text, other group", ChannelGroup::Cpu, "2017/05/20 14:00:05 UTC", kFrame, 1, 1},
+        MergeCase{"same frame without a time", ChannelGroup::Health, "", kFrame, 1, 1}),
     [](const testing::TestParamInfo<MergeCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -187,18 +193,18 @@ TEST(MergeRule, ABurstOfOneTimeKeepsDistinctFramesAndCountsEachOnesRepeats) {
 // whose earliest reception is at most 30 s before it, if there is one.
 std::vector<std::string> MergedByTheRule(const RecordStore& store) {
     struct Transmission {
-        double first;
+        UtcMs first;
         int record;
         int receptions;
     };
-    std::vector<std::pair<double, int>> timed;
+    std::vector<std::pair<UtcMs, int>> timed;
     for (int n = 1; n <= store.count(); ++n)
-        if (const auto t = RecordTimeSeconds(store.timeText(n))) timed.push_back({*t, n});
+        if (const auto t = store.time(n)) timed.push_back({*t, n});
     std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Transmission> kept;
     for (const auto& [t, n] : timed) {
         const auto joined = std::find_if(kept.begin(), kept.end(), [&](const Transmission& x) {
-            return store.frameText(x.record) == store.frameText(n) && t - x.first <= kRepeatWindowSeconds;
+            return store.frameText(x.record) == store.frameText(n) && t.ms - x.first.ms <= kRepeatWindowMs;
         });
         if (joined != kept.end()) ++joined->receptions;
         else kept.push_back({t, n, 1});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utc_time.h"
+#include "test_support.h"
 
 using namespace kavrell;
 
@@ -14,32 +15,102 @@ namespace {
 // 2017-05-20 00:00:00 UTC.
 constexpr double kMay20 = 1495238400;
 
-TEST(RecordTime, ReadsSecondsAndMilliseconds) {
-    EXPECT_EQ(RecordTimeSeconds("2017/05/20 14:00:07 UTC"), kMay20 + 14 * 3600 + 7);
-    EXPECT_EQ(RecordTimeSeconds("2017/05/20 14:00:07.250 UTC"), kMay20 + 14 * 3600 + 7.25);
-    EXPECT_EQ(RecordTimeSeconds("1970/01/01 00:00:00 UTC"), 0);
+// Each source's form of a time, the number it is read as, and each output's
+// form of that number.
+struct SourceCase {
+    const char* source;  // what gave the time
+    std::optional<UtcMs> time;
+    const char* recordText;    // the six exports and the workspace JSON
+    const char* recordTextMs;  // JSON lines
+    const char* iso;           // CSV, Plots
+    const char* metadata;      // a KISS log's metadata, a live recording
+    const char* stamp;         // a text log's stamp
+};
+
+std::optional<UtcMs> IsoTime(const char* text) {
+    std::string_view fault;
+    return UtcFromIsoText(text, fault);
 }
 
-TEST(RecordTime, TextsWithoutAValidTimeHaveNone) {
-    for (const char* t :
-         {"", "2017/05/ : : UTC", "2017/02/29 10:00:00 UTC", "2017/05/20 24:00:00 UTC", "2017/05/20 14:00:07",
-          "2017/05/20 14:00:07 UTCX", "ESAT;12.3E;45.6N", "2017/05/20 14:00:07.5 UTC",
-          // Second 60 away from a leap second.
-          "2017/05/20 14:00:60 UTC", "2016/12/30 23:59:60 UTC", "2016/12/31 23:58:60 UTC", "2016/12/31 22:59:60 UTC",
-          "2016/07/31 23:59:60 UTC", "2016/06/30 23:59:61 UTC"})
-        EXPECT_FALSE(RecordTimeSeconds(t).has_value()) << t;
+class SourceForms : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(SourceForms, ReadOnceAndWrittenInEveryOutputForm) {
+    const SourceCase& c = GetParam();
+    ASSERT_TRUE(c.time.has_value()) << c.source;
+    const UtcMs t = *c.time;
+    std::string text, textMs, stamp;
+    AppendRecordTimeText(text, t);
+    AppendRecordTimeText(textMs, t, true);
+    AppendLogStamp(stamp, t);
+    EXPECT_EQ(text, c.recordText) << c.source;
+    EXPECT_EQ(textMs, c.recordTextMs) << c.source;
+    EXPECT_EQ(IsoUtcText(t), c.iso) << c.source;
+    EXPECT_EQ(MetadataTimeText(t), c.metadata) << c.source;
+    EXPECT_EQ(stamp, c.stamp) << c.source;
+    // Every form read back is the same number (the stamp and the record's
+    // text to the second).
+    EXPECT_EQ(UtcFromTimeText(c.metadata), t) << c.source;
+    EXPECT_EQ(UtcFromTimeText(textMs), t) << c.source;
+    EXPECT_EQ(UtcFromLogStamp(stamp), t.withMillisecond(0)) << c.source;
+    EXPECT_EQ(IsoTime(c.iso), t) << c.source;
+    EXPECT_EQ(IsoUtcText(t.seconds()), c.iso) << c.source;
+    const ParsedTime typed = ParseUserTime(c.iso);
+    ASSERT_TRUE(typed.seconds.has_value()) << typed.error;
+    EXPECT_EQ(*typed.seconds, t.seconds()) << c.source;
 }
 
-TEST(RecordTime, TheReaderOfRecordsInOrderReadsAsEachTextAlone) {
-    const char* const texts[] = {"2017/05/20 14:00:07 UTC", "2017/05/20 14:00:59 UTC", "2017/05/20 14:00:60 UTC",
-                                 "2017/05/20 14:00:6x UTC", "2017/05/20 14:00:08.500 UTC", "2017/05/20 14:00:09 UTC",
-                                 "2017/05/20 14:00:09 UTCX", "", "2017/05/20 14:00:10 UTC", "2017/05/20 14:01:10 UTC",
-                                 "2017/05/21 14:01:10 UTC", "2017/05/20 14:00:1", "2017/05/20 14:00:11 UTC",
-                                 // A leap second within a minute read before, then that minute again.
-                                 "2016/12/31 23:59:58 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC",
-                                 "2016/12/31 23:59:60.250 UTC", "2016/12/31 23:59:60 UTC", "2016/12/31 23:59:59 UTC"};
-    RecordTimeReader reader;
-    for (const char* t : texts) EXPECT_EQ(reader.read(t), RecordTimeSeconds(t)) << t;
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceForms,
+    testing::Values(
+        SourceCase{"text log stamp", UtcFromLogStamp("20170520140007,PSAT>APRSON:T#"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07 UTC", "2017-05-20T14:00:07Z", "2017/05/20 14:00:07.000 UTC", "20170520140007"},
+        SourceCase{"KISS metadata", UtcFromTimeText("2017/05/20 14:00:07.123 UTC"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.123 UTC", "2017-05-20T14:00:07.123Z", "2017/05/20 14:00:07.123 UTC",
+                   "20170520140007"},
+        SourceCase{"gr-satellites milliseconds", UtcFromStampYears(1495288807123), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.123 UTC", "2017-05-20T14:00:07.123Z", "2017/05/20 14:00:07.123 UTC",
+                   "20170520140007"},
+        SourceCase{"SatNOGS microseconds", IsoTime("2017-05-20T14:00:07.123456Z"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.123 UTC", "2017-05-20T14:00:07.123Z", "2017/05/20 14:00:07.123 UTC",
+                   "20170520140007"},
+        SourceCase{"SatNOGS tenths", IsoTime("2017-05-20T14:00:07.5+00:00"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.500 UTC", "2017-05-20T14:00:07.500Z", "2017/05/20 14:00:07.500 UTC",
+                   "20170520140007"},
+        SourceCase{"first second of a leap year", UtcFromLogStamp("20160101000000"), "2016/01/01 00:00:00 UTC",
+                   "2016/01/01 00:00:00 UTC", "2016-01-01T00:00:00Z", "2016/01/01 00:00:00.000 UTC", "20160101000000"},
+        SourceCase{"leap day, its last millisecond", UtcFromTimeText("2016/02/29 23:59:59.999 UTC"),
+                   "2016/02/29 23:59:59 UTC", "2016/02/29 23:59:59.999 UTC", "2016-02-29T23:59:59.999Z",
+                   "2016/02/29 23:59:59.999 UTC", "20160229235959"},
+        SourceCase{"last second of a leap year", IsoTime("2016-12-31 23:59:59"), "2016/12/31 23:59:59 UTC",
+                   "2016/12/31 23:59:59 UTC", "2016-12-31T23:59:59Z", "2016/12/31 23:59:59.000 UTC", "20161231235959"},
+        SourceCase{"leap second", UtcFromLogStamp("20161231235960"), "2016/12/31 23:59:60 UTC",
+                   "2016/12/31 23:59:60 UTC", "2016-12-31T23:59:60Z", "2016/12/31 23:59:60.000 UTC", "20161231235960"},
+        SourceCase{"leap second with milliseconds", IsoTime("2015-06-30T23:59:60.250Z"), "2015/06/30 23:59:60 UTC",
+                   "2015/06/30 23:59:60.250 UTC", "2015-06-30T23:59:60.250Z", "2015/06/30 23:59:60.250 UTC",
+                   "20150630235960"},
+        SourceCase{"live clock, last millisecond of 2099", UtcFromStampYears(4102444799999), "2099/12/31 23:59:59 UTC",
+                   "2099/12/31 23:59:59.999 UTC", "2099-12-31T23:59:59.999Z", "2099/12/31 23:59:59.999 UTC",
+                   "20991231235959"}));
+
+TEST(SourceForms, TextsThatNameNoTimeHaveNone) {
+    for (const char* t : {"", "2017/05/ : : UTC", "2017/02/29 10:00:00 UTC", "2017/05/20 24:00:00 UTC",
+                          "ESAT;12.3E;45.6N", "1999/05/20 14:00:07 UTC", "2100/01/01 00:00:00 UTC",
+                          // Second 60 away from a leap second.
+                          "2017/05/20 14:00:60 UTC", "2016/12/30 23:59:60 UTC", "2016/12/31 23:58:60 UTC",
+                          "2016/12/31 22:59:60 UTC", "2016/07/31 23:59:60 UTC", "2016/06/30 23:59:61 UTC"})
+        EXPECT_FALSE(UtcFromTimeText(t).has_value()) << t;
+    for (const char* t : {"2017052014000", "2017052014000x", "19990520140007", "20170230140000"})
+        EXPECT_FALSE(UtcFromLogStamp(t).has_value()) << t;
+    EXPECT_FALSE(UtcFromStampYears(946684799999).has_value());   // 1999
+    EXPECT_FALSE(UtcFromStampYears(4102444800000).has_value());  // 2100
+    std::string_view fault;
+    for (const char* t : {"2017-05-20T14:00:07", "2017-05-20T14:00:07.Z", "2017-05-20 14:00:07Z",
+                          "2017-05-20T14:00:07+01:00", "2017/05/20 14:00:07"}) {
+        EXPECT_FALSE(UtcFromIsoText(t, fault).has_value()) << t;
+        EXPECT_EQ(fault, "the time is not of the form YYYY-MM-DD hh:mm:ss") << t;
+    }
+    EXPECT_FALSE(UtcFromIsoText("2017-05-20T23:59:60Z", fault).has_value());
+    EXPECT_EQ(fault, "the time is at second 60 other than 23:59:60 on 30 June or 31 December");
 }
 
 struct LeapSecondCase {
@@ -52,24 +123,24 @@ struct LeapSecondCase {
 class LeapSecond : public testing::TestWithParam<LeapSecondCase> {};
 
 // UTC's leap seconds fall at 23:59:60 on 30 June or 31 December. Such a
-// time sorts after 23:59:59.999 and before 00:00:00, and is written back as
-// it was given.
+// time sorts after 23:59:59.999 and before 00:00:00, as a number and as the
+// plots' seconds, and is written back as it was given.
 TEST_P(LeapSecond, SortsAtTheEndOfItsMinuteAndIsWrittenAs60) {
     const LeapSecondCase& c = GetParam();
-    const std::optional<double> t = RecordTimeSeconds(c.text);
+    const std::optional<UtcMs> t = UtcFromTimeText(c.text);
     ASSERT_TRUE(t.has_value()) << c.text;
-    EXPECT_LT(*RecordTimeSeconds(c.before), *t);
-    EXPECT_LT(*t, *RecordTimeSeconds(c.after));
+    EXPECT_LT(*UtcFromTimeText(c.before), *t);
+    EXPECT_LT(*t, *UtcFromTimeText(c.after));
+    EXPECT_LT(UtcFromTimeText(c.before)->seconds(), t->seconds());
+    EXPECT_LT(t->seconds(), UtcFromTimeText(c.after)->seconds());
     EXPECT_EQ(IsoUtcText(*t), c.iso);
-    RecordTimeReader reader;
-    EXPECT_EQ(reader.read(c.before), RecordTimeSeconds(c.before));
-    EXPECT_EQ(reader.read(c.text), t);
+    EXPECT_EQ(IsoUtcText(t->seconds()), c.iso);
     // Typed as the CSV wrote it, to the second (Ctrl+G, --from, --to).
     const std::string second = std::string(c.iso).substr(0, 19) + "Z";
     const ParsedTime typed = ParseUserTime(second);
     ASSERT_TRUE(typed.seconds.has_value()) << typed.error;
     EXPECT_EQ(IsoUtcText(*typed.seconds), second);
-    EXPECT_LE(*typed.seconds, *t);
+    EXPECT_LE(*typed.seconds, t->seconds());
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, LeapSecond,
@@ -89,7 +160,7 @@ TEST(IsoText, ATimeJustBeforeADayWithoutALeapSecondIsNoLeapSecond) {
     // 2017-05-20 23:59:59 plus 1 - 2^-11 s: the place a leap second's number
     // would take, on a day that has none, rounds to the next day.
     EXPECT_EQ(IsoUtcText(kMay20 + 86400 - 1.0 / 2048), "2017-05-21T00:00:00Z");
-    EXPECT_EQ(IsoUtcText(*RecordTimeSeconds("2016/12/31 23:59:59.999 UTC")), "2016-12-31T23:59:59.999Z");
+    EXPECT_EQ(IsoUtcText(UtcFromTimeText("2016/12/31 23:59:59.999 UTC")->seconds()), "2016-12-31T23:59:59.999Z");
     // Within 2016-12-31 23:59:59, but before the leap second's numbers.
     EXPECT_EQ(IsoUtcText(1483228799.5), "2016-12-31T23:59:59.500Z");
 }
@@ -118,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, TypedTime,
                                          UserTimeCase{"2000-02-29 23:59:59", 951868799},
                                          UserTimeCase{"20170520140007", kMay20 + 14 * 3600 + 7},
                                          UserTimeCase{" 20170520140007 UTC", kMay20 + 14 * 3600 + 7},
-                                         UserTimeCase{"20161231235960", 1483228800 - 1.0 / 1024}));
+                                         UserTimeCase{"20161231235960", 1483228800 - 1.0 / 1024},
+                                         UserTimeCase{"2017-05-20T14:00:07.123Z", kMay20 + 14 * 3600 + 7.123}));
 
 struct BadTimeCase {
     const char* text;
@@ -187,7 +259,7 @@ TEST_P(GoToRecordInput, FindsTheRecordOrSaysWhyNot) {
     RecordStore store(ChannelGroup::Health);
     for (const char* time : {"2017/05/20 14:00:00 UTC", "2017/05/20 14:10:00 UTC", "", "2017/05/20 14:30:00 UTC"}) {
         RecordView r;
-        r.time = time;
+        test::SetTime(r, time);
         r.frame = "T#";
         store.append(r);
     }
@@ -226,7 +298,7 @@ TEST(GoToRecordInput, TheKeptOrderFollowsAppendsAndLoads) {
     Workspace ws;
     const auto add = [&ws](const char* time) {
         RecordView r;
-        r.time = time;
+        test::SetTime(r, time);
         r.frame = "T#";
         ws.CountFrame(ChannelGroup::Health, r);
     };

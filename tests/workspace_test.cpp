@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "core/workspace.h"
 
 using namespace kavrell;
@@ -73,7 +74,8 @@ TEST(ChannelTable, FormatsValuesByDisplayFormat) {
 
 FrameRecord HealthRecord(const std::string& time, double volts) {
     FrameRecord r;
-    r.time = time;
+    r.time = UtcFromTimeText(time);
+    if (!r.time) r.timeText = time;
     r.frame = "T#001,745,032,156,170,121,00000000";
     r.digipeater = std::string(kDigipeaterOff);
     r.bits = "00000000";
@@ -116,7 +118,7 @@ TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
     ws.CountFrame(G::Health, HealthRecord("t1", 7.45));
     for (int n : {0, -1, 2, 10001}) {
         const FrameRecord r = ws.HealthRecords.record(n);
-        EXPECT_EQ(r.time, "") << n;
+        EXPECT_EQ(r.timeText, "") << n;
         EXPECT_EQ(r.frame, "") << n;
         EXPECT_EQ(r.written, 0u) << n;
         EXPECT_EQ(ws.HealthRecords.value(n, Channel::BatteryVolts), 0.0) << n;
@@ -139,7 +141,7 @@ TEST(Workspace, ResetRecomposesStatisticsAndNewRecordStartsEmpty) {
     onlyCurrent.setValue(Channel::SystemCurrent, 32);
     EXPECT_EQ(ws.CountFrame(G::Health, onlyCurrent), 1);
     const FrameRecord r = ws.HealthRecords.record(1);
-    EXPECT_EQ(r.time, "");
+    EXPECT_EQ(r.timeText, "");
     EXPECT_EQ(r.frame, "");
     EXPECT_EQ(r.digipeater, "");
     EXPECT_FALSE(r.isWritten(Channel::BatteryVolts));

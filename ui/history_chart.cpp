@@ -2,7 +2,9 @@
 #include "history_chart.h"
 
 #include <QGroupBox>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "chart.h"
@@ -15,27 +17,51 @@ namespace {
 
 // Row labels: the time of day of each record, or its date when a Health
 // chart has more than 300 rows; the row number for records stored while no
-// time was known.
-// The text of the label, none for the row number.
-std::optional<std::string_view> RowLabelText(const RecordStore& store, int n, int rows) {
-    const std::string_view time = store.timeText(n);
-    const bool noTime = store.group() == ChannelGroup::Psk ? TrimText(time).empty() : time.empty();
-    if (noTime) return std::nullopt;
-    if (store.group() == ChannelGroup::Health && rows >= 301) return *SubText(time, 1, 10);
-    return *SubText(time, 12, 8);
-}
+// time was known. Rows of one day (or second) share one label text instead
+// of a copy each.
+class RowLabels {
+public:
+    RowLabels(const RecordStore& store, int rows)
+        : m_store(store), m_byDate(store.group() == ChannelGroup::Health && rows >= 301) {}
+
+    const QString& of(int n) {
+        const std::optional<UtcMs> t = m_store.time(n);
+        if (!t) return partial(n);
+        // The day, or the second (a leap second one of its own).
+        const std::int64_t key = m_byDate ? t->ms / 86400000 : t->ms / 1000 * 2 + (t->leap != 0 ? 1 : 0);
+        if (!m_key || key != *m_key) {
+            m_text.clear();
+            AppendRecordTimeText(m_text, *t);  // "YYYY/MM/DD hh:mm:ss UTC"
+            m_label = ToQString(std::string_view(m_text).substr(m_byDate ? 0 : 11, m_byDate ? 10 : 8));
+            m_key = key;
+        }
+        return m_label;
+    }
+
+private:
+    // A record without a time: its partial time text cut at the same
+    // places, or the row number when it has none.
+    const QString& partial(int n) {
+        m_key.reset();
+        m_text = m_store.timeText(n);
+        const bool noTime = m_store.group() == ChannelGroup::Psk ? TrimText(m_text).empty() : m_text.empty();
+        if (noTime) m_label = QString::number(n);
+        else m_label = ToQString(m_byDate ? *SubText(m_text, 1, 10) : *SubText(m_text, 12, 8));
+        return m_label;
+    }
+
+    const RecordStore& m_store;
+    bool m_byDate;
+    std::optional<std::int64_t> m_key;  // of m_label, when a time gave it
+    std::string m_text;
+    QString m_label;
+};
 
 // Labels and values of rows `from` to the chart's `rows`.
 void setRows(Chart& chart, const RecordStore& store, Channel k, int from, int rows) {
-    // Rows of one day (or second) share one label text instead of a copy each.
-    std::optional<std::string_view> previous;
-    QString label;
+    RowLabels labels(store, rows);
     for (int n = from; n <= rows; ++n) {
-        const std::optional<std::string_view> text = RowLabelText(store, n, rows);
-        if (!text) label = QString::number(n);
-        else if (!previous || *text != *previous) label = ToQString(*text);
-        previous = text;
-        chart.setRowLabel(n, label);
+        chart.setRowLabel(n, labels.of(n));
         chart.setCell(n, 1, store.value(n, k));
     }
 }

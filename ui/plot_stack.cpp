@@ -303,10 +303,11 @@ void PlotStack::showCrosshair(double x) {
         }
         const TimedRecord& r = index.entries()[static_cast<std::size_t>(e)];
         const RecordStore& store = m_ws.store(GroupOf(p.channel));
-        const std::string iso = IsoUtcText(r.timeSeconds);
+        // "2017-05-20 14:00:07", with the milliseconds the time has: ".123".
+        const std::string iso = IsoUtcText(store.time(r.record).value_or(UtcMs{}));
         QString text = ToQString(FormatChannelValue(p.channel, store.value(r.record, p.channel), m_ws.DecimalMark)) +
                        unitText(p.channel) + QStringLiteral("  at ") +
-                       QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
+                       QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, iso.size() - 12));
         if (r.receptions > 1) text += QStringLiteral("  (%1 receptions)").arg(r.receptions);
         p.readout->setText(text);
         p.readout->setVisible(true);

@@ -462,6 +462,23 @@ private slots:
         QCOMPARE(f.plots->untimedText(), QString());
     }
 
+    // A received frame's time has milliseconds: the readout shows them.
+    void theReadoutShowsTheMillisecondsOfATime() {
+        PlotsFixture f;
+        const double t = TimeOf(kPasses * kPerPass) + 30.25;
+        DecodeLine(f.w.ws, ToCp1252(HealthAt(std::floor(t), 61, 800)), UtcMs{std::llround(t * 1000), 0});
+        f.plots->recordsAppended();
+        QTRY_COMPARE((f.stack().graph(0)->data()->end() - 1)->key, t);
+        f.range().setRange(t - 20, t + 20);
+        f.settle();
+        Send(&f.stack(), QEvent::MouseMove, f.at(t), Qt::NoButton, Qt::NoButton);
+        const std::string iso = IsoUtcText(t);  // "2017-05-20T15:59:30.250Z"
+        QCOMPARE(iso.substr(19), std::string(".250Z"));
+        QVERIFY2(f.stack().readout(0).endsWith(
+                     QString::fromStdString(" at " + iso.substr(0, 10) + " " + iso.substr(11, 12))),
+                 qPrintable(f.stack().readout(0)));
+    }
+
     void liveRecordsMoveTheRangeOnlyWhileItsRightEdgeIsAtTheNewest() {
         PlotsFixture f;
         const double width = f.range().width();
@@ -828,7 +845,7 @@ private slots:
         const RecordStore& cpu = f.w.ws.CpuRecords;
         QCOMPARE(cpu.count(), 4);
         for (int n = 1; n < 4; ++n) {  // two neighbouring orbits only
-            const double a = *RecordTimeSeconds(cpu.timeText(n)), b = *RecordTimeSeconds(cpu.timeText(n + 1));
+            const double a = cpu.time(n)->seconds(), b = cpu.time(n + 1)->seconds();
             f.range().setRange(a - 0.4, b + 0.4);
             f.settle();
             const QVector<QString> labels = f.stack().plotRect(1)->axis(QCPAxis::atLeft)->tickVectorLabels();
