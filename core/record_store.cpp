@@ -1,10 +1,13 @@
 // RecordStore and the records it hands out.
 #include "record_store.h"
 
+#include <bit>
+#include <cstring>
+#include <utility>
+
 namespace kavrell {
 
-RecordStore::RecordStore(ChannelGroup group)
-    : m_group(group), m_channels(ChannelsOf(group)), m_values(64 * m_channels.size()) {}
+RecordStore::RecordStore(ChannelGroup group) : m_group(group), m_channels(ChannelsOf(group)) {}
 
 std::string_view DigipeaterText(Digipeater d) {
     switch (d) {
@@ -21,27 +24,104 @@ Digipeater DigipeaterOf(std::string_view text) {
     return Digipeater::None;
 }
 
-std::string_view RecordStore::text(int n, int field) const {
-    if (!valid(n)) return {};
-    const Slot& s = m_slots[static_cast<std::size_t>(n - 1)];
-    std::uint64_t offset = 0;
-    for (int i = 0; i < field; ++i) offset += s.lengths[i];
-    return m_texts.get(s.texts + offset, s.lengths[field]);
+// A record's block in the arena:
+//   flags: digipeater (bits 0-1), values as floats (bit 2)
+//   written: bit i for the group's channel i
+//   lengths (LEB128): partial time, frame, then offset from the frame's
+//     start and length of the bits and of the solar letters
+//   the written values, in channel order, as floats or doubles
+//   partial time, frame, then bits and letters that are not in the frame
+struct RecordStore::Block {
+    Digipeater digipeater = Digipeater::None;
+    bool floats = false;
+    std::uint8_t written = 0;
+    const char* values = nullptr;
+    std::string_view partialTime, frame, bits, solar;
+
+    double value(std::size_t place) const {
+        const int index = std::popcount(static_cast<unsigned>(written & ((1u << place) - 1)));
+        if (floats) {
+            float f;
+            std::memcpy(&f, values + 4 * index, sizeof f);
+            return f;
+        }
+        double d;
+        std::memcpy(&d, values + 8 * index, sizeof d);
+        return d;
+    }
+};
+
+namespace {
+
+constexpr std::uint8_t kFloatsFlag = 4;
+
+void putLength(char*& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        *out++ = static_cast<char>((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<char>(v);
 }
 
-std::string_view RecordStore::digipeaterText(int n) const {
-    if (!valid(n)) return {};
-    return DigipeaterText(static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater));
+std::uint64_t getLength(const char*& in) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) return v;
+    }
 }
+
+constexpr std::size_t kLengthRoom = 10;  // the longest LEB128 of 64 bits
+
+// Where `piece` stands in `frame`, if it lies within it.
+std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view piece) {
+    const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+    const auto from = reinterpret_cast<std::uintptr_t>(frame.data());
+    if (piece.empty()) return 0;
+    if (at < from || at + piece.size() > from + frame.size()) return std::nullopt;
+    return at - from;
+}
+
+}  // namespace
+
+RecordStore::Block RecordStore::block(int n) const {
+    Block b;
+    if (!valid(n)) return b;
+    const char* in = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
+    const auto flags = static_cast<std::uint8_t>(*in++);
+    b.digipeater = static_cast<Digipeater>(flags & 3);
+    b.floats = (flags & kFloatsFlag) != 0;
+    b.written = static_cast<std::uint8_t>(*in++);
+    const std::uint64_t partialLength = getLength(in), frameLength = getLength(in);
+    const std::uint64_t bitsAt = getLength(in), bitsLength = getLength(in);
+    const std::uint64_t solarAt = getLength(in), solarLength = getLength(in);
+    b.values = in;
+    in += static_cast<std::size_t>(std::popcount(b.written)) * (b.floats ? 4 : 8);
+    b.partialTime = std::string_view(in, partialLength);
+    const char* frame = in + partialLength;
+    b.frame = std::string_view(frame, frameLength);
+    b.bits = std::string_view(frame + bitsAt, bitsLength);
+    b.solar = std::string_view(frame + solarAt, solarLength);
+    return b;
+}
+
+std::string_view RecordStore::frameText(int n) const { return block(n).frame; }
+std::string_view RecordStore::bitsText(int n) const { return block(n).bits; }
+std::string_view RecordStore::solarLetters(int n) const { return block(n).solar; }
+
+std::string_view RecordStore::digipeaterText(int n) const { return DigipeaterText(block(n).digipeater); }
 
 double RecordStore::value(int n, Channel channel) const {
-    if (!isWritten(n, channel)) return 0.0;
-    return m_values[static_cast<std::size_t>(n - 1) * m_channels.size() + PlaceInGroup(channel)];
+    if (GroupOf(channel) != m_group) return 0.0;
+    const Block b = block(n);
+    const std::size_t place = PlaceInGroup(channel);
+    return (b.written >> place) & 1u ? b.value(place) : 0.0;
 }
 
 bool RecordStore::isWritten(int n, Channel channel) const {
     if (!valid(n) || GroupOf(channel) != m_group) return false;
-    return (m_slots[static_cast<std::size_t>(n - 1)].written >> PlaceInGroup(channel)) & 1u;
+    return (block(n).written >> PlaceInGroup(channel)) & 1u;
 }
 
 std::optional<UtcMs> RecordStore::time(int n) const {
@@ -51,7 +131,7 @@ std::optional<UtcMs> RecordStore::time(int n) const {
 
 void RecordStore::appendTimeText(int n, std::string& out, bool milliseconds) const {
     if (const std::optional<UtcMs> t = time(n)) AppendRecordTimeText(out, *t, milliseconds);
-    else out.append(text(n, 0));
+    else out.append(block(n).partialTime);
 }
 
 std::string RecordStore::timeText(int n) const {
@@ -76,39 +156,80 @@ FrameRecord RecordStore::record(int n) const {
 RecordView RecordStore::view(int n) const {
     RecordView r;
     if (!valid(n)) return r;
+    const Block b = block(n);
     r.time = time(n);
-    r.partialTime = text(n, 0);
-    r.frame = frameText(n);
-    r.bits = bitsText(n);
-    r.solar = solarLetters(n);
-    r.digipeater = static_cast<Digipeater>(m_slots[static_cast<std::size_t>(n - 1)].digipeater);
-    for (const Channel c : m_channels)
-        if (isWritten(n, c)) r.setValue(c, value(n, c));
+    r.partialTime = b.partialTime;
+    r.frame = b.frame;
+    r.bits = b.bits;
+    r.solar = b.solar;
+    r.digipeater = b.digipeater;
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        if ((b.written >> i) & 1u) r.setValue(m_channels[i], b.value(i));
     return r;
 }
 
 void RecordStore::append(const RecordView& r) {
-    Slot s{};
-    s.time = packTime(r.time);
-    const std::string_view texts[4] = {r.time ? std::string_view{} : r.partialTime, r.frame, r.bits, r.solar};
-    for (int i = 0; i < 4; ++i) s.lengths[i] = static_cast<std::uint32_t>(texts[i].size());
-    s.texts = m_texts.append(texts, 4);
-    s.digipeater = static_cast<std::uint8_t>(r.digipeater);
-    double* values = m_values.extend(m_channels.size());
+    std::uint8_t written = 0;
+    bool floats = true;
+    std::size_t values = 0;
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const bool written = r.isWritten(m_channels[i]);
-        if (written) s.written = static_cast<std::uint8_t>(s.written | (1u << i));
-        values[i] = written ? r.value(m_channels[i]) : 0.0;
+        if (!r.isWritten(m_channels[i])) continue;
+        written = static_cast<std::uint8_t>(written | (1u << i));
+        const double v = r.value(m_channels[i]);
+        floats = floats && static_cast<double>(static_cast<float>(v)) == v;
+        ++values;
     }
-    m_slots.push_back(s);
+    const std::string_view partial = r.time ? std::string_view{} : r.partialTime;
+    // The bits and letters not within the frame follow it.
+    std::uint64_t after = r.frame.size();
+    std::array<std::pair<std::uint64_t, std::string_view>, 2> pieces;
+    std::size_t apart = 0;
+    const auto place = [&](std::string_view piece) {
+        if (const std::optional<std::uint64_t> at = placeIn(r.frame, piece)) return *at;
+        pieces[apart++] = {after, piece};
+        after += piece.size();
+        return after - piece.size();
+    };
+    const std::uint64_t bitsAt = place(r.bits), solarAt = place(r.solar);
+    const std::size_t valueSize = values * (floats ? 4 : 8);
+    const std::size_t size = 2 + 6 * kLengthRoom + valueSize + partial.size() + after;
+    Slot slot{0, packTime(r.time)};
+    char* const start = m_blocks.allocate(size, slot.block);
+    char* out = start;
+    *out++ = static_cast<char>(static_cast<std::uint8_t>(r.digipeater) | (floats ? kFloatsFlag : 0));
+    *out++ = static_cast<char>(written);
+    for (const std::uint64_t length : {std::uint64_t{partial.size()}, std::uint64_t{r.frame.size()}, bitsAt,
+                                       std::uint64_t{r.bits.size()}, solarAt, std::uint64_t{r.solar.size()}})
+        putLength(out, length);
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        if (!((written >> i) & 1u)) continue;
+        const double v = r.value(m_channels[i]);
+        if (floats) {
+            const float f = static_cast<float>(v);
+            std::memcpy(out, &f, sizeof f);
+            out += sizeof f;
+        } else {
+            std::memcpy(out, &v, sizeof v);
+            out += sizeof v;
+        }
+    }
+    for (const std::string_view text : {partial, r.frame}) {
+        if (!text.empty()) std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    }
+    for (std::size_t i = 0; i < apart; ++i) {
+        std::memcpy(out, pieces[i].second.data(), pieces[i].second.size());
+        out += pieces[i].second.size();
+    }
+    m_blocks.giveBack(size - static_cast<std::size_t>(out - start));
+    m_slots.push_back(slot);
 }
 
 void RecordStore::append(RecordStore&& later) {
-    const TextArena::Handle shift = m_texts.takeChunks(std::move(later.m_texts));
+    const TextArena::Handle shift = m_blocks.takeChunks(std::move(later.m_blocks));
     for (std::size_t i = 0; i < later.m_slots.size(); ++i)
-        later.m_slots[i].texts = TextArena::moved(later.m_slots[i].texts, shift);
+        later.m_slots[i].block = TextArena::moved(later.m_slots[i].block, shift);
     m_slots.append(std::move(later.m_slots));
-    m_values.append(std::move(later.m_values));
     later.clear();
 }
 
@@ -126,8 +247,7 @@ RecordView FrameRecord::view() const {
 
 void RecordStore::clear() {
     m_slots.clear();
-    m_values.clear();
-    m_texts.clear();
+    m_blocks.clear();
 }
 
 }  // namespace kavrell

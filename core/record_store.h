@@ -68,9 +68,12 @@ inline constexpr std::string_view kDigipeaterOff = "PSAT-1  Digipeater OFF";
 std::string_view DigipeaterText(Digipeater d);
 Digipeater DigipeaterOf(std::string_view text);
 
-// The records of one group, numbered from 1. Texts live in one arena and only
-// the values of the group's own channels are kept, so millions of records
-// stay compact.
+// The records of one group, numbered from 1. A record costs its time and
+// one handle here, and one block in an arena: its flags, the lengths of its
+// texts, the values its frame wrote (no room for the others, as floats when
+// they are floats exactly), then its texts; its bits and solar letters are
+// where they stand in its frame, not copies. Millions of records stay
+// compact.
 class RecordStore {
 public:
     explicit RecordStore(ChannelGroup group);
@@ -88,9 +91,9 @@ public:
     // `out`; with `milliseconds` those of the time as well, when it has any.
     void appendTimeText(int n, std::string& out, bool milliseconds = false) const;
     std::string timeText(int n) const;
-    std::string_view frameText(int n) const { return text(n, 1); }
-    std::string_view bitsText(int n) const { return text(n, 2); }
-    std::string_view solarLetters(int n) const { return text(n, 3); }
+    std::string_view frameText(int n) const;
+    std::string_view bitsText(int n) const;
+    std::string_view solarLetters(int n) const;
     std::string_view digipeaterText(int n) const;
     double value(int n, Channel channel) const;
     bool isWritten(int n, Channel channel) const;
@@ -109,20 +112,17 @@ private:
         return UtcMs{packed >> 10, static_cast<std::uint16_t>(packed & 1023)};
     }
     struct Slot {
-        TextArena::Handle texts;
+        TextArena::Handle block;
         std::int64_t time;
-        std::uint32_t lengths[4];  // partial time, frame, bits, solar
-        std::uint8_t digipeater;   // 0 none, 1 on, 2 off
-        std::uint8_t written;      // bit i: the group's channel i
     };
+    struct Block;  // a record's block, read
     bool valid(int n) const { return n >= 1 && n <= count(); }
-    std::string_view text(int n, int field) const;
+    Block block(int n) const;
 
     ChannelGroup m_group;
     std::span<const Channel> m_channels;
     SegmentedArray<Slot> m_slots;
-    SegmentedArray<double> m_values;  // one per channel of the group, per record
-    TextArena m_texts;
+    TextArena m_blocks;
 };
 
 }  // namespace kavrell

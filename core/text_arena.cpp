@@ -6,23 +6,29 @@
 
 namespace kavrell {
 
-TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t count) {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
-    if (m_chunks.empty() || m_chunks.back().block.size() - m_chunks.back().used < total) {
+char* TextArena::allocate(std::size_t size, Handle& h) {
+    if (m_chunks.empty() || m_chunks.back().block.size() - m_chunks.back().used < size) {
         // Chunks grow from small to large, so a small workspace stays small.
         const std::size_t next =
             m_chunks.empty() ? kFirstChunkSize : std::min(kChunkSize, m_chunks.back().block.size() * 2);
-        m_chunks.push_back({MemoryBlock(std::max(next, total)), 0});
+        m_chunks.push_back({MemoryBlock(std::max(next, size)), 0});
     }
     Chunk& chunk = m_chunks.back();
-    const Handle h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.used;
-    char* out = chunk.block.data() + chunk.used;
+    h = (static_cast<Handle>(m_chunks.size() - 1) << 32) | chunk.used;
+    char* const at = chunk.block.data() + chunk.used;
+    chunk.used += size;
+    return at;
+}
+
+TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
+    Handle h;
+    char* out = allocate(total, h);
     for (std::size_t i = 0; i < count; ++i) {
         if (!texts[i].empty()) std::memcpy(out, texts[i].data(), texts[i].size());
         out += texts[i].size();
     }
-    chunk.used += total;
     return h;
 }
 

@@ -19,9 +19,13 @@ public:
     // Stores `count` texts contiguously; gives the handle of the first.
     Handle append(const std::string_view* texts, std::size_t count);
     Handle append(std::string_view text) { return append(&text, 1); }
-    std::string_view get(Handle h, std::uint64_t length) const {
-        return std::string_view(m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu), length);
-    }
+    // Room for `size` bytes, contiguous, to be written at once: the handle
+    // of the first in `h`.
+    char* allocate(std::size_t size, Handle& h);
+    // Gives back the last `size` bytes of the last allocation, unused.
+    void giveBack(std::size_t size) { m_chunks.back().used -= size; }
+    const char* data(Handle h) const { return m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu); }
+    std::string_view get(Handle h, std::uint64_t length) const { return std::string_view(data(h), length); }
     void clear();
     // Drops the texts from handle `h` on (texts stored after it included).
     void rewind(Handle h);

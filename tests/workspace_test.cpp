@@ -1,6 +1,7 @@
 // The Workspace: channel table, record stores and counts, and the lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,53 @@ TEST(Workspace, StoresEveryFrameBeyondSixteenBitCounts) {
     EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 70001");
     EXPECT_EQ(ws.PskRecords.frameText(70001), "W3ADO-5 beacon");
     EXPECT_DOUBLE_EQ(ws.PskRecords.value(70001, Channel::PskFrame), 70001);
+}
+
+// A record reads back exactly as it was stored, however its texts and values
+// are kept: bits and letters within the frame or texts of their own, values
+// that are floats exactly or need a double, and values not written.
+TEST(Workspace, StoredRecordsReadBackExactly) {
+    const std::string frame = "S#012345,10110,AbcDef!";
+    const std::string apart = "XYZ";
+    struct Case {
+        std::string_view bits, solar;
+        std::vector<double> values;  // by channel of the group, NaN: not written
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {{}, std::string_view(frame).substr(15, 6), {1234, 56, 1, 0, 1, 1, 0, 83}},
+        {apart, std::string_view(frame).substr(15, 6), {0.1, -0.0, 1e300, 5e-324, INFINITY, nan, nan, nan}},
+        {std::string_view(frame).substr(0, 2), apart, {nan, nan, nan, nan, nan, nan, nan, 115}},
+        {"", "", {nan, nan, nan, nan, nan, nan, nan, nan}},
+    };
+    RecordStore store(G::Cpu);
+    for (const Case& c : cases) {
+        RecordView r;
+        r.frame = frame;
+        r.bits = c.bits;
+        r.solar = c.solar;
+        r.partialTime = "2017/05/ : : UTC";
+        r.digipeater = Digipeater::Off;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            if (!std::isnan(c.values[i])) r.setValue(ChannelsOf(G::Cpu)[i], c.values[i]);
+        store.append(r);
+    }
+    for (int n = 1; n <= store.count(); ++n) {
+        const Case& c = cases[n - 1];
+        EXPECT_EQ(store.frameText(n), frame);
+        EXPECT_EQ(store.bitsText(n), c.bits) << n;
+        EXPECT_EQ(store.solarLetters(n), c.solar) << n;
+        EXPECT_EQ(store.timeText(n), "2017/05/ : : UTC");
+        EXPECT_FALSE(store.time(n).has_value());
+        EXPECT_EQ(store.digipeaterText(n), kDigipeaterOff);
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            const Channel ch = ChannelsOf(G::Cpu)[i];
+            EXPECT_EQ(store.isWritten(n, ch), !std::isnan(c.values[i])) << n << " " << i;
+            const double v = std::isnan(c.values[i]) ? 0.0 : c.values[i];
+            EXPECT_EQ(std::signbit(store.value(n, ch)), std::signbit(v)) << n << " " << i;
+            EXPECT_EQ(store.value(n, ch), v) << n << " " << i;
+        }
+    }
 }
 
 TEST(Workspace, StoreKeepsOnlyTheChannelsOfItsGroup) {
