@@ -25,54 +25,40 @@ Digipeater DigipeaterOf(std::string_view text) {
 }
 
 // A record's block in the arena:
-//   flags: digipeater (bits 0-1), values as floats (bit 2)
+//   digipeater
 //   written: bit i for the group's channel i
+//   floats: bit i when channel i's value is a float exactly
 //   lengths (LEB128): partial time, frame, then offset from the frame's
 //     start and length of the bits and of the solar letters
-//   the written values, in channel order, as floats or doubles
+//   the written values, in channel order, each a float or a double
 //   partial time, frame, then bits and letters that are not in the frame
 struct RecordStore::Block {
     Digipeater digipeater = Digipeater::None;
-    bool floats = false;
     std::uint8_t written = 0;
+    std::uint8_t floats = 0;
     const char* values = nullptr;
     std::string_view partialTime, frame, bits, solar;
 
+    // The bytes of the values of the channels in `mask`.
+    std::size_t sizeOf(unsigned mask) const {
+        const unsigned f = floats;
+        return 4 * static_cast<std::size_t>(std::popcount(mask & f)) +
+               8 * static_cast<std::size_t>(std::popcount(mask & ~f & 0xFFu));
+    }
     double value(std::size_t place) const {
-        const int index = std::popcount(static_cast<unsigned>(written & ((1u << place) - 1)));
-        if (floats) {
+        const char* at = values + sizeOf(written & ((1u << place) - 1));
+        if ((floats >> place) & 1u) {
             float f;
-            std::memcpy(&f, values + 4 * index, sizeof f);
+            std::memcpy(&f, at, sizeof f);
             return f;
         }
         double d;
-        std::memcpy(&d, values + 8 * index, sizeof d);
+        std::memcpy(&d, at, sizeof d);
         return d;
     }
 };
 
 namespace {
-
-constexpr std::uint8_t kFloatsFlag = 4;
-
-void putLength(char*& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        *out++ = static_cast<char>((v & 0x7F) | 0x80);
-        v >>= 7;
-    }
-    *out++ = static_cast<char>(v);
-}
-
-std::uint64_t getLength(const char*& in) {
-    std::uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*in++);
-        v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) return v;
-    }
-}
-
-constexpr std::size_t kLengthRoom = 10;  // the longest LEB128 of 64 bits
 
 // Where `piece` stands in `frame`, if it lies within it.
 std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view piece) {
@@ -89,15 +75,14 @@ RecordStore::Block RecordStore::block(int n) const {
     Block b;
     if (!valid(n)) return b;
     const char* in = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
-    const auto flags = static_cast<std::uint8_t>(*in++);
-    b.digipeater = static_cast<Digipeater>(flags & 3);
-    b.floats = (flags & kFloatsFlag) != 0;
+    b.digipeater = static_cast<Digipeater>(*in++);
     b.written = static_cast<std::uint8_t>(*in++);
-    const std::uint64_t partialLength = getLength(in), frameLength = getLength(in);
-    const std::uint64_t bitsAt = getLength(in), bitsLength = getLength(in);
-    const std::uint64_t solarAt = getLength(in), solarLength = getLength(in);
+    b.floats = static_cast<std::uint8_t>(*in++);
+    const std::uint64_t partialLength = GetLength(in), frameLength = GetLength(in);
+    const std::uint64_t bitsAt = GetLength(in), bitsLength = GetLength(in);
+    const std::uint64_t solarAt = GetLength(in), solarLength = GetLength(in);
     b.values = in;
-    in += static_cast<std::size_t>(std::popcount(b.written)) * (b.floats ? 4 : 8);
+    in += b.sizeOf(b.written);
     b.partialTime = std::string_view(in, partialLength);
     const char* frame = in + partialLength;
     b.frame = std::string_view(frame, frameLength);
@@ -169,15 +154,15 @@ RecordView RecordStore::view(int n) const {
 }
 
 void RecordStore::append(const RecordView& r) {
-    std::uint8_t written = 0;
-    bool floats = true;
-    std::size_t values = 0;
+    std::uint8_t written = 0, floats = 0;
+    std::size_t valueSize = 0;
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (!r.isWritten(m_channels[i])) continue;
         written = static_cast<std::uint8_t>(written | (1u << i));
         const double v = r.value(m_channels[i]);
-        floats = floats && static_cast<double>(static_cast<float>(v)) == v;
-        ++values;
+        const bool isFloat = static_cast<double>(static_cast<float>(v)) == v;
+        if (isFloat) floats = static_cast<std::uint8_t>(floats | (1u << i));
+        valueSize += isFloat ? 4 : 8;
     }
     const std::string_view partial = r.time ? std::string_view{} : r.partialTime;
     // The bits and letters not within the frame follow it.
@@ -191,20 +176,20 @@ void RecordStore::append(const RecordView& r) {
         return after - piece.size();
     };
     const std::uint64_t bitsAt = place(r.bits), solarAt = place(r.solar);
-    const std::size_t valueSize = values * (floats ? 4 : 8);
-    const std::size_t size = 2 + 6 * kLengthRoom + valueSize + partial.size() + after;
+    const std::size_t size = 3 + 6 * kMaxLengthSize + valueSize + partial.size() + after;
     Slot slot{0, packTime(r.time)};
     char* const start = m_blocks.allocate(size, slot.block);
     char* out = start;
-    *out++ = static_cast<char>(static_cast<std::uint8_t>(r.digipeater) | (floats ? kFloatsFlag : 0));
+    *out++ = static_cast<char>(r.digipeater);
     *out++ = static_cast<char>(written);
+    *out++ = static_cast<char>(floats);
     for (const std::uint64_t length : {std::uint64_t{partial.size()}, std::uint64_t{r.frame.size()}, bitsAt,
                                        std::uint64_t{r.bits.size()}, solarAt, std::uint64_t{r.solar.size()}})
-        putLength(out, length);
+        PutLength(out, length);
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (!((written >> i) & 1u)) continue;
         const double v = r.value(m_channels[i]);
-        if (floats) {
+        if ((floats >> i) & 1u) {
             const float f = static_cast<float>(v);
             std::memcpy(out, &f, sizeof f);
             out += sizeof f;

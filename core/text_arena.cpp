@@ -32,6 +32,21 @@ TextArena::Handle TextArena::append(const std::string_view* texts, std::size_t c
     return h;
 }
 
+TextArena::Handle TextArena::appendCounted(const std::string_view* texts, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += texts[i].size();
+    Handle h;
+    char* const start = allocate(kMaxLengthSize + total, h);
+    char* out = start;
+    PutLength(out, total);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!texts[i].empty()) std::memcpy(out, texts[i].data(), texts[i].size());
+        out += texts[i].size();
+    }
+    giveBack(kMaxLengthSize + total - static_cast<std::size_t>(out - start));
+    return h;
+}
+
 void TextArena::clear() { m_chunks.clear(); }
 
 void TextArena::rewind(Handle h) {

@@ -18,12 +18,10 @@ void TextList::appendEntry(const Entry& e) {
     ++m_count;
 }
 
-void TextList::append(std::string_view text) { appendEntry({m_texts.append(text), text.size()}); }
+void TextList::append(std::string_view text) { appendEntry({m_texts.appendCounted(&text, 1)}); }
 
 void TextList::append(std::initializer_list<std::string_view> parts) {
-    std::uint64_t length = 0;
-    for (const std::string_view p : parts) length += p.size();
-    appendEntry({m_texts.append(parts.begin(), parts.size()), length});
+    appendEntry({m_texts.appendCounted(parts.begin(), parts.size())});
 }
 
 void TextList::append(TextList&& later) {
@@ -113,7 +111,7 @@ std::string_view TextList::at(int index) const {
         r = &runOf(index);
     }
     const Entry& e = m_entries[static_cast<std::size_t>(r->source + (index - r->from))];
-    return m_texts.get(e.text, e.length);
+    return m_texts.getCounted(e.text);
 }
 
 void SortedTextList::insertSorted(std::string_view text) {

@@ -41,8 +41,7 @@ public:
 
 private:
     struct Entry {
-        TextArena::Handle text;
-        std::uint64_t length;
+        TextArena::Handle text;  // a counted text (TextArena::appendCounted)
     };
     // A stretch of the list from entry `from` on, `n` entries: texts of its
     // own (entries of m_entries from `source` on), or the texts of the list
