@@ -5,6 +5,7 @@
 // an optional 14-digit stamp YYYYMMDDhhmmss, then the packet in APRS-IS text
 // form: source>destination,path:information field.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -104,13 +105,27 @@ void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m)
 
 constexpr unsigned char kSlashedZero = 216;  // "Ø"
 
-// The beacon from "W3ADO-5" on, with the receiver's slashed zeros read as "0".
+// The beacon from "W3ADO-5" on, with the receiver's slashed zeros read as
+// "0": the line's own text when it has none.
 std::string_view pskField(std::string_view line, std::size_t w3ado5) {
+    const std::string_view beacon = line.substr(w3ado5 - 1);
+    if (beacon.find(static_cast<char>(kSlashedZero)) == std::string_view::npos) return beacon;
     std::string& field = scratch();
-    field.assign(line.substr(w3ado5 - 1));
+    field.assign(beacon);
     for (char& c : field)
         if (static_cast<unsigned char>(c) == kSlashedZero) c = '0';
     return field;
+}
+
+// Stores a record whose frame may be a piece of the line, kept as raw line
+// `rawLine` (or -1): the store then refers to it there.
+void countFrame(Workspace& ws, ChannelGroup group, RecordView r, std::string_view line, int rawLine) {
+    const auto at = reinterpret_cast<std::uintptr_t>(r.frame.data()) - reinterpret_cast<std::uintptr_t>(line.data());
+    if (rawLine >= 0 && at <= line.size() && r.frame.size() <= line.size() - at) {
+        r.frameLine = rawLine;
+        r.frameAt = at;
+    }
+    ws.CountFrame(group, r);
 }
 
 // The time of the line's records: the one its source gave, or that of its
@@ -126,23 +141,26 @@ FrameContext frameContext(const Workspace& ws, std::string_view line, const UtcM
 void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given) {
     const LineMarkers m = ScanMarkers(line);
     decodeTime(ws, line);
+    const int rawLines = ws.RawLineList.count();
     decodeRawLine(ws, line, m.aprson, m.firstColon);
     decodeRawLine(ws, line, m.apoff, m.firstColon);
+    const int rawLine = ws.RawLineList.count() > rawLines ? ws.RawLineList.count() - 1 : -1;
     decodeOlo(ws, line, m.newOlo);
     decodePositionReport(ws, line, m);
     // Only a line with a frame has its time read.
     const bool frames = m.w3ado5 != 0 || (m.psat != 0 && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
     const FrameContext context = frames ? frameContext(ws, line, given, m) : FrameContext{};
-    if (m.w3ado5 != 0) ws.CountFrame(ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context));
+    if (m.w3ado5 != 0)
+        countFrame(ws, ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context), line, rawLine);
     if (m.psat == 0) return;
     decodeBulletins(ws, line, m);
     // A line holding both markers is cut at "s#".
     if (m.upperS != 0 || m.lowerS != 0)
-        ws.CountFrame(ChannelGroup::Cpu,
-                      DecodeCpuFrame(line.substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1), context));
+        countFrame(ws, ChannelGroup::Cpu,
+                   DecodeCpuFrame(line.substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1), context), line, rawLine);
     if (m.upperT != 0) {
         if (const std::optional<RecordView> r = DecodeHealthFrame(line.substr(m.upperT - 1), context))
-            ws.CountFrame(ChannelGroup::Health, *r);
+            countFrame(ws, ChannelGroup::Health, *r, line, rawLine);
     }
 }
 

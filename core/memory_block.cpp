@@ -15,6 +15,7 @@ namespace {
 
 #if defined(__linux__)
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = 4 * kHugePage;
 
 // Maps `bytes` (a multiple of the huge page size) on a huge page boundary so
 // that the kernel can back the block with huge pages from its first touch.
@@ -29,7 +30,8 @@ char* mapAligned(std::size_t bytes, std::size_t& mapped) {
     if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
     char* const end = aligned + bytes;
     if (end < start + length) munmap(end, static_cast<std::size_t>(start + length - end));
-    madvise(aligned, bytes, MADV_HUGEPAGE);  // only advice: without it the block still works
+    // Only advice: without it the block still works.
+    if (bytes >= kHugePagesFrom) madvise(aligned, bytes, MADV_HUGEPAGE);
     mapped = bytes;
     return aligned;
 }

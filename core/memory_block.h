@@ -13,9 +13,12 @@
 namespace kavrell {
 
 // One block of memory, not cleared. Blocks of several MiB are mapped on
-// their own and, on Linux, advised for transparent huge pages: a log of
-// millions of lines fills hundreds of MiB, and 4 KiB pages would cost one
-// page fault each.
+// their own and, on Linux, those of 8 MiB and more advised for transparent
+// huge pages: a log of millions of lines fills hundreds of MiB, and 4 KiB
+// pages would cost one page fault each. Smaller blocks (the arenas' chunks
+// of at most 4 MiB, every store's last, partly filled block) keep small
+// pages: a huge page is resident whole once touched, and a dozen half-used
+// ones would cost tens of MiB.
 class MemoryBlock {
 public:
     MemoryBlock() = default;

@@ -7,7 +7,8 @@
 
 namespace kavrell {
 
-RecordStore::RecordStore(ChannelGroup group) : m_group(group), m_channels(ChannelsOf(group)) {}
+RecordStore::RecordStore(ChannelGroup group, const TextList* lines)
+    : m_group(group), m_channels(ChannelsOf(group)), m_lines(lines) {}
 
 std::string_view DigipeaterText(Digipeater d) {
     switch (d) {
@@ -25,13 +26,16 @@ Digipeater DigipeaterOf(std::string_view text) {
 }
 
 // A record's block in the arena:
-//   digipeater
+//   flags: the digipeater (bits 0-1), and which of the texts below it has
 //   written: bit i for the group's channel i
 //   floats: bit i when channel i's value is a float exactly
-//   lengths (LEB128): partial time, frame, then offset from the frame's
-//     start and length of the bits and of the solar letters
+//   lengths (LEB128): partial time (if any), frame, offset from the frame's
+//     start and length of the bits (if any) and of the solar letters (if any)
+//   when the frame is kept in a line: the line's index (4 bytes) and the
+//     frame's offset in it (LEB128)
 //   the written values, in channel order, each a float or a double
-//   partial time, frame, then bits and letters that are not in the frame
+//   partial time, frame (unless in a line), then the bits and letters that
+//   are not in the frame: their offsets count on from the frame's end
 struct RecordStore::Block {
     Digipeater digipeater = Digipeater::None;
     std::uint8_t written = 0;
@@ -60,6 +64,56 @@ struct RecordStore::Block {
 
 namespace {
 
+constexpr std::uint8_t kPartialTime = 0x04;
+constexpr std::uint8_t kBits = 0x08;
+constexpr std::uint8_t kSolar = 0x10;
+constexpr std::uint8_t kFrameInLine = 0x80;
+
+// What stands in a block before its values.
+struct Head {
+    std::uint8_t flags = 0, written = 0, floats = 0;
+    std::uint64_t partial = 0, frame = 0, bitsAt = 0, bits = 0, solarAt = 0, solar = 0;
+    std::uint32_t line = 0;  // with kFrameInLine
+    std::uint64_t frameAt = 0;
+};
+
+constexpr std::size_t kLongestHead = 3 + 7 * kMaxLengthSize + 4;
+
+char* writeHead(char* out, const Head& h) {
+    *out++ = static_cast<char>(h.flags);
+    *out++ = static_cast<char>(h.written);
+    *out++ = static_cast<char>(h.floats);
+    if (h.flags & kPartialTime) PutLength(out, h.partial);
+    PutLength(out, h.frame);
+    if (h.flags & kBits) PutLength(out, h.bitsAt), PutLength(out, h.bits);
+    if (h.flags & kSolar) PutLength(out, h.solarAt), PutLength(out, h.solar);
+    if (h.flags & kFrameInLine) {
+        std::memcpy(out, &h.line, sizeof h.line);
+        out += sizeof h.line;
+        PutLength(out, h.frameAt);
+    }
+    return out;
+}
+
+// Reads the head at `in`; gives where the values start, and in `lineAt`
+// where the line's index stands.
+const char* readHead(const char* in, Head& h, const char** lineAt = nullptr) {
+    h.flags = static_cast<std::uint8_t>(*in++);
+    h.written = static_cast<std::uint8_t>(*in++);
+    h.floats = static_cast<std::uint8_t>(*in++);
+    if (h.flags & kPartialTime) h.partial = GetLength(in);
+    h.frame = GetLength(in);
+    if (h.flags & kBits) h.bitsAt = GetLength(in), h.bits = GetLength(in);
+    if (h.flags & kSolar) h.solarAt = GetLength(in), h.solar = GetLength(in);
+    if (h.flags & kFrameInLine) {
+        if (lineAt) *lineAt = in;
+        std::memcpy(&h.line, in, sizeof h.line);
+        in += sizeof h.line;
+        h.frameAt = GetLength(in);
+    }
+    return in;
+}
+
 // Where `piece` stands in `frame`, if it lies within it.
 std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view piece) {
     const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
@@ -74,20 +128,23 @@ std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view pi
 RecordStore::Block RecordStore::block(int n) const {
     Block b;
     if (!valid(n)) return b;
-    const char* in = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
-    b.digipeater = static_cast<Digipeater>(*in++);
-    b.written = static_cast<std::uint8_t>(*in++);
-    b.floats = static_cast<std::uint8_t>(*in++);
-    const std::uint64_t partialLength = GetLength(in), frameLength = GetLength(in);
-    const std::uint64_t bitsAt = GetLength(in), bitsLength = GetLength(in);
-    const std::uint64_t solarAt = GetLength(in), solarLength = GetLength(in);
+    Head h;
+    const char* in = readHead(m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block), h);
+    const bool inLine = h.flags & kFrameInLine;
+    b.digipeater = static_cast<Digipeater>(h.flags & 3);
+    b.written = h.written;
+    b.floats = h.floats;
     b.values = in;
     in += b.sizeOf(b.written);
-    b.partialTime = std::string_view(in, partialLength);
-    const char* frame = in + partialLength;
-    b.frame = std::string_view(frame, frameLength);
-    b.bits = std::string_view(frame + bitsAt, bitsLength);
-    b.solar = std::string_view(frame + solarAt, solarLength);
+    b.partialTime = std::string_view(in, h.partial);
+    in += h.partial;
+    b.frame = inLine ? m_lines->at(static_cast<int>(h.line)).substr(h.frameAt, h.frame) : std::string_view(in, h.frame);
+    const char* const tail = inLine ? in : in + h.frame;
+    const auto piece = [&](std::uint64_t at, std::uint64_t length) {
+        return at < h.frame ? b.frame.substr(at, length) : std::string_view(tail + (at - h.frame), length);
+    };
+    b.bits = piece(h.bitsAt, h.bits);
+    b.solar = piece(h.solarAt, h.solar);
     return b;
 }
 
@@ -154,14 +211,14 @@ RecordView RecordStore::view(int n) const {
 }
 
 void RecordStore::append(const RecordView& r) {
-    std::uint8_t written = 0, floats = 0;
+    Head h;
     std::size_t valueSize = 0;
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (!r.isWritten(m_channels[i])) continue;
-        written = static_cast<std::uint8_t>(written | (1u << i));
+        h.written = static_cast<std::uint8_t>(h.written | (1u << i));
         const double v = r.value(m_channels[i]);
         const bool isFloat = static_cast<double>(static_cast<float>(v)) == v;
-        if (isFloat) floats = static_cast<std::uint8_t>(floats | (1u << i));
+        if (isFloat) h.floats = static_cast<std::uint8_t>(h.floats | (1u << i));
         valueSize += isFloat ? 4 : 8;
     }
     const std::string_view partial = r.time ? std::string_view{} : r.partialTime;
@@ -175,21 +232,29 @@ void RecordStore::append(const RecordView& r) {
         after += piece.size();
         return after - piece.size();
     };
-    const std::uint64_t bitsAt = place(r.bits), solarAt = place(r.solar);
-    const std::size_t size = 3 + 6 * kMaxLengthSize + valueSize + partial.size() + after;
+    h.flags = static_cast<std::uint8_t>(r.digipeater);
+    h.partial = partial.size();
+    h.frame = r.frame.size();
+    if (!partial.empty()) h.flags |= kPartialTime;
+    if (!r.bits.empty()) h.flags |= kBits, h.bitsAt = place(r.bits), h.bits = r.bits.size();
+    if (!r.solar.empty()) h.flags |= kSolar, h.solarAt = place(r.solar), h.solar = r.solar.size();
+    if (m_lines && r.frameLine >= 0 && !r.frame.empty()) {
+        const std::string_view line = m_lines->at(r.frameLine);
+        if (r.frameAt <= line.size() && line.substr(r.frameAt, r.frame.size()) == r.frame) {
+            h.flags |= kFrameInLine;
+            h.line = static_cast<std::uint32_t>(r.frameLine);
+            h.frameAt = r.frameAt;
+        }
+    }
+    const bool inLine = h.flags & kFrameInLine;
+    const std::size_t size = kLongestHead + valueSize + partial.size() + after;
     Slot slot{0, packTime(r.time)};
     char* const start = m_blocks.allocate(size, slot.block);
-    char* out = start;
-    *out++ = static_cast<char>(r.digipeater);
-    *out++ = static_cast<char>(written);
-    *out++ = static_cast<char>(floats);
-    for (const std::uint64_t length : {std::uint64_t{partial.size()}, std::uint64_t{r.frame.size()}, bitsAt,
-                                       std::uint64_t{r.bits.size()}, solarAt, std::uint64_t{r.solar.size()}})
-        PutLength(out, length);
+    char* out = writeHead(start, h);
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        if (!((written >> i) & 1u)) continue;
+        if (!((h.written >> i) & 1u)) continue;
         const double v = r.value(m_channels[i]);
-        if ((floats >> i) & 1u) {
+        if ((h.floats >> i) & 1u) {
             const float f = static_cast<float>(v);
             std::memcpy(out, &f, sizeof f);
             out += sizeof f;
@@ -198,7 +263,7 @@ void RecordStore::append(const RecordView& r) {
             out += sizeof v;
         }
     }
-    for (const std::string_view text : {partial, r.frame}) {
+    for (const std::string_view text : {partial, inLine ? std::string_view{} : r.frame}) {
         if (!text.empty()) std::memcpy(out, text.data(), text.size());
         out += text.size();
     }
@@ -210,12 +275,34 @@ void RecordStore::append(const RecordView& r) {
     m_slots.push_back(slot);
 }
 
-void RecordStore::append(RecordStore&& later) {
+void RecordStore::append(RecordStore&& later, int lineShift) {
+    if (lineShift != 0) {
+        for (std::size_t i = 0; i < later.m_slots.size(); ++i) {
+            char* const block = later.m_blocks.data(later.m_slots[i].block);
+            Head h;
+            const char* lineAt = nullptr;
+            readHead(block, h, &lineAt);
+            if (!(h.flags & kFrameInLine)) continue;
+            const std::uint32_t index = h.line + static_cast<std::uint32_t>(lineShift);
+            std::memcpy(block + (lineAt - block), &index, sizeof index);
+        }
+    }
     const TextArena::Handle shift = m_blocks.takeChunks(std::move(later.m_blocks));
     for (std::size_t i = 0; i < later.m_slots.size(); ++i)
         later.m_slots[i].block = TextArena::moved(later.m_slots[i].block, shift);
     m_slots.append(std::move(later.m_slots));
     later.clear();
+}
+
+void RecordStore::keepOwnFrames() {
+    bool inLines = false;
+    for (std::size_t i = 0; i < m_slots.size() && !inLines; ++i)
+        inLines = static_cast<std::uint8_t>(*m_blocks.data(m_slots[i].block)) & kFrameInLine;
+    if (!inLines) return;
+    RecordStore own(m_group);
+    for (int n = 1; n <= count(); ++n) own.append(view(n));
+    m_slots = std::move(own.m_slots);
+    m_blocks = std::move(own.m_blocks);
 }
 
 RecordView FrameRecord::view() const {

@@ -14,6 +14,7 @@
 #include "channels.h"
 #include "memory_block.h"
 #include "text_arena.h"
+#include "text_list.h"
 #include "utc_time.h"
 
 namespace kavrell {
@@ -46,6 +47,11 @@ struct RecordView : ChannelValues {
     std::string_view bits;
     std::string_view solar;
     Digipeater digipeater = Digipeater::None;
+    // The line the frame is a piece of, when the workspace keeps that line
+    // (an index of its RawLineList), and where the frame starts in it: the
+    // store refers to it there instead of copying it. -1: not kept.
+    int frameLine = -1;
+    std::size_t frameAt = 0;
 };
 
 // One decoded telemetry frame with texts of its own, as the views read it.
@@ -71,12 +77,14 @@ Digipeater DigipeaterOf(std::string_view text);
 // The records of one group, numbered from 1. A record costs its time and
 // one handle here, and one block in an arena: its flags, the lengths of its
 // texts, the values its frame wrote (no room for the others, as floats when
-// they are floats exactly), then its texts; its bits and solar letters are
-// where they stand in its frame, not copies. Millions of records stay
-// compact.
+// they are floats exactly), then its texts; its frame is where it stands in
+// the line it came from when `lines` keeps that line, and its bits and solar
+// letters where they stand in its frame, not copies. Millions of records
+// stay compact.
 class RecordStore {
 public:
-    explicit RecordStore(ChannelGroup group);
+    // `lines`: the lines records may refer to (a workspace's raw lines).
+    explicit RecordStore(ChannelGroup group, const TextList* lines = nullptr);
 
     ChannelGroup group() const { return m_group; }
     int count() const { return static_cast<int>(m_slots.size()); }
@@ -99,8 +107,12 @@ public:
     bool isWritten(int n, Channel channel) const;
 
     void append(const RecordView& r);
-    // Appends the records of `later`, a store of the same group.
-    void append(RecordStore&& later);
+    // Appends the records of `later`, a store of the same group, whose lines
+    // are now ours from index `lineShift` on.
+    void append(RecordStore&& later, int lineShift);
+    // Copies the frames that are kept in lines into the records' own blocks:
+    // before those lines move or go.
+    void keepOwnFrames();
     void clear();
 
 private:
@@ -121,6 +133,7 @@ private:
 
     ChannelGroup m_group;
     std::span<const Channel> m_channels;
+    const TextList* m_lines;
     SegmentedArray<Slot> m_slots;
     TextArena m_blocks;
 };

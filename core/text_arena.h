@@ -52,6 +52,7 @@ public:
     // Gives back the last `size` bytes of the last allocation, unused.
     void giveBack(std::size_t size) { m_chunks.back().used -= size; }
     const char* data(Handle h) const { return m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu); }
+    char* data(Handle h) { return m_chunks[h >> 32].block.data() + (h & 0xFFFFFFFFu); }
     std::string_view get(Handle h, std::uint64_t length) const { return std::string_view(data(h), length); }
     void clear();
     // Drops the texts from handle `h` on (texts stored after it included).

@@ -56,19 +56,26 @@ void Workspace::AppendDecoded(Workspace&& later, std::span<const ChannelGroup> o
     if (!m_pasted.igates.empty()) {
         for (const std::string& call : later.IGateList.items()) m_pasted.igates.erase(call);
     }
+    const int lineShift = RawLineList.count();
     RawLineList.append(std::move(later.RawLineList));
     PositionReportList.append(std::move(later.PositionReportList));
     SatPositionList.append(std::move(later.SatPositionList));
     IGateList.mergeUnique(later.IGateList);
     OloLog.append(later.OloLog);
-    AppendRecords(std::move(later), order);
+    appendRecords(std::move(later), order, lineShift);
 }
 
 void Workspace::AppendRecords(Workspace&& later, std::span<const ChannelGroup> order) {
+    // Without `later`'s lines: the records take copies of their frames.
+    for (const ChannelGroup group : kRecordGroups) later.store(group).keepOwnFrames();
+    appendRecords(std::move(later), order, 0);
+}
+
+void Workspace::appendRecords(Workspace&& later, std::span<const ChannelGroup> order, int lineShift) {
     const std::array<int, 3> before = {HealthCount(), CpuCount(), PskCount()};
-    HealthRecords.append(std::move(later.HealthRecords));
-    CpuRecords.append(std::move(later.CpuRecords));
-    PskRecords.append(std::move(later.PskRecords));
+    HealthRecords.append(std::move(later.HealthRecords), lineShift);
+    CpuRecords.append(std::move(later.CpuRecords), lineShift);
+    PskRecords.append(std::move(later.PskRecords), lineShift);
     if (RecordStored) {
         std::array<int, 3> next = before;
         if (!order.empty()) {
@@ -95,6 +102,10 @@ void Workspace::AddIGate(std::string_view call) {
 
 void Workspace::BeginPastedText() {
     PastedShare& p = m_pasted;
+    // The box's lines go and the lines after them move up: the records keep
+    // copies of their frames.
+    if (p.rawLines > 0)
+        for (const ChannelGroup group : kRecordGroups) store(group).keepOwnFrames();
     if (p.rawLines > 0) {
         // Taken from the end, the stamps of the lines before them are known;
         // from the middle, the time span is looked for anew.

@@ -19,11 +19,18 @@ namespace kavrell {
 
 class Workspace {
 public:
-    RecordStore HealthRecords{ChannelGroup::Health};
-    RecordStore CpuRecords{ChannelGroup::Cpu};
-    RecordStore PskRecords{ChannelGroup::Psk};
+    Workspace() = default;
+    // The records refer to this workspace's raw lines.
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 
     TextList RawLineList;
+    // A record's frame is kept where it stands in its raw line, when the
+    // line is one.
+    RecordStore HealthRecords{ChannelGroup::Health, &RawLineList};
+    RecordStore CpuRecords{ChannelGroup::Cpu, &RawLineList};
+    RecordStore PskRecords{ChannelGroup::Psk, &RawLineList};
+
     SortedTextList IGateList;
     TextList PositionReportList;
     TextList SatPositionList;
@@ -122,6 +129,8 @@ public:
     const StampRange& ScanRawLineStamps();
 
 private:
+    void appendRecords(Workspace&& later, std::span<const ChannelGroup> order, int lineShift);
+
     StampRange m_stamps;
     // The share of the lists that the paste box's text gave.
     struct PastedShare {

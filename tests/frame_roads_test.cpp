@@ -119,6 +119,9 @@ nlohmann::json decoded(const Workspace& ws, bool keepSatPositions = true) {
     return j;
 }
 
+// Workspaces are not copied or moved: their records refer to their lines.
+using Decoded = std::unique_ptr<Workspace>;
+
 struct Roads {
     TempDir dir;
     std::vector<Received> all = frames();
@@ -130,31 +133,33 @@ struct Roads {
         return out;
     }
 
-    Workspace textLog(const std::vector<Received>& received) {
+    Decoded textLog(const std::vector<Received>& received) {
         std::string text;
         for (const Received& r : received) text += r.line + "\r\n";
-        Workspace ws;
+        Decoded made = std::make_unique<Workspace>();
+        Workspace& ws = *made;
         RecordingPlatform platform(&ws);
         LoadTextLog(ws, platform, dir.write("roads.log", text));
-        return ws;
+        return made;
     }
 
-    Workspace kissFile(const std::string& name, const std::string& bytes) {
-        Workspace ws;
+    Decoded kissFile(const std::string& name, const std::string& bytes) {
+        Decoded made = std::make_unique<Workspace>();
+        Workspace& ws = *made;
         RecordingPlatform platform(&ws);
         RunKissBatch(ws, platform, {dir.write(name, bytes)});
         EXPECT_TRUE(platform.messages.empty());
-        return ws;
+        return made;
     }
 
-    Workspace kissWithTextMetadata() {
+    Decoded kissWithTextMetadata() {
         std::string bytes;
         for (const Received& r : all)
             bytes += kissMetadata(MetadataTimeText(UtcMs{r.ms, 0}) + ";;;;;") + kissData(r.frame);
         return kissFile("text-metadata.kss", bytes);
     }
 
-    Workspace grSatellites() {
+    Decoded grSatellites() {
         std::string bytes;
         for (const Received& r : all) {
             std::string ms(8, '\0');
@@ -164,8 +169,9 @@ struct Roads {
         return kissFile("gr-satellites.kss", bytes);
     }
 
-    Workspace satnogs(const std::string& text, std::uint64_t skipped) {
-        Workspace ws;
+    Decoded satnogs(const std::string& text, std::uint64_t skipped) {
+        Decoded made = std::make_unique<Workspace>();
+        Workspace& ws = *made;
         std::size_t at = 0;
         const SatnogsResult result = DecodeSatnogs(ws, [&]() -> std::string_view {
             const std::string_view rest = std::string_view(text).substr(at);
@@ -174,16 +180,16 @@ struct Roads {
         });
         EXPECT_EQ(result.skipped, skipped);
         UpdateTimeSpan(ws);
-        return ws;
+        return made;
     }
 
-    Workspace satnogsExport() {
+    Decoded satnogsExport() {
         std::string text;
         for (const Received& r : all) text += satnogsTime(r.ms) + "|" + hex(r.frame) + "\n";
         return satnogs(text, 1);
     }
 
-    Workspace satnogsApi() {
+    Decoded satnogsApi() {
         nlohmann::json array = nlohmann::json::array();
         for (const Received& r : all) {
             std::string time = satnogsTime(r.ms);
@@ -196,8 +202,9 @@ struct Roads {
     }
 
     // A live session, recording into `recording`.
-    Workspace live(const std::string& recording) {
-        Workspace ws;
+    Decoded live(const std::string& recording) {
+        Decoded made = std::make_unique<Workspace>();
+        Workspace& ws = *made;
         std::int64_t now = 0;
         LiveSession session(ws, [&now] { return now; });
         LiveRecording file = LiveRecording::SingleFile(recording);
@@ -208,17 +215,17 @@ struct Roads {
         }
         session.setRecording(nullptr);
         UpdateTimeSpan(ws);
-        return ws;
+        return made;
     }
 };
 
 TEST(FrameRoads, EveryRoadGivesTheSameWorkspace) {
     Roads roads;
-    const nlohmann::json text = decoded(roads.textLog(roads.all), false);
+    const nlohmann::json text = decoded(*roads.textLog(roads.all), false);
     const std::string recording = roads.dir.path() + "/live.kss";
     struct Road {
         const char* name;
-        Workspace ws;
+        Decoded ws;
     };
     Road frameRoads[] = {
         {"KISS log with text metadata", roads.kissWithTextMetadata()},
@@ -234,14 +241,14 @@ TEST(FrameRoads, EveryRoadGivesTheSameWorkspace) {
     EXPECT_EQ(text["igates"], nlohmann::json::array());
     EXPECT_EQ(text["health"][1]["digipeater"], "PSAT-1  Digipeater OFF");
 
-    const nlohmann::json kiss = decoded(frameRoads[0].ws);
+    const nlohmann::json kiss = decoded(*frameRoads[0].ws);
     ASSERT_EQ(kiss["sat_positions"].size(), 1u);
     EXPECT_EQ(kiss["sat_positions"][0],
               "2017/05/17 21:30:40.000 UTC : SAT: 0000000 | 0000000 |  POS: 40\xC2\xB0N | 014\xC2\xB0"
               "E");
     for (Road* road : {&frameRoads[0], &frameRoads[1], &frameRoads[2], &recorded}) {
-        EXPECT_EQ(decoded(road->ws, false), text) << road->name;
-        EXPECT_EQ(decoded(road->ws), kiss) << road->name;
+        EXPECT_EQ(decoded(*road->ws, false), text) << road->name;
+        EXPECT_EQ(decoded(*road->ws), kiss) << road->name;
     }
 }
 
@@ -253,7 +260,7 @@ TEST(FrameRoads, TheMillisecondsOfAReceptionReachTheCsvAndTheJsonLines) {
     for (Received& r : roads.all) r.ms += 123;
     struct Road {
         const char* name;
-        Workspace ws;
+        Decoded ws;
         std::size_t records;
     };
     Road msRoads[] = {
@@ -263,15 +270,15 @@ TEST(FrameRoads, TheMillisecondsOfAReceptionReachTheCsvAndTheJsonLines) {
         {"SatNOGS API answer", roads.satnogsApi(), 5},  // without the unreadable frame
     };
     for (const Road& road : msRoads) {
-        const std::string csv = TidyCsvText(road.ws, {});
+        const std::string csv = TidyCsvText(*road.ws, {});
         std::size_t rows = 0;
         for (std::size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1, ++rows)
             EXPECT_EQ(csv.substr(at + 19, 6), ".123Z,") << road.name << ": " << csv.substr(at, 40);
         EXPECT_EQ(rows, road.records) << road.name;
-        EXPECT_NE(RecordJsonLine(road.ws.HealthRecords, 1).find("\"time\":\"2017/05/17 21:30:00.123 UTC\""),
+        EXPECT_NE(RecordJsonLine(road.ws->HealthRecords, 1).find("\"time\":\"2017/05/17 21:30:00.123 UTC\""),
                   std::string::npos)
             << road.name;
-        EXPECT_EQ(IsoUtcText(*road.ws.CpuRecords.time(1)), "2017-05-17T21:30:40.123Z") << road.name;
+        EXPECT_EQ(IsoUtcText(*road.ws->CpuRecords.time(1)), "2017-05-17T21:30:40.123Z") << road.name;
     }
 }
 
@@ -279,12 +286,12 @@ TEST(FrameRoads, TheMillisecondsOfAReceptionReachTheCsvAndTheJsonLines) {
 // so); every other frame gives what the other roads give.
 TEST(FrameRoads, SatnogsArchivesGiveTheSameWorkspaceForReadableFrames) {
     Roads roads;
-    const nlohmann::json text = decoded(roads.textLog(roads.readable()), false);
-    Workspace live = roads.live(roads.dir.path() + "/live.kss");
-    nlohmann::json satPositions = decoded(live)["sat_positions"];
-    EXPECT_EQ(decoded(roads.satnogsExport(), false), text);
-    EXPECT_EQ(decoded(roads.satnogsApi(), false), text);
-    EXPECT_EQ(decoded(roads.satnogsExport())["sat_positions"], satPositions);
+    const nlohmann::json text = decoded(*roads.textLog(roads.readable()), false);
+    const Decoded live = roads.live(roads.dir.path() + "/live.kss");
+    nlohmann::json satPositions = decoded(*live)["sat_positions"];
+    EXPECT_EQ(decoded(*roads.satnogsExport(), false), text);
+    EXPECT_EQ(decoded(*roads.satnogsApi(), false), text);
+    EXPECT_EQ(decoded(*roads.satnogsExport())["sat_positions"], satPositions);
 }
 
 }  // namespace

@@ -63,18 +63,21 @@ std::string IsoOf(std::string t) {
     return t + "Z";
 }
 
-Workspace SamplesLoaded() {
-    Workspace ws;
+// Workspaces are not copied or moved: their records refer to their lines.
+std::unique_ptr<Workspace> SamplesLoaded() {
+    auto loaded = std::make_unique<Workspace>();
+    Workspace& ws = *loaded;
     RecordingPlatform platform;
     RunKissBatch(ws, platform, {std::string(KAVRELL_SAMPLES) + "/sample.kss"});
     Workspace text;
     LoadTextLog(text, platform, std::string(KAVRELL_SAMPLES) + "/sample.log");
     ws.AppendDecoded(std::move(text));
-    return ws;
+    return loaded;
 }
 
 TEST(TidyCsv, HoldsEveryRecordWithTheValuesOfTheJsonDocument) {
-    const Workspace ws = SamplesLoaded();
+    const std::unique_ptr<Workspace> loaded = SamplesLoaded();
+    const Workspace& ws = *loaded;
     const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));
     const nlohmann::json doc = nlohmann::json::parse(WorkspaceJsonText(ws));
     const Row& header = rows.at(0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "core/decoder.h"
 #include "core/workspace.h"
 
 using namespace kavrell;
@@ -206,6 +207,28 @@ TEST(Workspace, StoredRecordsReadBackExactly) {
             EXPECT_EQ(std::signbit(store.value(n, ch)), std::signbit(v)) << n << " " << i;
             EXPECT_EQ(store.value(n, ch), v) << n << " " << i;
         }
+    }
+}
+
+// A record's frame stays readable wherever its line goes: appended with the
+// lines after a workspace's own, or taken without its lines.
+TEST(Workspace, FramesKeptInRawLinesFollowThem) {
+    const std::string lines[] = {"20170520140000,PSAT>APRSON,ARISS:T#001,745,032,156,170,121,00000000",
+                                 "20170520140100,PSAT>APRSON,ARISS:T#002,745,032,156,170,121,00000001"};
+    Workspace ws;
+    DecodeLine(ws, lines[0]);
+    Workspace withLines, recordsOnly;
+    for (Workspace* later : {&withLines, &recordsOnly}) DecodeLine(*later, lines[1]);
+    ws.AppendDecoded(std::move(withLines));
+    ws.AppendRecords(std::move(recordsOnly));
+    withLines.RawLineList.append("something else");
+    recordsOnly.RawLineList.append("something else");
+    ASSERT_EQ(ws.HealthCount(), 3);
+    EXPECT_EQ(ws.RawLineList.count(), 2);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string& line = lines[n == 1 ? 0 : 1];
+        EXPECT_EQ(ws.HealthRecords.frameText(n), line.substr(line.find("T#"))) << n;
+        EXPECT_EQ(ws.HealthRecords.bitsText(n), line.substr(line.size() - 8)) << n;
     }
 }
 
