@@ -30,7 +30,7 @@ std::size_t modelAddressEnd(std::string_view frame) {
 std::string frameLine(std::string_view frame, UnreadableFrame unreadable) {
     std::string line;
     std::string_view info;
-    AppendFrameLine(line, {kTime, frame, unreadable}, info);
+    AppendFrameLine(line, {{}, kTime, frame, unreadable}, info);
     return line;
 }
 
@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
 
     Workspace received;
-    FUZZ_CHECK(DecodeFrame(received, {kTime, frame}) == error);
+    FUZZ_CHECK(DecodeFrame(received, {{}, kTime, frame}) == error);
     // A KISS log decodes every frame: one whose address field cannot be read
     // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
     // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, {kTime, frame, UnreadableFrame::KissLogLine}) == error);
+    FUZZ_CHECK(DecodeFrame(kiss, {{}, kTime, frame, UnreadableFrame::KissLogLine}) == error);
     if (error != Ax25Error::None) {
         const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
         const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
