@@ -54,12 +54,18 @@ private:
         std::size_t entry;
         std::string_view frame;
         std::int64_t ms;
+        std::uint32_t hash;  // FrameTable::HashOf(frame)
     };
-    void add(const RecordStore& store, int record, double t);
-    // Counts the record towards a transmission of the last 30 s among the
-    // first `entries` entries; false (and remembered as a new transmission
-    // at index `entries`) when there is none. O(1) expected per record.
-    bool mergeRepeat(const RecordStore& store, int record, std::size_t entries);
+    // The records of a store not in time order: sorted, then merged.
+    void rebuildUnordered(const RecordStore& store);
+    // Takes in a record newer than (or as old as) every entry so far;
+    // `seconds` is time.seconds().
+    void add(const RecordStore& store, int record, UtcMs time, double seconds);
+    // Counts the record, received at `ms`, towards a transmission of the
+    // last 30 s among the first `entries` entries; false (and remembered as
+    // a new transmission at index `entries`) when there is none. O(1)
+    // expected per record.
+    bool mergeRepeat(const RecordStore& store, int record, std::int64_t ms, std::size_t entries);
     void clearRecent();
 
     std::vector<TimedRecord> m_entries;
