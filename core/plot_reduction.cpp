@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace kavrell {
@@ -81,12 +82,26 @@ ColumnExtremes ExtremesOf(const std::vector<std::optional<double>>& cells, RowSp
 }
 
 std::vector<double> ChannelColumn(const TimeIndex& index, const RecordStore& store, Channel channel) {
-    std::vector<double> column;
-    column.reserve(index.entries().size());
-    for (const TimedRecord& e : index.entries()) {
-        // An unwritten value reads as 0: only a 0 needs asking.
-        const double v = store.value(e.record, channel);
-        column.push_back(v != 0 || store.isWritten(e.record, channel) ? v : std::numeric_limits<double>::quiet_NaN());
+    const std::vector<TimedRecord>& entries = index.entries();
+    std::vector<double> column(entries.size());
+    const auto read = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            // An unwritten value reads as 0: only a 0 needs asking.
+            const int n = entries[i].record;
+            const double v = store.value(n, channel);
+            column[i] = v != 0 || store.isWritten(n, channel) ? v : std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    // Each value is looked up in its record: a million of them take tens
+    // of milliseconds, so the second half is read on another thread.
+    constexpr std::size_t kReadAlone = 65536;
+    const std::size_t half = entries.size() / 2;
+    if (entries.size() <= kReadAlone) {
+        read(0, entries.size());
+    } else {
+        std::future<void> later = std::async(std::launch::async, read, half, entries.size());
+        read(0, half);
+        later.get();
     }
     return column;
 }
