@@ -89,6 +89,7 @@ void TimeIndex::clearRecent() {
     m_recent.clear();
     m_recentStart = 0;
     m_open.clear();
+    m_byTable = false;
 }
 
 bool TimeIndex::mergeRepeat(const RecordStore& store, int record, std::int64_t ms, std::size_t entries) {
@@ -97,19 +98,41 @@ bool TimeIndex::mergeRepeat(const RecordStore& store, int record, std::int64_t m
     // are the oldest.
     while (m_recentStart < m_recent.size() && ms - m_recent[m_recentStart].ms > kRepeatWindowMs) {
         const Recent& expired = m_recent[m_recentStart++];
-        m_open.erase(expired.frame, expired.hash, expired.entry);
+        if (m_byTable) m_open.erase(expired.frame, expired.hash, expired.entry);
     }
     if (m_recentStart > 1024 && m_recentStart * 2 > m_recent.size()) {
         m_recent.erase(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentStart));
         m_recentStart = 0;
     }
+    const std::size_t open = m_recent.size() - m_recentStart;
+    if (m_byTable && open <= kScannedTransmissions / 2) {
+        m_open.clear();
+        m_byTable = false;
+    } else if (!m_byTable && open >= kScannedTransmissions) {
+        for (std::size_t i = m_recentStart; i < m_recent.size(); ++i) {
+            Recent& r = m_recent[i];
+            r.hash = FrameTable::HashOf(r.frame);
+            m_open.findOrAdd(r.frame, r.hash, r.entry);
+        }
+        m_byTable = true;
+    }
     const std::string_view frame = store.frameText(record);
-    const std::uint32_t hash = FrameTable::HashOf(frame);
     // The entry about to be stored at `entries` starts a transmission,
     // unless one of the last 30 s has this frame.
-    if (const std::optional<std::size_t> open = m_open.findOrAdd(frame, hash, entries)) {
-        ++m_entries[*open].receptions;
-        return true;
+    std::uint32_t hash = 0;
+    if (m_byTable) {
+        hash = FrameTable::HashOf(frame);
+        if (const std::optional<std::size_t> found = m_open.findOrAdd(frame, hash, entries)) {
+            ++m_entries[*found].receptions;
+            return true;
+        }
+    } else {
+        for (std::size_t i = m_recentStart; i < m_recent.size(); ++i) {
+            if (m_recent[i].frame == frame) {
+                ++m_entries[m_recent[i].entry].receptions;
+                return true;
+            }
+        }
     }
     m_recent.push_back({entries, frame, ms, hash});
     return false;

@@ -54,8 +54,12 @@ private:
         std::size_t entry;
         std::string_view frame;
         std::int64_t ms;
-        std::uint32_t hash;  // FrameTable::HashOf(frame)
+        std::uint32_t hash;  // FrameTable::HashOf(frame), while in the table
     };
+    // Up to this many transmissions in the last 30 s (nearly always: a
+    // frame is heard by a few stations), a repeat's is found by comparing
+    // the texts one by one; with more, by the table.
+    static constexpr std::size_t kScannedTransmissions = 16;
     // The records of a store not in time order: sorted, then merged.
     void rebuildUnordered(const RecordStore& store);
     // Takes in a record newer than (or as old as) every entry so far;
@@ -78,7 +82,8 @@ private:
     // text has at most one: a repeat of a transmission within its 30 s is
     // merged, so a new transmission of the text starts only after the
     // earlier one has expired.
-    FrameTable m_open;
+    FrameTable m_open;  // while m_byTable
+    bool m_byTable = false;
     bool m_merge = false;
     int m_read = 0;
 };
