@@ -3,21 +3,29 @@
 // session's window moves on.
 #include "frame_table.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
 
 namespace kavrell {
 
-namespace {
-
-std::uint32_t hashOf(std::string_view frame) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(frame));
+std::uint32_t FrameTable::HashOf(std::string_view frame) {
+    // Eight bytes at a time, each mixed in by a multiplication; frames of
+    // one satellite differ in a few digits, which the last steps spread
+    // over the low bits that pick a slot.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    std::uint64_t h = frame.size() * kMultiplier;
+    for (std::size_t i = 0; i < frame.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, frame.data() + i, std::min<std::size_t>(8, frame.size() - i));
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9u;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-}  // namespace
-
-std::optional<std::size_t> FrameTable::findOrAdd(std::string_view frame, std::size_t entry) {
+std::optional<std::size_t> FrameTable::findOrAdd(std::string_view frame, std::uint32_t hash, std::size_t entry) {
     if ((m_count + 1) * 4 > m_slots.size() * 3) grow();
-    const std::uint32_t hash = hashOf(frame);
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
         Slot& s = m_slots[i];
         if (s.entry == kEmpty) {
@@ -29,9 +37,8 @@ std::optional<std::size_t> FrameTable::findOrAdd(std::string_view frame, std::si
     }
 }
 
-void FrameTable::erase(std::string_view frame, std::size_t entry) {
+void FrameTable::erase(std::string_view frame, std::uint32_t hash, std::size_t entry) {
     if (m_count == 0) return;
-    const std::uint32_t hash = hashOf(frame);
     std::size_t hole = hash & mask();
     for (;; hole = (hole + 1) & mask()) {
         const Slot& s = m_slots[hole];

@@ -17,9 +17,16 @@ public:
     // The entry stored for `frame`; when there is none, `entry` is stored
     // for it and none is returned. The text must stay where it is while
     // stored (the record store keeps it).
-    std::optional<std::size_t> findOrAdd(std::string_view frame, std::size_t entry);
+    std::optional<std::size_t> findOrAdd(std::string_view frame, std::size_t entry) {
+        return findOrAdd(frame, HashOf(frame), entry);
+    }
     // Removes `frame` if `entry` is the one stored for it.
-    void erase(std::string_view frame, std::size_t entry);
+    void erase(std::string_view frame, std::size_t entry) { erase(frame, HashOf(frame), entry); }
+    // The same with the text's hash known already (a caller that adds a
+    // text and erases it later hashes it once).
+    std::optional<std::size_t> findOrAdd(std::string_view frame, std::uint32_t hash, std::size_t entry);
+    void erase(std::string_view frame, std::uint32_t hash, std::size_t entry);
+    static std::uint32_t HashOf(std::string_view frame);
     void clear();
     std::size_t size() const { return m_count; }
 

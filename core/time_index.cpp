@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -15,20 +16,39 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     clearRecent();
     const int count = store.count();
     m_entries.reserve(static_cast<std::size_t>(count));
-    bool ordered = true;
+    // Logs are nearly always in time order already: each record is then
+    // taken in as it comes, merged on the way, in one pass.
+    double newest = -std::numeric_limits<double>::infinity();
     for (int n = 1; n <= count; ++n) {
-        if (const std::optional<UtcMs> time = store.time(n)) {
-            const double t = time->seconds();
-            ordered = ordered && (m_entries.empty() || m_entries.back().timeSeconds <= t);
-            m_entries.push_back({t, n, 1});
-        } else {
+        const std::optional<UtcMs> time = store.time(n);
+        if (!time) {
             m_untimed.push_back(n);
+            continue;
         }
+        const double t = time->seconds();
+        if (t < newest) {
+            rebuildUnordered(store);
+            return;
+        }
+        newest = t;
+        add(store, n, *time, t);
     }
-    // Logs are nearly always in time order already; files of a batch need not be.
-    if (!ordered)
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const TimedRecord& a, const TimedRecord& b) { return a.timeSeconds < b.timeSeconds; });
+    m_read = count;
+}
+
+void TimeIndex::rebuildUnordered(const RecordStore& store) {
+    // Files of a batch need not be in order: all records sorted first
+    // (records of one time stay in their order), then merged.
+    m_entries.clear();
+    m_untimed.clear();
+    clearRecent();
+    const int count = store.count();
+    for (int n = 1; n <= count; ++n) {
+        if (const std::optional<UtcMs> time = store.time(n)) m_entries.push_back({time->seconds(), n, 1});
+        else m_untimed.push_back(n);
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const TimedRecord& a, const TimedRecord& b) { return a.timeSeconds < b.timeSeconds; });
     m_read = count;
     if (!m_merge) return;
     // Merged in place: the entries kept move to the front, over the ones
@@ -36,7 +56,7 @@ void TimeIndex::rebuild(const RecordStore& store, bool mergeRepeats) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const TimedRecord e = m_entries[i];
-        if (!mergeRepeat(store, e.record, kept)) m_entries[kept++] = e;
+        if (!mergeRepeat(store, e.record, store.time(e.record)->ms, kept)) m_entries[kept++] = e;
     }
     m_entries.resize(kept);
 }
@@ -55,43 +75,66 @@ void TimeIndex::extend(const RecordStore& store) {
             rebuild(store, m_merge);
             return;
         } else {
-            add(store, n, time->seconds());
+            add(store, n, *time, time->seconds());
         }
     }
     m_read = count;
 }
 
-void TimeIndex::add(const RecordStore& store, int record, double t) {
-    if (!m_merge || !mergeRepeat(store, record, m_entries.size())) m_entries.push_back({t, record, 1});
+void TimeIndex::add(const RecordStore& store, int record, UtcMs time, double seconds) {
+    if (!m_merge || !mergeRepeat(store, record, time.ms, m_entries.size())) m_entries.push_back({seconds, record, 1});
 }
 
 void TimeIndex::clearRecent() {
     m_recent.clear();
     m_recentStart = 0;
     m_open.clear();
+    m_byTable = false;
 }
 
-bool TimeIndex::mergeRepeat(const RecordStore& store, int record, std::size_t entries) {
+bool TimeIndex::mergeRepeat(const RecordStore& store, int record, std::int64_t ms, std::size_t entries) {
     // A transmission's receptions count towards its earliest one for 30 s,
     // to the millisecond. Entries arrive in time order, so the expired ones
     // are the oldest.
-    const std::int64_t ms = store.time(record)->ms;
     while (m_recentStart < m_recent.size() && ms - m_recent[m_recentStart].ms > kRepeatWindowMs) {
         const Recent& expired = m_recent[m_recentStart++];
-        m_open.erase(expired.frame, expired.entry);
+        if (m_byTable) m_open.erase(expired.frame, expired.hash, expired.entry);
     }
     if (m_recentStart > 1024 && m_recentStart * 2 > m_recent.size()) {
         m_recent.erase(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentStart));
         m_recentStart = 0;
     }
+    const std::size_t open = m_recent.size() - m_recentStart;
+    if (m_byTable && open <= kScannedTransmissions / 2) {
+        m_open.clear();
+        m_byTable = false;
+    } else if (!m_byTable && open >= kScannedTransmissions) {
+        for (std::size_t i = m_recentStart; i < m_recent.size(); ++i) {
+            Recent& r = m_recent[i];
+            r.hash = FrameTable::HashOf(r.frame);
+            m_open.findOrAdd(r.frame, r.hash, r.entry);
+        }
+        m_byTable = true;
+    }
     const std::string_view frame = store.frameText(record);
     // The entry about to be stored at `entries` starts a transmission,
     // unless one of the last 30 s has this frame.
-    if (const std::optional<std::size_t> open = m_open.findOrAdd(frame, entries)) {
-        ++m_entries[*open].receptions;
-        return true;
+    std::uint32_t hash = 0;
+    if (m_byTable) {
+        hash = FrameTable::HashOf(frame);
+        if (const std::optional<std::size_t> found = m_open.findOrAdd(frame, hash, entries)) {
+            ++m_entries[*found].receptions;
+            return true;
+        }
+    } else {
+        for (std::size_t i = m_recentStart; i < m_recent.size(); ++i) {
+            if (m_recent[i].frame == frame) {
+                ++m_entries[m_recent[i].entry].receptions;
+                return true;
+            }
+        }
     }
-    m_recent.push_back({entries, frame, ms});
+    m_recent.push_back({entries, frame, ms, hash});
     return false;
 }
 

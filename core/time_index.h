@@ -54,12 +54,22 @@ private:
         std::size_t entry;
         std::string_view frame;
         std::int64_t ms;
+        std::uint32_t hash;  // FrameTable::HashOf(frame), while in the table
     };
-    void add(const RecordStore& store, int record, double t);
-    // Counts the record towards a transmission of the last 30 s among the
-    // first `entries` entries; false (and remembered as a new transmission
-    // at index `entries`) when there is none. O(1) expected per record.
-    bool mergeRepeat(const RecordStore& store, int record, std::size_t entries);
+    // Up to this many transmissions in the last 30 s (nearly always: a
+    // frame is heard by a few stations), a repeat's is found by comparing
+    // the texts one by one; with more, by the table.
+    static constexpr std::size_t kScannedTransmissions = 16;
+    // The records of a store not in time order: sorted, then merged.
+    void rebuildUnordered(const RecordStore& store);
+    // Takes in a record newer than (or as old as) every entry so far;
+    // `seconds` is time.seconds().
+    void add(const RecordStore& store, int record, UtcMs time, double seconds);
+    // Counts the record, received at `ms`, towards a transmission of the
+    // last 30 s among the first `entries` entries; false (and remembered as
+    // a new transmission at index `entries`) when there is none. O(1)
+    // expected per record.
+    bool mergeRepeat(const RecordStore& store, int record, std::int64_t ms, std::size_t entries);
     void clearRecent();
 
     std::vector<TimedRecord> m_entries;
@@ -72,7 +82,8 @@ private:
     // text has at most one: a repeat of a transmission within its 30 s is
     // merged, so a new transmission of the text starts only after the
     // earlier one has expired.
-    FrameTable m_open;
+    FrameTable m_open;  // while m_byTable
+    bool m_byTable = false;
     bool m_merge = false;
     int m_read = 0;
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <limits>
 
 #include "core/text.h"
@@ -18,95 +20,203 @@ namespace kavrell {
 
 namespace {
 
-constexpr std::size_t kPieceSize = 64 * 1024;
+// ISO 8601 of a record's time, written at `at` (room for kTimeRoom
+// characters); the date part is kept from the last row, as rows in time
+// order share their day.
+constexpr std::size_t kTimeRoom = 48;
 
-// RFC 4180: a field with a comma, a quote or a line end is quoted, its
-// quotes doubled.
-void appendField(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line.append(text);
-        return;
-    }
-    line.push_back('"');
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1))
-        line.append(text.substr(0, quote + 1)).push_back('"');
-    line.append(text);
-    line.push_back('"');
-}
-
-// ISO 8601 of a record's time; the date part is kept from the last row, as
-// rows in time order share their day.
 class IsoTimes {
 public:
-    void append(std::string& line, UtcMs t) {
+    char* write(char* at, UtcMs t) {
         if (t.ms % 1000 != 0 || t.leap != 0) {  // milliseconds or a leap second: written in full
-            line += IsoUtcText(t);
-            return;
+            const std::string text = IsoUtcText(t);
+            std::memcpy(at, text.data(), text.size());
+            return at + text.size();
         }
-        if (t.ms < m_dayStart || t.ms >= m_dayStart + kDayMs) {
-            m_dayStart = t.ms - (t.ms % kDayMs + kDayMs) % kDayMs;
-            m_date = IsoUtcText(UtcMs{m_dayStart, 0}).substr(0, 11);  // "2017-05-20T"
+        const std::int64_t ms = t.ms;
+        if (ms < m_dayStart || ms >= m_dayStart + kDayMs) {
+            m_dayStart = ms - (ms % kDayMs + kDayMs) % kDayMs;
+            const std::string date = IsoUtcText(UtcMs{m_dayStart, 0}).substr(0, 11);  // "2017-05-20T"
+            std::memcpy(m_date, date.data(), date.size());
+            m_dateLength = date.size();
         }
-        const int s = static_cast<int>((t.ms - m_dayStart) / 1000);
+        const int s = static_cast<int>((ms - m_dayStart) / 1000);
         const char text[9] = {static_cast<char>('0' + s / 36000),   static_cast<char>('0' + s / 3600 % 10), ':',
                               static_cast<char>('0' + s / 600 % 6), static_cast<char>('0' + s / 60 % 10),   ':',
                               static_cast<char>('0' + s % 60 / 10), static_cast<char>('0' + s % 10),        'Z'};
-        line += m_date;
-        line.append(text, sizeof text);
+        std::memcpy(at, m_date, sizeof m_date);
+        at += m_dateLength;
+        std::memcpy(at, text, sizeof text);
+        return at + sizeof text;
     }
 
 private:
     static constexpr std::int64_t kDayMs = 86400000;
     std::int64_t m_dayStart = std::numeric_limits<std::int64_t>::min();  // no day yet
-    std::string m_date;
+    char m_date[16] = {};
+    std::size_t m_dateLength = 0;
 };
 
-// Frames are nearly always ASCII, which is UTF-8 as it stands.
-void appendText(std::string& line, std::string_view cp1252) {
-    for (const char c : cp1252) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            appendField(line, Cp1252ToUtf8(cp1252));
-            return;
-        }
+// What a field's bytes ask of it: a quote (doubled in a quoted field), a
+// byte that makes it quoted, one that is not ASCII (converted to UTF-8).
+constexpr std::uint8_t kQuote = 1, kQuoted = 2, kNotAscii = 4;
+
+// Eight bytes at a time: whether any byte of `word` is `b`, and whether
+// any is not ASCII.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+bool hasByte(std::uint64_t word, unsigned char b) {
+    const std::uint64_t x = word ^ (kEveryByte * b);
+    return ((x - kEveryByte) & ~x & kHighBits) != 0;
+}
+
+std::uint8_t kindsOf(std::string_view text) {
+    std::uint8_t kinds = 0;
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+        std::uint64_t word = 0;  // the last bytes filled up with zeros, which ask nothing
+        std::memcpy(&word, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+        if (hasByte(word, '"')) kinds |= kQuote | kQuoted;
+        if (hasByte(word, ',') || hasByte(word, '\r') || hasByte(word, '\n')) kinds |= kQuoted;
+        if (word & kHighBits) kinds |= kNotAscii;
     }
-    appendField(line, cp1252);
+    return kinds;
 }
 
-void appendNumber(std::string& line, double v) {
-    if (!std::isfinite(v)) return;
-    char buf[32];
-    // The shortest text that reads back as the same double.
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    line.append(buf, r.ptr);
+// A field as RFC 4180 writes it: one with a comma, a quote or a line end is
+// quoted, its quotes doubled.
+struct CsvField {
+    std::string_view text;
+    std::uint8_t kinds;
+
+    // The most characters the field takes.
+    std::size_t room() const { return 2 * text.size() + 2; }
+    char* write(char* at) const {
+        if (!(kinds & kQuoted)) {
+            std::memcpy(at, text.data(), text.size());
+            return at + text.size();
+        }
+        *at++ = '"';
+        if (kinds & kQuote) {
+            for (const char c : text) {
+                *at++ = c;
+                if (c == '"') *at++ = '"';
+            }
+        } else {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        }
+        *at++ = '"';
+        return at;
+    }
+};
+
+// A frame's field, in UTF-8: converted when it is not ASCII; frames nearly
+// always are, which is UTF-8 as it stands.
+CsvField frameField(std::string_view cp1252, std::string& utf8) {
+    const std::uint8_t kinds = kindsOf(cp1252);
+    if (!(kinds & kNotAscii)) return {cp1252, kinds};
+    utf8 = Cp1252ToUtf8(cp1252);
+    return {utf8, kindsOf(utf8)};
 }
 
-// Digits only: the shortest text of a double writes 100000 as "1e+05",
-// which int() refuses and pandas reads into a float column.
-void appendInteger(std::string& line, long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    line.append(buf, r.ptr);
+void appendField(std::string& line, std::string_view text) {
+    const CsvField field{text, kindsOf(text)};
+    const std::size_t at = line.size();
+    line.resize(at + field.room());
+    line.resize(static_cast<std::size_t>(field.write(line.data() + at) - line.data()));
 }
 
-// A value of an integer channel: its digits when it is a whole number a
-// double holds exactly; anything else a damaged frame gave ("12.5") is
-// written as any other value, not rounded away.
-void appendWholeNumber(std::string& line, double v) {
-    constexpr double kExactLimit = 9007199254740992.0;  // 2^53
-    if (std::trunc(v) == v && std::fabs(v) < kExactLimit) appendInteger(line, static_cast<long long>(v));
-    else appendNumber(line, v);
-}
+// Integers and the numbers the cache does not hold, at `at` (room for
+// kNumberRoom characters).
+constexpr std::size_t kNumberRoom = 40;
 
 // The shortest text that reads back as the same double.
 struct ShortestText {
     char* operator()(char* first, char* last, double v) const { return std::to_chars(first, last, v).ptr; }
 };
 
+char* writeNumber(char* at, double v) {
+    if (!std::isfinite(v)) return at;
+    return ShortestText{}(at, at + kNumberRoom, v);
+}
+
+// Digits only: the shortest text of a double writes 100000 as "1e+05",
+// which int() refuses and pandas reads into a float column.
+char* writeInteger(char* at, long long v) { return std::to_chars(at, at + kNumberRoom, v).ptr; }
+
+// A value of an integer channel: its digits when it is a whole number a
+// double holds exactly; anything else a damaged frame gave ("12.5") is
+// written as any other value, not rounded away.
+char* writeWholeNumber(char* at, double v) {
+    constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+    if (std::trunc(v) == v && std::fabs(v) < kExactLimit) return writeInteger(at, static_cast<long long>(v));
+    return writeNumber(at, v);
+}
+
+// One row per record, in the order a RowOrder gives.
+struct Row {
+    std::size_t group;  // GroupIndex
+    int record;
+    int receptions;
+};
+
+// The rows of the CSV in their order: the timed entries of the three
+// groups' indexes merged by time (at equal times health, cpu, psk), then
+// the records without a time, group by group. A copy of an order part of
+// the way through takes up the same rows from there on.
+class RowOrder {
+public:
+    RowOrder(const std::array<TimeIndex, 3>& indexes, const TidyCsvOptions& options) : m_indexes(&indexes) {
+        const bool bounded = options.fromSeconds || options.toSeconds;
+        for (std::size_t g = 0; g < 3; ++g) {
+            m_next[g] = indexes[g].lowerBound(options.fromSeconds.value_or(-INFINITY));
+            m_end[g] = indexes[g].upperBound(options.toSeconds.value_or(INFINITY));
+            // Only records with a time are within bounds.
+            m_untimedEnd[g] = bounded ? 0 : indexes[g].untimed().size();
+        }
+    }
+    bool empty() const {
+        for (std::size_t g = 0; g < 3; ++g)
+            if (m_next[g] < m_end[g] || m_untimedNext[g] < m_untimedEnd[g]) return false;
+        return true;
+    }
+    // The next row; the order must not be empty.
+    Row pop() {
+        const auto& idx = *m_indexes;
+        std::size_t best = 3;
+        for (std::size_t g = 0; g < 3; ++g) {
+            if (m_next[g] >= m_end[g]) continue;
+            if (best == 3 || idx[g].entries()[m_next[g]].timeSeconds < idx[best].entries()[m_next[best]].timeSeconds)
+                best = g;
+        }
+        if (best < 3) {
+            const TimedRecord& e = idx[best].entries()[m_next[best]++];
+            return {best, e.record, e.receptions};
+        }
+        std::size_t g = 0;
+        while (m_untimedNext[g] >= m_untimedEnd[g]) ++g;
+        return {g, idx[g].untimed()[m_untimedNext[g]++], 1};
+    }
+    // The rows of this order before those of `later`, a copy of it further on.
+    RowOrder until(const RowOrder& later) const {
+        RowOrder part = *this;
+        part.m_end = later.m_next;
+        part.m_untimedEnd = later.m_untimedNext;
+        return part;
+    }
+
+private:
+    const std::array<TimeIndex, 3>* m_indexes;
+    // By group: the next entry and the end of the entries, the next record
+    // without a time (in untimed()) and the end of those.
+    std::array<std::size_t, 3> m_next{}, m_end{}, m_untimedNext{}, m_untimedEnd{};
+};
+
+// Writes rows into a text of its own: each row first makes sure of room
+// for its most characters and is then written without a check per field.
 class RowWriter {
 public:
-    RowWriter(const Workspace& ws, bool receptions, const std::function<void(std::string_view)>& out)
-        : m_ws(ws), m_receptions(receptions), m_out(out), m_channels(NamedChannels()) {
-        m_text.reserve(kPieceSize + 4096);
+    RowWriter(const Workspace& ws, bool receptions) : m_ws(ws), m_receptions(receptions), m_channels(NamedChannels()) {
         for (const Channel c : kAllChannels) m_integer[ChannelSlot(c)] = InfoOf(c).integer;
         for (const ChannelGroup group : kRecordGroups) {
             const std::size_t g = GroupIndex(group);
@@ -116,97 +226,123 @@ public:
             }
         }
     }
+    // What was written since the last clear().
+    std::string_view text() const { return std::string_view(m_text.data(), m_used); }
+    void clear() { m_used = 0; }
+
     void header() {
-        m_text += "time,group,number";
+        std::string text = "time,group,number";
         for (const Channel c : m_channels) {
-            m_text += ',';
-            appendField(m_text, Cp1252ToUtf8(ChannelName(c)));
+            text += ',';
+            appendField(text, Cp1252ToUtf8(ChannelName(c)));
         }
-        m_text += ",frame";
-        if (m_receptions) m_text += ",receptions";
-        m_text += '\n';
+        text += ",frame";
+        if (m_receptions) text += ",receptions";
+        text += '\n';
+        std::memcpy(room(text.size()), text.data(), text.size());
+        m_used += text.size();
     }
-    void row(ChannelGroup group, int n, int receptions) {
-        const RecordStore& store = m_ws.store(group);
-        if (const std::optional<UtcMs> time = store.time(n)) m_times.append(m_text, *time);
-        m_text += ',';
-        m_text += GroupName(group);
-        m_text += ',';
-        appendInteger(m_text, n);
+    void rows(RowOrder order) {
+        while (!order.empty()) row(order.pop());
+    }
+    void row(const Row& r) {
+        const ChannelGroup group = kRecordGroups[r.group];
+        // The whole record at once: its store reads it in one go.
+        const RecordView record = m_ws.store(group).view(r.record);
+        const CsvField frame = frameField(record.frame, m_utf8);
+        char* const start = room(kRowRoom + frame.room());
+        char* at = start;
+        if (record.time) at = m_times.write(at, *record.time);
+        *at++ = ',';
+        const std::string_view name = GroupName(group);
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+        *at++ = ',';
+        at = writeInteger(at, r.record);
         // Empty columns before the group's own, its values, empty ones after.
-        const std::size_t g = GroupIndex(group);
-        m_text.append(m_before[g], ',');
+        std::memset(at, ',', m_before[r.group]);
+        at += m_before[r.group];
         for (const Channel c : ChannelsOf(group)) {
-            m_text += ',';
-            // An unwritten value reads as 0: only a 0 needs asking.
-            const double v = store.value(n, c);
-            if (v == 0 && !store.isWritten(n, c)) continue;
-            if (m_integer[ChannelSlot(c)]) appendWholeNumber(m_text, v);
-            else if (std::isfinite(v)) m_numbers.append(m_text, v);  // no number: an empty field
+            *at++ = ',';
+            if (!record.isWritten(c)) continue;
+            const double v = record.value(c);
+            if (m_integer[ChannelSlot(c)]) at = writeWholeNumber(at, v);
+            else if (std::isfinite(v)) at = m_numbers.write(at, v);  // no number: an empty field
         }
-        m_text.append(m_after[g], ',');
-        m_text += ',';
-        appendText(m_text, store.frameText(n));
+        std::memset(at, ',', m_after[r.group]);
+        at += m_after[r.group];
+        *at++ = ',';
+        at = frame.write(at);
         if (m_receptions) {
-            m_text += ',';
-            appendInteger(m_text, receptions);
+            *at++ = ',';
+            at = writeInteger(at, r.receptions);
         }
-        m_text += '\n';
-        if (m_text.size() >= kPieceSize) flush();
-    }
-    void flush() {
-        if (!m_text.empty()) m_out(m_text);
-        m_text.clear();
+        *at++ = '\n';
+        m_used += static_cast<std::size_t>(at - start);
     }
 
 private:
+    // The most characters of a row without its frame: the time, the group,
+    // the number, a value of each channel with its comma (a cached number
+    // copies kRoom characters), the receptions and the line end.
+    static constexpr std::size_t kRowRoom =
+        kTimeRoom + 16 + kNumberRoom + kChannelCount * (1 + kNumberRoom) + 1 + kNumberRoom + 1;
+    static_assert(kNumberRoom >= NumberTexts<ShortestText, 1>::kRoom);
+    // Room for `n` more characters at the text's end.
+    char* room(std::size_t n) {
+        if (m_text.size() - m_used < n) m_text.resize(std::max(2 * m_text.size(), m_used + n));
+        return m_text.data() + m_used;
+    }
+
     const Workspace& m_ws;
     bool m_receptions;
-    const std::function<void(std::string_view)>& m_out;
     std::span<const Channel> m_channels;
     std::array<bool, kChannelCount> m_integer{};  // by channel: written as an integer
     // Channel columns before and after each group's own, by group.
     std::array<std::size_t, kRecordGroups.size()> m_before{};
     std::array<std::size_t, kRecordGroups.size()> m_after{};
-    std::string m_text;
+    std::string m_text;  // written up to m_used
+    std::size_t m_used = 0;
+    std::string m_utf8;  // a frame converted to UTF-8
     IsoTimes m_times;
     NumberTexts<ShortestText, std::size_t{1} << 12> m_numbers;
 };
+
+// Rows per part of the CSV formatted at a time: a few MB of text.
+constexpr std::size_t kPartRows = 16384;
 
 }  // namespace
 
 void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
                   const std::function<void(std::string_view piece)>& out) {
-    RowWriter writer(ws, options.mergeRepeats, out);
-    writer.header();
     std::array<TimeIndex, 3> indexes;
-    std::array<std::size_t, 3> next{};
-    std::array<std::size_t, 3> end{};
-    const double from = options.fromSeconds.value_or(-INFINITY);
-    const double to = options.toSeconds.value_or(INFINITY);
-    for (std::size_t g = 0; g < 3; ++g) {
-        indexes[g].rebuild(ws.store(kRecordGroups[g]), options.mergeRepeats);
-        next[g] = indexes[g].lowerBound(from);
-        end[g] = indexes[g].upperBound(to);
+    for (std::size_t g = 0; g < 3; ++g) indexes[g].rebuild(ws.store(kRecordGroups[g]), options.mergeRepeats);
+    // The rows in parts of kPartRows.
+    std::vector<RowOrder> parts;
+    for (RowOrder walk(indexes, options); !walk.empty();) {
+        const RowOrder start = walk;
+        for (std::size_t i = 0; i < kPartRows && !walk.empty(); ++i) walk.pop();
+        parts.push_back(start.until(walk));
     }
-    // The three groups in one time order; at equal times health, cpu, psk.
-    for (;;) {
-        std::size_t best = 3;
-        for (std::size_t g = 0; g < 3; ++g) {
-            if (next[g] >= end[g]) continue;
-            if (best == 3 ||
-                indexes[g].entries()[next[g]].timeSeconds < indexes[best].entries()[next[best]].timeSeconds)
-                best = g;
+    // Formatting takes most of the time: two writers take the parts by
+    // turns, one on this thread and one on another, and hand them on in
+    // order.
+    RowWriter mine(ws, options.mergeRepeats), theirs(ws, options.mergeRepeats);
+    mine.header();
+    for (std::size_t p = 0; p < parts.size(); p += 2) {
+        std::future<void> other;
+        if (p + 1 < parts.size())
+            other = std::async(std::launch::async, [&theirs, &parts, p] { theirs.rows(parts[p + 1]); });
+        mine.rows(parts[p]);
+        out(mine.text());
+        mine.clear();
+        if (other.valid()) {
+            other.get();
+            out(theirs.text());
+            theirs.clear();
         }
-        if (best == 3) break;
-        const TimedRecord& e = indexes[best].entries()[next[best]++];
-        writer.row(kRecordGroups[best], e.record, e.receptions);
     }
-    if (!options.fromSeconds && !options.toSeconds) {
-        for (std::size_t g = 0; g < 3; ++g)
-            for (const int n : indexes[g].untimed()) writer.row(kRecordGroups[g], n, 1);
-    }
-    writer.flush();
+    if (parts.empty()) out(mine.text());
 }
 
 std::string TidyCsvText(const Workspace& ws, const TidyCsvOptions& options) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <random>
 
@@ -110,12 +114,107 @@ TEST(PlotReduction, DenseDataKeepsEachColumnsExtremesWhateverTheZoomPath) {
     EXPECT_EQ(again.values, s.values);
 }
 
+// The rule taken one point at a time: a column's first, smallest, largest
+// and last written point, the line broken where a pass gap meets a new
+// column, the range's extremes of the points inside it.
+DrawnSeries OneByOne(const TimeIndex& index, const std::vector<double>& column, double from, double to, int columns) {
+    DrawnSeries out;
+    const auto& entries = index.entries();
+    const std::size_t first = index.lowerBound(from) > 0 ? index.lowerBound(from) - 1 : 0;
+    const std::size_t last = std::min(index.upperBound(to) + 1, entries.size());
+    const double width = (to - from) / columns;
+    const auto columnOf = [&](double t) {
+        return t < from ? -1.0 : t > to ? columns : std::min(std::floor((t - from) / width), columns - 1.0);
+    };
+    ColumnExtremes run;
+    double runColumn = 0, previous = 0;
+    bool any = false;
+    const auto close = [&] {
+        std::array<std::size_t, 4> picks = {run.first, run.low, run.high, run.last};
+        std::sort(picks.begin(), picks.end());
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k > 0 && picks[k] == picks[k - 1]) continue;
+            out.times.push_back(entries[picks[k]].timeSeconds);
+            out.values.push_back(column[picks[k]]);
+            out.entries.push_back(static_cast<long>(picks[k]));
+        }
+    };
+    for (std::size_t i = first; i < last; ++i) {
+        const double t = entries[i].timeSeconds, v = column[i];
+        if (std::isnan(v)) continue;
+        if (t >= from && t <= to) {
+            out.minValue = any ? std::min(out.minValue, v) : v;
+            out.maxValue = any ? std::max(out.maxValue, v) : v;
+            any = true;
+        }
+        if (run.any && columnOf(t) != runColumn) {
+            close();
+            if (t - previous > kPassGapSeconds) {
+                out.times.push_back((t + previous) / 2);
+                out.values.push_back(std::numeric_limits<double>::quiet_NaN());
+                out.entries.push_back(-1);
+            }
+            run = {};
+        }
+        if (!run.any) runColumn = columnOf(t);
+        run.add(i, v);
+        previous = t;
+    }
+    if (run.any) close();
+    return out;
+}
+
+// The same bits: a NaN is a NaN, -0 is not 0.
+std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) bits.push_back(std::isnan(v) ? 1 : std::bit_cast<std::uint64_t>(v));
+    return bits;
+}
+
+TEST(PlotReduction, DenseDataDrawsWhatTheRuleTakesPointByPoint) {
+    // Passes of 40 records 10 s apart, 2 hours between them; values of a
+    // few kinds so that extremes repeat, with 0 and -0, an infinity, and
+    // records without the channel.
+    std::vector<double> t;
+    for (int i = 0; i < 4000; ++i) t.push_back(i / 40 * 7200 + i % 40 * 10);
+    const RecordStore store = Store(t, [](int) { return 1.0; });
+    TimeIndex index;
+    index.rebuild(store, false);
+    std::mt19937 random(11);
+    const double kinds[] = {0.0, -0.0, 1.5, -2.0, 3.25, INFINITY, std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> column(t.size());
+    for (double& v : column) v = kinds[random() % 7];
+    struct Row {
+        double from, to;  // seconds after kStart
+        int columns;
+    };
+    std::vector<Row> table = {
+        {0, 720000, 7},        // many passes a column
+        {0, 720000, 150},      // about one pass a column
+        {3605, 150000.5, 61},  // bounds between records, one beyond each kept
+        {7200, 7590, 8},       // one pass, columns of a few records
+        {-5000, 800000, 999},  // wider than the records
+    };
+    // Three records in one column, and one beyond each end that is drawn
+    // but not fitted to.
+    for (int pass = 0; pass < 20; ++pass) table.push_back({pass * 7200 + 105.0, pass * 7200 + 135.0, 1});
+    for (const Row& row : table) {
+        const double from = kStart + row.from, to = kStart + row.to;
+        const DrawnSeries s = ReduceForDrawing(index, column, from, to, row.columns);
+        const DrawnSeries expected = OneByOne(index, column, from, to, row.columns);
+        EXPECT_EQ(s.times, expected.times) << row.from << " " << row.columns;
+        EXPECT_EQ(Bits(s.values), Bits(expected.values)) << row.from << " " << row.columns;
+        EXPECT_EQ(s.entries, expected.entries) << row.from << " " << row.columns;
+        EXPECT_EQ(Bits({s.minValue, s.maxValue}), Bits({expected.minValue, expected.maxValue})) << row.from;
+    }
+}
+
 TEST(PlotReduction, TableRowsShareThePixelColumnsEvenly) {
     struct Row {
         int rows, pixels;
         std::vector<std::pair<int, int>> spans;
     };
-    const Row table[] = {
+    std::vector<Row> table = {
         {3, 10, {{0, 1}, {1, 2}, {2, 3}}},           // one column a row
         {4, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},    // exactly as wide
         {10, 4, {{0, 2}, {2, 5}, {5, 7}, {7, 10}}},  // gathered, none empty
@@ -135,7 +234,7 @@ TEST(PlotReduction, AColumnsExtremesAreItsFirstSmallestAndLargestInOrder) {
         bool any;
         std::size_t low, high, last_;
     };
-    const Row table[] = {
+    std::vector<Row> table = {
         {0, 9, true, 2, 3, 8},  // equal extremes: the first of them
         {1, 3, true, 2, 2, 2},  // an empty cell is left out; one value is both
         {6, 8, false, 0, 0, 0},

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -217,6 +218,51 @@ TEST(TidyCsv, IntegerColumnsAreWrittenAsIntegers) {
     const std::vector<Row> merged = ParseCsv(TidyCsvText(ws, {.mergeRepeats = true}));
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[1].back(), "100000");  // receptions
+}
+
+// Tens of thousands of rows of the three groups, some at one time, some
+// without a time, one group stored out of time order: the rows follow one
+// time line (at equal times health, cpu, psk), each record once, its own
+// time and frame on its row, however the writing divides them.
+TEST(TidyCsv, ManyRowsOfAllGroupsFollowOneTimeLine) {
+    Workspace ws;
+    struct Expected {
+        std::int64_t ms;  // INT64_MAX: no time
+        std::size_t group;
+        int number;
+    };
+    std::vector<Expected> expected;
+    const std::int64_t start = 1495317600000;  // 2017-05-20 22:00:00, a day ends among the rows
+    const int count = 14000;
+    for (std::size_t g = 0; g < kRecordGroups.size(); ++g) {
+        for (int i = 0; i < count; ++i) {
+            const int n = i + 1;
+            // Health every 2 s, cpu every 3 s (every 1000th without a time),
+            // psk every 6 s backwards.
+            const std::int64_t ms = g == 0 ? start + i * 2000 : g == 1 ? start + i * 3000 : start + (count - i) * 6000;
+            const bool timed = !(g == 1 && n % 1000 == 0);
+            RecordView r;
+            if (timed) r.time = UtcMs{ms, 0};
+            else r.partialTime = "2017/05/ : : UTC";
+            const std::string frame = std::string(GroupName(kRecordGroups[g])) + "#" + std::to_string(n);
+            r.frame = frame;
+            ws.store(kRecordGroups[g]).append(r);
+            expected.push_back({timed ? ms : INT64_MAX, g, n});
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.group < b.group;
+    });
+    const std::vector<Row> rows = ParseCsv(TidyCsvText(ws, {}));
+    ASSERT_EQ(rows.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        const Row& row = rows[i + 1];
+        const std::string group(GroupName(kRecordGroups[e.group]));
+        ASSERT_EQ(row[0], e.ms == INT64_MAX ? "" : IsoUtcText(UtcMs{e.ms, 0})) << i;
+        ASSERT_EQ(row[1] + " " + row[2], group + " " + std::to_string(e.number)) << i;
+        ASSERT_EQ(row.back(), group + "#" + std::to_string(e.number)) << i;
+    }
 }
 
 // A leap second (23:59:60 on 30 June or 31 December) by every road that

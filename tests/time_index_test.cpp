@@ -242,6 +242,42 @@ TEST(MergeRule, TheIndexAgreesWithTheRuleOnMixedLogs) {
     }
 }
 
+// Quiet minutes of a few frames and bursts of dozens of distinct frames,
+// each heard twice, by turns: however many transmissions are open at once,
+// the index agrees with the rule, built at once or live.
+TEST(MergeRule, BurstsOfManyFramesBetweenQuietMinutesFollowTheRule) {
+    std::vector<int> times;
+    std::vector<std::string> texts;
+    int t = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 30; ++i, t += 7) {  // quiet: three frames in turn
+            times.push_back(t);
+            texts.push_back("T#" + std::to_string(i % 3));
+        }
+        const int burst = 10 + round * 15;  // 10 to 55 frames within a few seconds
+        for (int heard = 0; heard < 2; ++heard)
+            for (int i = 0; i < burst; ++i) {
+                times.push_back(t + heard * 20 + i / 10);
+                texts.push_back("S#" + std::to_string(round) + "-" + std::to_string(i));
+            }
+        t += 40;
+    }
+    std::vector<std::string> stamps;
+    for (const int s : times) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2017/05/20 %02d:%02d:%02d UTC", 14 + s / 3600, s / 60 % 60, s % 60);
+        stamps.push_back(time);
+    }
+    std::vector<Rec> recs;
+    for (std::size_t i = 0; i < stamps.size(); ++i) recs.push_back({stamps[i].c_str(), texts[i].c_str()});
+    RecordStore store(ChannelGroup::Health);
+    Fill(store, recs);
+    TimeIndex index;
+    index.rebuild(store, true);
+    EXPECT_EQ(Summary(index), MergedByTheRule(store));
+    EXPECT_EQ(Summary(BuiltLive(store)), Summary(index));
+}
+
 TEST(TimeIndex, ALeapSecondSortsBetween235959AndMidnight) {
     RecordStore store(ChannelGroup::Health);
     Fill(store, {{"2017/01/01 00:00:00 UTC", "T#3"},
