@@ -51,17 +51,14 @@ private:
 };
 
 // An array of plain values that grows block by block: block k holds
-// base * 2^k values, so nothing stored ever moves, no growth copies what is
-// there, and an index still finds its value in constant time. Rows of
-// `base / 64` values never straddle two blocks when every append adds one
-// whole row. Appending another array takes over its blocks as they are.
+// 64 * 2^k values, so nothing stored ever moves, no growth copies what is
+// there, and an index still finds its value in constant time (a shift, no
+// division). Appending another array takes over its blocks as they are.
 template <class T>
 class SegmentedArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    explicit SegmentedArray(std::size_t base = 64) : m_base(base) {}
-
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
@@ -75,16 +72,16 @@ public:
     void push_back(const T& value) { *extend(1) = value; }
 
     // Room for `count` more values at the end, contiguous as long as every
-    // append adds the same count and the base is a multiple of it.
+    // append adds the same count and 64 is a multiple of it.
     T* extend(std::size_t count) {
         if (m_free < count) {
             // The last block is full: the next one, twice as large.
             if (m_runs.empty()) m_runs.push_back({0, {}});
             Run& run = m_runs.back();
             const auto [block, offset] = locate(m_size - run.first);
-            if (block == run.blocks.size()) run.blocks.emplace_back((m_base << block) * sizeof(T));
+            if (block == run.blocks.size()) run.blocks.emplace_back((kBase << block) * sizeof(T));
             m_next = reinterpret_cast<T*>(run.blocks[block].data()) + offset;
-            m_free = (m_base << block) - offset;
+            m_free = (kBase << block) - offset;
         }
         T* const at = m_next;
         m_next += count;
@@ -93,7 +90,7 @@ public:
         return at;
     }
 
-    // Appends the values of `later` (of the same base) without copying them.
+    // Appends the values of `later` without copying them.
     void append(SegmentedArray&& later) {
         for (Run& run : later.m_runs) m_runs.push_back({m_size + run.first, std::move(run.blocks)});
         m_size += later.m_size;
@@ -118,7 +115,7 @@ public:
         if (run.blocks.size() > block + 1) run.blocks.resize(block + 1);
         if (block < run.blocks.size()) {
             m_next = reinterpret_cast<T*>(run.blocks[block].data()) + offset;
-            m_free = (m_base << block) - offset;
+            m_free = (kBase << block) - offset;
         } else {
             m_next = nullptr;
             m_free = 0;
@@ -147,12 +144,13 @@ private:
     }
 
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
-        const std::size_t j = i / m_base + 1;
+        const std::size_t j = (i >> kBaseShift) + 1;
         const std::size_t block = static_cast<std::size_t>(std::bit_width(j)) - 1;
-        return {block, i - m_base * ((std::size_t{1} << block) - 1)};
+        return {block, i - (((std::size_t{1} << block) - 1) << kBaseShift)};
     }
 
-    std::size_t m_base;
+    static constexpr std::size_t kBaseShift = 6;
+    static constexpr std::size_t kBase = std::size_t{1} << kBaseShift;
     std::size_t m_size = 0;
     std::vector<Run> m_runs;
     T* m_next = nullptr;     // where the next value goes

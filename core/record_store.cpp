@@ -29,39 +29,14 @@ Digipeater DigipeaterOf(std::string_view text) {
 //   flags: the digipeater (bits 0-1), and which of the texts below it has
 //   written: bit i for the group's channel i
 //   floats: bit i when channel i's value is a float exactly
+//   the written values, in channel order, each a float or a double
 //   lengths (LEB128): partial time (if any), frame, offset from the frame's
 //     start and length of the bits (if any) and of the solar letters (if any)
 //   when the frame is kept in a line: the line's index (4 bytes) and the
 //     frame's offset in it (LEB128)
-//   the written values, in channel order, each a float or a double
 //   partial time, frame (unless in a line), then the bits and letters that
 //   are not in the frame: their offsets count on from the frame's end
-struct RecordStore::Block {
-    Digipeater digipeater = Digipeater::None;
-    std::uint8_t written = 0;
-    std::uint8_t floats = 0;
-    const char* values = nullptr;
-    std::string_view partialTime, frame, bits, solar;
-
-    // The bytes of the values of the channels in `mask`.
-    std::size_t sizeOf(unsigned mask) const {
-        const unsigned f = floats;
-        return 4 * static_cast<std::size_t>(std::popcount(mask & f)) +
-               8 * static_cast<std::size_t>(std::popcount(mask & ~f & 0xFFu));
-    }
-    double value(std::size_t place) const {
-        const char* at = values + sizeOf(written & ((1u << place) - 1));
-        if ((floats >> place) & 1u) {
-            float f;
-            std::memcpy(&f, at, sizeof f);
-            return f;
-        }
-        double d;
-        std::memcpy(&d, at, sizeof d);
-        return d;
-    }
-};
-
+// A value is read without the lengths, a text without the values.
 namespace {
 
 constexpr std::uint8_t kPartialTime = 0x04;
@@ -69,7 +44,35 @@ constexpr std::uint8_t kBits = 0x08;
 constexpr std::uint8_t kSolar = 0x10;
 constexpr std::uint8_t kFrameInLine = 0x80;
 
-// What stands in a block before its values.
+// Bits set in a byte (std::popcount would call a library function on the
+// processors Debian builds for).
+constexpr std::array<std::uint8_t, 256> kBitCounts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned i = 1; i < 256; ++i) counts[i] = static_cast<std::uint8_t>(counts[i / 2] + (i & 1));
+    return counts;
+}();
+
+// The bytes of the values of the channels in `mask`.
+std::size_t valueBytes(unsigned mask, unsigned floats) {
+    return 4 * kBitCounts[mask & floats & 0xFFu] + 8 * kBitCounts[mask & ~floats & 0xFFu];
+}
+
+// The value of the group's channel `place` in a block; 0 when not written.
+double valueIn(const char* block, std::size_t place) {
+    const auto written = static_cast<unsigned char>(block[1]), floats = static_cast<unsigned char>(block[2]);
+    if (!((written >> place) & 1u)) return 0.0;
+    const char* at = block + 3 + valueBytes(written & ((1u << place) - 1), floats);
+    if ((floats >> place) & 1u) {
+        float f;
+        std::memcpy(&f, at, sizeof f);
+        return f;
+    }
+    double d;
+    std::memcpy(&d, at, sizeof d);
+    return d;
+}
+
+// A block's flags and the lengths after its values.
 struct Head {
     std::uint8_t flags = 0, written = 0, floats = 0;
     std::uint64_t partial = 0, frame = 0, bitsAt = 0, bits = 0, solarAt = 0, solar = 0;
@@ -77,12 +80,16 @@ struct Head {
     std::uint64_t frameAt = 0;
 };
 
-constexpr std::size_t kLongestHead = 3 + 7 * kMaxLengthSize + 4;
+constexpr std::size_t kLongestLengths = 7 * kMaxLengthSize + 4;
 
-char* writeHead(char* out, const Head& h) {
+char* writeFlags(char* out, const Head& h) {
     *out++ = static_cast<char>(h.flags);
     *out++ = static_cast<char>(h.written);
     *out++ = static_cast<char>(h.floats);
+    return out;
+}
+
+char* writeLengths(char* out, const Head& h) {
     if (h.flags & kPartialTime) PutLength(out, h.partial);
     PutLength(out, h.frame);
     if (h.flags & kBits) PutLength(out, h.bitsAt), PutLength(out, h.bits);
@@ -95,12 +102,13 @@ char* writeHead(char* out, const Head& h) {
     return out;
 }
 
-// Reads the head at `in`; gives where the values start, and in `lineAt`
-// where the line's index stands.
+// Reads the head of the block at `in`; gives where its texts start, and in
+// `lineAt` where the line's index stands.
 const char* readHead(const char* in, Head& h, const char** lineAt = nullptr) {
-    h.flags = static_cast<std::uint8_t>(*in++);
-    h.written = static_cast<std::uint8_t>(*in++);
-    h.floats = static_cast<std::uint8_t>(*in++);
+    h.flags = static_cast<std::uint8_t>(in[0]);
+    h.written = static_cast<std::uint8_t>(in[1]);
+    h.floats = static_cast<std::uint8_t>(in[2]);
+    in += 3 + valueBytes(h.written, h.floats);
     if (h.flags & kPartialTime) h.partial = GetLength(in);
     h.frame = GetLength(in);
     if (h.flags & kBits) h.bitsAt = GetLength(in), h.bits = GetLength(in);
@@ -125,17 +133,24 @@ std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view pi
 
 }  // namespace
 
+struct RecordStore::Block {
+    Digipeater digipeater = Digipeater::None;
+    std::uint8_t written = 0;
+    const char* start = nullptr;  // of the block, for its values
+    std::string_view partialTime, frame, bits, solar;
+
+    double value(std::size_t place) const { return valueIn(start, place); }
+};
+
 RecordStore::Block RecordStore::block(int n) const {
     Block b;
     if (!valid(n)) return b;
     Head h;
-    const char* in = readHead(m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block), h);
+    b.start = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
+    const char* in = readHead(b.start, h);
     const bool inLine = h.flags & kFrameInLine;
     b.digipeater = static_cast<Digipeater>(h.flags & 3);
     b.written = h.written;
-    b.floats = h.floats;
-    b.values = in;
-    in += b.sizeOf(b.written);
     b.partialTime = std::string_view(in, h.partial);
     in += h.partial;
     b.frame = inLine ? m_lines->at(static_cast<int>(h.line)).substr(h.frameAt, h.frame) : std::string_view(in, h.frame);
@@ -155,15 +170,14 @@ std::string_view RecordStore::solarLetters(int n) const { return block(n).solar;
 std::string_view RecordStore::digipeaterText(int n) const { return DigipeaterText(block(n).digipeater); }
 
 double RecordStore::value(int n, Channel channel) const {
-    if (GroupOf(channel) != m_group) return 0.0;
-    const Block b = block(n);
-    const std::size_t place = PlaceInGroup(channel);
-    return (b.written >> place) & 1u ? b.value(place) : 0.0;
+    if (!valid(n) || GroupOf(channel) != m_group) return 0.0;
+    return valueIn(m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block), PlaceInGroup(channel));
 }
 
 bool RecordStore::isWritten(int n, Channel channel) const {
     if (!valid(n) || GroupOf(channel) != m_group) return false;
-    return (block(n).written >> PlaceInGroup(channel)) & 1u;
+    const char* start = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
+    return (static_cast<unsigned char>(start[1]) >> PlaceInGroup(channel)) & 1u;
 }
 
 std::optional<UtcMs> RecordStore::time(int n) const {
@@ -247,10 +261,10 @@ void RecordStore::append(const RecordView& r) {
         }
     }
     const bool inLine = h.flags & kFrameInLine;
-    const std::size_t size = kLongestHead + valueSize + partial.size() + after;
+    const std::size_t size = 3 + valueSize + kLongestLengths + partial.size() + after;
     Slot slot{0, packTime(r.time)};
     char* const start = m_blocks.allocate(size, slot.block);
-    char* out = writeHead(start, h);
+    char* out = writeFlags(start, h);
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (!((h.written >> i) & 1u)) continue;
         const double v = r.value(m_channels[i]);
@@ -263,6 +277,7 @@ void RecordStore::append(const RecordView& r) {
             out += sizeof v;
         }
     }
+    out = writeLengths(out, h);
     for (const std::string_view text : {partial, inLine ? std::string_view{} : r.frame}) {
         if (!text.empty()) std::memcpy(out, text.data(), text.size());
         out += text.size();

@@ -317,14 +317,22 @@ ParsedTime ParseUserTime(std::string_view text) {
         if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ')
             return fail("a blank or T must separate date and time");
         rest = trimmed(rest.substr(1));
-        // hh:mm, hh:mm:ss or hh:mm:ss.mmm (as the CSV writes a time).
-        const bool withSeconds = rest.size() == 8 || (rest.size() == 12 && rest[8] == '.');
+        // hh:mm, hh:mm:ss or hh:mm:ss.fff (as the CSV writes a time; the
+        // first three digits of the fraction count).
+        const bool withFraction = rest.size() > 9 && rest[8] == '.';
+        const bool withSeconds = rest.size() == 8 || withFraction;
         if ((rest.size() != 5 && !withSeconds) || rest[2] != ':' || (withSeconds && rest[5] != ':'))
             return fail("the time must be written hh:mm or hh:mm:ss");
         f.hour = digits(rest, 0, 2);
         f.minute = digits(rest, 3, 2);
         f.second = withSeconds ? digits(rest, 6, 2) : 0;
-        ms = rest.size() == 12 ? digits(rest, 9, 3) : 0;
+        if (withFraction) {
+            const std::string_view fraction = rest.substr(9);
+            const std::string_view first = fraction.substr(0, 3);
+            ms = fraction.find_first_not_of("0123456789") == std::string_view::npos ? digits(first, 0, first.size())
+                                                                                    : -1;
+            for (std::size_t n = first.size(); n < 3 && ms >= 0; ++n) ms *= 10;  // ".5" is 500 ms
+        }
         if (f.hour < 0 || f.minute < 0 || f.second < 0 || ms < 0)
             return fail("the time must be written hh:mm or hh:mm:ss");
     }

@@ -190,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, TypedTime,
                                          UserTimeCase{"20170520140007", kMay20 + 14 * 3600 + 7},
                                          UserTimeCase{" 20170520140007 UTC", kMay20 + 14 * 3600 + 7},
                                          UserTimeCase{"20161231235960", 1483228800 - 1.0 / 1024},
-                                         UserTimeCase{"2017-05-20T14:00:07.123Z", kMay20 + 14 * 3600 + 7.123}));
+                                         UserTimeCase{"2017-05-20T14:00:07.123Z", kMay20 + 14 * 3600 + 7.123},
+                                         UserTimeCase{"2017-05-20 14:00:07.5", kMay20 + 14 * 3600 + 7.5},
+                                         UserTimeCase{"2017-05-20 14:00:07.123456", kMay20 + 14 * 3600 + 7.123}));
 
 struct BadTimeCase {
     const char* text;
@@ -207,27 +209,30 @@ TEST_P(BadTypedTime, NamesTheTextAndWhatIsWrong) {
     EXPECT_EQ(p.error, "\"" + std::string(GetParam().text) + "\" is not a UTC time (" + GetParam().reason + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, BadTypedTime,
-                         testing::Values(BadTimeCase{"", "nothing given; for example 2017-05-20 14:00"},
-                                         BadTimeCase{"yesterday", "the date must be written YYYY-MM-DD"},
-                                         BadTimeCase{"20.05.2017", "the date must be written YYYY-MM-DD"},
-                                         BadTimeCase{"2017-05/20", "the date must be written YYYY-MM-DD"},
-                                         BadTimeCase{"2017-13-01", "month 13 is not 1 to 12"},
-                                         BadTimeCase{"2017-02-29", "day 29 is not in 2017-02"},
-                                         BadTimeCase{"1900-02-29", "day 29 is not in 1900-02"},
-                                         BadTimeCase{"2017-05-20 24:00", "hour 24 is not 0 to 23"},
-                                         BadTimeCase{"2017-05-20 14:60", "minute 60 is not 0 to 59"},
-                                         BadTimeCase{"2017-05-20 14:00:60", kNoLeapSecond},
-                                         BadTimeCase{"2016-12-30 23:59:60", kNoLeapSecond},
-                                         BadTimeCase{"2016-12-31 23:59:61", "second 61 is not 0 to 59"},
-                                         BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
-                                         BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
-                                         BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
-                                         BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"},
-                                         BadTimeCase{"20170230140000", "day 30 is not in 2017-02"},
-                                         BadTimeCase{"20170520246100", "hour 24 is not 0 to 23"},
-                                         BadTimeCase{"2017052014000", "the date must be written YYYY-MM-DD"},
-                                         BadTimeCase{"201705201400000", "the date must be written YYYY-MM-DD"}));
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadTypedTime,
+    testing::Values(BadTimeCase{"", "nothing given; for example 2017-05-20 14:00"},
+                    BadTimeCase{"yesterday", "the date must be written YYYY-MM-DD"},
+                    BadTimeCase{"20.05.2017", "the date must be written YYYY-MM-DD"},
+                    BadTimeCase{"2017-05/20", "the date must be written YYYY-MM-DD"},
+                    BadTimeCase{"2017-13-01", "month 13 is not 1 to 12"},
+                    BadTimeCase{"2017-02-29", "day 29 is not in 2017-02"},
+                    BadTimeCase{"1900-02-29", "day 29 is not in 1900-02"},
+                    BadTimeCase{"2017-05-20 24:00", "hour 24 is not 0 to 23"},
+                    BadTimeCase{"2017-05-20 14:60", "minute 60 is not 0 to 59"},
+                    BadTimeCase{"2017-05-20 14:00:60", kNoLeapSecond},
+                    BadTimeCase{"2016-12-30 23:59:60", kNoLeapSecond},
+                    BadTimeCase{"2016-12-31 23:59:61", "second 61 is not 0 to 59"},
+                    BadTimeCase{"2017-05-20 14", "the time must be written hh:mm or hh:mm:ss"},
+                    BadTimeCase{"2017-05-20 1:00", "the time must be written hh:mm or hh:mm:ss"},
+                    BadTimeCase{"2017-05-20 14:0a", "the time must be written hh:mm or hh:mm:ss"},
+                    BadTimeCase{"2017-05-20 14:00:07.", "the time must be written hh:mm or hh:mm:ss"},
+                    BadTimeCase{"2017-05-20 14:00:07.5x", "the time must be written hh:mm or hh:mm:ss"},
+                    BadTimeCase{"2017-05-20x14:00", "a blank or T must separate date and time"},
+                    BadTimeCase{"20170230140000", "day 30 is not in 2017-02"},
+                    BadTimeCase{"20170520246100", "hour 24 is not 0 to 23"},
+                    BadTimeCase{"2017052014000", "the date must be written YYYY-MM-DD"},
+                    BadTimeCase{"201705201400000", "the date must be written YYYY-MM-DD"}));
 
 TEST(IsoText, WritesUtcWithMillisecondsOnlyWhenPresent) {
     EXPECT_EQ(IsoUtcText(kMay20 + 14 * 3600 + 7), "2017-05-20T14:00:07Z");
