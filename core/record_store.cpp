@@ -185,6 +185,11 @@ std::optional<UtcMs> RecordStore::time(int n) const {
     return unpackTime(m_slots[static_cast<std::size_t>(n - 1)].time);
 }
 
+void AppendTimeText(std::string& out, const RecordView& r, bool milliseconds) {
+    if (r.time) AppendRecordTimeText(out, *r.time, milliseconds);
+    else out.append(r.partialTime);
+}
+
 void RecordStore::appendTimeText(int n, std::string& out, bool milliseconds) const {
     if (const std::optional<UtcMs> t = time(n)) AppendRecordTimeText(out, *t, milliseconds);
     else out.append(block(n).partialTime);

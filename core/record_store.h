@@ -72,6 +72,9 @@ inline constexpr std::string_view kDigipeaterOn = "PSAT  Digipeater ON";
 inline constexpr std::string_view kDigipeaterOff = "PSAT-1  Digipeater OFF";
 
 std::string_view DigipeaterText(Digipeater d);
+// A record's time text as the exports write it: "YYYY/MM/DD hh:mm:ss UTC",
+// with `milliseconds` "…ss.mmm UTC" when it has any, or its partial time.
+void AppendTimeText(std::string& out, const RecordView& r, bool milliseconds = false);
 Digipeater DigipeaterOf(std::string_view text);
 
 // The records of one group, numbered from 1. A record costs its time and

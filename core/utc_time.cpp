@@ -257,10 +257,17 @@ void AppendLogStamp(std::string& out, UtcMs t) {
 
 void AppendRecordTimeText(std::string& out, UtcMs t, bool milliseconds) {
     const CivilTime c = civilOf(t);
-    char text[40];
-    const int n = std::snprintf(text, sizeof text, "%04lld/%02u/%02u %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
-                                c.minute, c.second);
-    out.append(text, static_cast<std::size_t>(n));
+    appendDigits(out, c.year, 4);
+    out.push_back('/');
+    appendDigits(out, c.month, 2);
+    out.push_back('/');
+    appendDigits(out, c.day, 2);
+    out.push_back(' ');
+    appendDigits(out, c.hour, 2);
+    out.push_back(':');
+    appendDigits(out, c.minute, 2);
+    out.push_back(':');
+    appendDigits(out, c.second, 2);
     if (milliseconds && c.millisecond != 0) {
         out.push_back('.');
         appendDigits(out, c.millisecond, 3);

@@ -75,30 +75,31 @@ private:
 void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout, bool milliseconds = false) {
     const ChannelGroup group = store.group();
     const std::span<const Channel> channels = ChannelsOf(group);
+    const RecordView r = store.view(n);  // the record read once
     w.appendRaw(layout.open);
     w.appendInteger(n);
     w.appendRaw(layout.time);
     thread_local std::string time;
     time.clear();
-    store.appendTimeText(n, time, milliseconds);
+    AppendTimeText(time, r, milliseconds);
     w.appendText(time);
     w.appendRaw(layout.frame);
-    w.appendText(store.frameText(n));
+    w.appendText(r.frame);
     if (group != ChannelGroup::Psk) {
         w.appendRaw(layout.digipeater);
-        w.appendText(store.digipeaterText(n));
+        w.appendText(DigipeaterText(r.digipeater));
     }
     if (group == ChannelGroup::Health) {
         w.appendRaw(layout.bits);
-        w.appendText(store.bitsText(n));
+        w.appendText(r.bits);
     }
     if (group == ChannelGroup::Cpu) {
         w.appendRaw(layout.solar);
-        w.appendText(store.solarLetters(n));
+        w.appendText(r.solar);
     }
     for (std::size_t i = 0; i < layout.values.size(); ++i) {
         w.appendRaw(layout.values[i]);
-        if (store.isWritten(n, channels[i])) w.appendNumber(store.value(n, channels[i]));
+        if (r.isWritten(channels[i])) w.appendNumber(r.value(channels[i]));
         else w.appendRaw("null");
     }
     w.appendRaw(layout.close);
