@@ -191,8 +191,10 @@ void AppendTimeText(std::string& out, const RecordView& r, bool milliseconds) {
 }
 
 void RecordStore::appendTimeText(int n, std::string& out, bool milliseconds) const {
-    if (const std::optional<UtcMs> t = time(n)) AppendRecordTimeText(out, *t, milliseconds);
-    else out.append(block(n).partialTime);
+    RecordView r;
+    r.time = time(n);
+    if (!r.time) r.partialTime = block(n).partialTime;
+    AppendTimeText(out, r, milliseconds);
 }
 
 std::string RecordStore::timeText(int n) const {
