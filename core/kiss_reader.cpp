@@ -81,8 +81,8 @@ private:
             m_failure = metadataFrame(content.substr(1));
             if (m_failure) return false;
         } else {
-            DecodeFrame(m_ws,
-                        {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}});
+            DecodeFrame(
+                m_ws, {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}, {}});
             // The frames after it have the time text of its line ("…:00
             // UTC"): the metadata text stands only beside the first position
             // report after it. Their time stays the metadata's.

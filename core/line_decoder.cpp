@@ -84,7 +84,7 @@ std::string& scratch() {
     return text;
 }
 
-void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m) {
+void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m, const UtcMs* given) {
     if (m.colonBang == 0) return;
     const std::size_t s = m.lowerS;  // without "s#" orbit and minute come from positions 2 and 6
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
@@ -93,6 +93,7 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     std::string& report = scratch();
     ReplaceAllInto(report, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
     ws.PositionReportList.append({ws.CurrentTime, "  |  ", report, " | ", orbit, " | ", minute});
+    ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), line.substr(m.colonBang));
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
@@ -146,7 +147,7 @@ void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given) {
     decodeRawLine(ws, line, m.apoff, m.firstColon);
     const int rawLine = ws.RawLineList.count() > rawLines ? ws.RawLineList.count() - 1 : -1;
     decodeOlo(ws, line, m.newOlo);
-    decodePositionReport(ws, line, m);
+    decodePositionReport(ws, line, m, given);
     // Only a line with a frame has its time read.
     const bool frames = m.w3ado5 != 0 || (m.psat != 0 && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
     const FrameContext context = frames ? frameContext(ws, line, given, m) : FrameContext{};

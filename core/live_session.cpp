@@ -67,7 +67,9 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
     const ReceivedFrame frame{.time = UtcFromStampYears(ms),
                               .timeText = {},
                               .frame = content.substr(1),
-                              .unreadable = UnreadableFrame::KissLogLine};
+                              .unreadable = UnreadableFrame::KissLogLine,
+                              .predicted = PredictedPosition::None(),
+                              .station = {}};
     if (DecodeFrame(m_ws, frame) != Ax25Error::None) ++m_counts.unreadable;
     ++m_decodedNow;
     ++m_framesDecoded;

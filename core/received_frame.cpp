@@ -68,8 +68,16 @@ Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
         AppendSatPosition(ws, metadataTime.empty() ? received.timeText : metadataTime, info,
                           received.predicted.latitude, received.predicted.longitude);
     }
+    // The position log takes the predicted position and the station of a
+    // position report from here.
+    PositionLog::FrameAtHand& atHand = ws.Positions.frameAtHand;
+    if (!info.empty() && info[0] == '!')
+        atHand.predicted = PredictedPoint(received.predicted.latitude, received.predicted.longitude);
+    atHand.station = received.station;
+    ws.Positions.countStationFrame(received.station, received.time, received.frame);
     if (received.time) DecodeLine(ws, line, *received.time);
     else DecodeLine(ws, line);
+    atHand = {};
     return error;
 }
 

@@ -55,6 +55,9 @@ struct ReceivedFrame {
     std::string_view frame;
     UnreadableFrame unreadable = UnreadableFrame::Skip;
     PredictedPosition predicted = PredictedPosition::None();
+    // The station that received it, "K1ABC-FN42aa" (a SatNOGS entry's
+    // observer); empty when the source names none.
+    std::string_view station;
 };
 
 // The line a received frame is decoded as, appended to `line`: the stamp of

@@ -38,6 +38,7 @@ void Workspace::ResetCounts() {
 void Workspace::ShareRepeatedLoad() {
     RawLineList.shareRepeatedRun(m_loadMarks.rawLines);
     PositionReportList.shareRepeatedRun(m_loadMarks.positionReports);
+    Positions.shareRepeatedRun(m_loadMarks.positionReports);
     SatPositionList.shareRepeatedRun(m_loadMarks.satPositions);
 }
 
@@ -59,6 +60,7 @@ void Workspace::AppendDecoded(Workspace&& later, std::span<const ChannelGroup> o
     const int lineShift = RawLineList.count();
     RawLineList.append(std::move(later.RawLineList));
     PositionReportList.append(std::move(later.PositionReportList));
+    Positions.append(std::move(later.Positions));
     SatPositionList.append(std::move(later.SatPositionList));
     IGateList.mergeUnique(later.IGateList);
     OloLog.append(later.OloLog);
@@ -114,6 +116,7 @@ void Workspace::BeginPastedText() {
     }
     RawLineList.erase(p.rawLinesFrom, p.rawLines);
     PositionReportList.erase(p.positionReportsFrom, p.positionReports);
+    Positions.erase(p.positionReportsFrom, p.positionReports);
     if (p.oloFrom < OloLog.size()) OloLog.erase(p.oloFrom, p.oloSize);
     for (const std::string& call : p.igates) IGateList.erase(call);
     p.igates.clear();

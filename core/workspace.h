@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channels.h"
+#include "position_log.h"
 #include "record_store.h"
 #include "text_list.h"
 
@@ -34,6 +35,9 @@ public:
     SortedTextList IGateList;
     TextList PositionReportList;
     TextList SatPositionList;
+    // One entry beside each PositionReportList entry: its time and
+    // positions as numbers.
+    PositionLog Positions;
     std::string OloLog;
     std::array<std::string, 3> BulletinText;
     SortedTextList KissFileList;  // file names, as the file system gives them

@@ -108,6 +108,7 @@ void SatnogsJsonArray::startElement(char c) {
         m_inObject = true;
         m_time.reset();
         m_frame.reset();
+        m_observer.clear();
         m_timeNotText = m_frameNotText = m_bad = false;
         m_state = State::FirstName;
     } else if (c == '[') {
@@ -253,10 +254,16 @@ void SatnogsJsonArray::nameEnded() {
     if (m_tooLong || DecodeJsonString(m_raw, m_name) != JsonStringFault::None) return;
     if (m_name == "timestamp") m_member = Member::Timestamp;
     else if (m_name == "frame") m_member = Member::Frame;
+    else if (m_name == "observer") m_member = Member::Observer;
 }
 
 void SatnogsJsonArray::textEnded() {
     m_state = State::AfterText;
+    if (m_member == Member::Observer) {
+        // Only named on the map: one that cannot be read costs no frame.
+        if (m_tooLong || DecodeJsonString(m_raw, m_observer) != JsonStringFault::None) m_observer.clear();
+        return;
+    }
     if (m_tooLong) return badEntry("the JSON text holds a value longer than 64 KiB");
     const bool time = m_member == Member::Timestamp;
     std::optional<std::string>& text = time ? m_time : m_frame;
@@ -290,7 +297,7 @@ void SatnogsJsonArray::finishEntry() {
     } else if (!m_frame || m_frameNotText) {
         m_entries.unreadable(m_elementLine, "the object has no \"frame\" text");
     } else {
-        m_entries.entry(m_elementLine, *m_time, *m_frame);
+        m_entries.entry(m_elementLine, *m_time, *m_frame, m_observer);
     }
     elementDone();
 }

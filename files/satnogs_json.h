@@ -1,7 +1,7 @@
 // The telemetry API's JSON array (RFC 8259), read a block at a time with
 // bounded memory. Each element's extent is found at the byte level (strings
-// with their escapes, brackets by kind); of an object only "timestamp" and
-// "frame" are kept, and every other member is passed over whatever it holds
+// with their escapes, brackets by kind); of an object only "timestamp",
+// "frame" and "observer" are kept, and every other member is passed over whatever it holds
 // (a text that is not UTF-8, a number out of any range, deep nesting), so a
 // fault within one element costs that element alone.
 #pragma once
@@ -20,8 +20,11 @@ namespace kavrell {
 class SatnogsJsonEntries {
 public:
     virtual ~SatnogsJsonEntries() = default;
-    // An object with a "timestamp" and a "frame" text; `line` is where it begins.
-    virtual void entry(std::uint64_t line, std::string_view time, std::string_view frame) = 0;
+    // An object with a "timestamp" and a "frame" text; `line` is where it
+    // begins. `observer` is the receiving station ("K1ABC-FN42aa"), empty
+    // when the object names none as a text.
+    virtual void entry(std::uint64_t line, std::string_view time, std::string_view frame,
+                       std::string_view observer) = 0;
     // An element that holds no entry, and why.
     virtual void unreadable(std::uint64_t line, std::string reason) = 0;
 };
@@ -56,7 +59,7 @@ private:
         AfterText,
         Value
     };
-    enum class Member { Other, Timestamp, Frame };
+    enum class Member { Other, Timestamp, Frame, Observer };
 
     bool step(char c);
     void stringByte(char c);
@@ -100,6 +103,7 @@ private:
     std::string m_name;
     std::optional<std::string> m_time;
     std::optional<std::string> m_frame;
+    std::string m_observer;
     bool m_timeNotText = false;
     bool m_frameNotText = false;
     bool m_bad = false;

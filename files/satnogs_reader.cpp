@@ -117,7 +117,7 @@ class EntryDecoder : public SatnogsJsonEntries {
 public:
     explicit EntryDecoder(Workspace& ws, SatnogsResult& result) : m_ws(ws), m_result(result) {}
 
-    void entry(std::uint64_t line, std::string_view time, std::string_view hex) override {
+    void entry(std::uint64_t line, std::string_view time, std::string_view hex, std::string_view observer) override {
         ++m_result.entries;
         time = trim(time);
         hex = trim(hex);
@@ -134,7 +134,12 @@ public:
         if (hex.size() % 2 != 0) return skip(line, "the frame has an odd number of hex digits");
         m_frame.resize(hex.size() / 2);
         if (!decodeHex(hex, m_frame.data())) return skip(line, "the frame holds a character that is not a hex digit");
-        const Ax25Error error = DecodeFrame(m_ws, {.time = at, .timeText = {}, .frame = m_frame});
+        const Ax25Error error = DecodeFrame(m_ws, {.time = at,
+                                                   .timeText = {},
+                                                   .frame = m_frame,
+                                                   .unreadable = UnreadableFrame::Skip,
+                                                   .predicted = PredictedPosition::None(),
+                                                   .station = trim(observer)});
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
     }
@@ -184,10 +189,10 @@ private:
         if (trim(line).empty()) return;
         const std::size_t bar = line.find('|');
         if (bar == std::string_view::npos) {
-            m_decoder.entry(m_number, line, {});
+            m_decoder.entry(m_number, line, {}, {});
             return;
         }
-        m_decoder.entry(m_number, line.substr(0, bar), line.substr(bar + 1));
+        m_decoder.entry(m_number, line.substr(0, bar), line.substr(bar + 1), {});
     }
 
     void onLongLine(bool blank) {
