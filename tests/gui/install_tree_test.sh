@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # both programs, a valid desktop entry offering Kavrell for KISS logs, the
-# icon it names, and a MIME type that the freedesktop tools compile.
+# icon it names, a MIME type that the freedesktop tools compile, and the
+# world map file.
 # Usage: install_tree_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -36,5 +37,9 @@ if [ ! -f "$prefix/share/mime/globs2" ]; then
   update-mime-database "$prefix/share/mime" || fail "MIME package rejected"
 fi
 grep -q ':application/x-kiss-log:\*\.kss$' "$prefix/share/mime/globs2" || fail "*.kss not mapped to application/x-kiss-log"
+
+map=$prefix/share/kavrell/world-land-50m.kvmap
+[ -f "$map" ] || fail "world map missing"
+head -c 6 "$map" | grep -qx KVMAP1 || fail "world map is not a map file"
 
 echo "install tree complete: $prefix"
