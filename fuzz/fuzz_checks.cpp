@@ -115,6 +115,8 @@ void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines,
     FUZZ_CHECK(psk == ws.PskCount());
     FUZZ_CHECK(raw == ws.RawLineList.count());
     FUZZ_CHECK(reports == ws.PositionReportList.count());
+    // Each report has its entry in the position log.
+    FUZZ_CHECK(ws.Positions.count() == reports);
     // Reading past the last record gives an empty record.
     for (const RecordStore* s : {&ws.HealthRecords, &ws.CpuRecords, &ws.PskRecords}) {
         FUZZ_CHECK(s->frameText(s->count() + 1).empty());
