@@ -37,6 +37,7 @@
 #include "info_window.h"
 #include "live_input.h"
 #include "open_files.h"
+#include "map_window.h"
 #include "plots_window.h"
 #include "core/record_lookup.h"
 #include "position_chart.h"
@@ -136,6 +137,10 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
 }
 
 Form1::~Form1() {
+    // The Plots and Map windows follow the time range, which goes before
+    // the windows this window owns would.
+    delete m_plotsWindow;
+    delete m_mapWindow;
     m_platform.setLoadEndedHandler({});
     m_platform.setPumpHandler({});
     m_platform.setBatchProgressHandler({});
@@ -162,6 +167,16 @@ void Form1::connectEvents() {
     connect(m_info, &QAction::triggered, this, &Form1::ShowInfo);
     connect(m_goToRecord, &QAction::triggered, this, qOverload<>(&Form1::GoToRecord));
     connect(m_plots, &QAction::triggered, this, &Form1::ShowPlots);
+    connect(m_map, &QAction::triggered, this, &Form1::ShowMap);
+    m_mapReload = new QTimer(this);
+    m_mapReload->setSingleShot(true);
+    m_mapReload->setInterval(1000);
+    connect(m_mapReload, &QTimer::timeout, this, [this] {
+        if (m_mapWindow) m_mapWindow->reload();
+    });
+    connect(m_live, &LiveInput::recordsAppended, m_mapReload, [this] {
+        if (m_mapWindow && !m_mapReload->isActive()) m_mapReload->start();
+    });
     connect(m_connectTnc, &QAction::triggered, this, &Form1::ConnectTnc);
     connect(m_disconnectTnc, &QAction::triggered, this, &Form1::DisconnectTnc);
     m_disconnectTnc->setEnabled(false);
@@ -188,6 +203,7 @@ void Form1::refreshAfterLoad() {
     }
     m_views->sync();
     if (m_plotsWindow) m_plotsWindow->reload();
+    if (m_mapWindow) m_mapWindow->reload();
     m_refreshMs = took.elapsed();
     m_sinceRefresh.start();
 }
@@ -348,7 +364,7 @@ void Form1::GoToRecord(const QString& typed) {
 
 void Form1::ShowPlots() {
     if (!m_plotsWindow) {
-        m_plotsWindow = new PlotsWindow(m_ws, m_ws.SelectedChannel, this);
+        m_plotsWindow = new PlotsWindow(m_ws, m_ws.SelectedChannel, this, &m_timeConductor);
         connect(m_plotsWindow, &PlotsWindow::recordChosen, this, &Form1::BrowseTo);
         connect(m_live, &LiveInput::recordsAppended, m_plotsWindow, &PlotsWindow::recordsAppended);
         // Opened inside the screen the main window is on, also at 200 % on a small screen.
@@ -361,6 +377,31 @@ void Form1::ShowPlots() {
 }
 
 PlotsWindow* Form1::plotsWindow() const { return m_plotsWindow; }
+
+void Form1::ShowMap() {
+    if (!m_mapWindow) {
+        m_mapWindow = new MapWindow(m_ws, m_timeConductor, this);
+        connect(m_mapWindow, &MapWindow::timeChosen, this, &Form1::BrowseToTime);
+        const QScreen* screen = this->screen();
+        if (screen && screen->availableGeometry().isValid()) {
+            const QRect available = screen->availableGeometry();
+            m_mapWindow->resize(m_mapWindow->size().boundedTo(available.size() * 0.9));
+            m_mapWindow->move(available.center() - m_mapWindow->rect().center());
+        }
+    }
+    m_mapWindow->show();
+    m_mapWindow->raise();
+    m_mapWindow->activateWindow();
+}
+
+MapWindow* Form1::mapWindow() const { return m_mapWindow; }
+
+void Form1::BrowseToTime(UtcMs time) {
+    const ChannelGroup group = GroupOf(m_ws.SelectedChannel);
+    if (group == ChannelGroup::Spare) return;
+    const RecordLookup found = m_recordFinder.find(m_ws, group, IsoUtcText(time));
+    if (found.record > 0) m_browser->GoToRecord(found.record);
+}
 
 void Form1::BrowseTo(Channel channel, int record) {
     if (QRadioButton* option = m_browserControls.panels.options[ChannelSlot(channel)]) option->setChecked(true);
@@ -457,6 +498,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     if (m_loadRunning) m_platform.requestExit();
     if (m_infoWindow) m_infoWindow->close();
     if (m_plotsWindow) m_plotsWindow->close();
+    if (m_mapWindow) m_mapWindow->close();
     QMainWindow::closeEvent(event);
 }
 

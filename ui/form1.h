@@ -12,6 +12,7 @@
 #include "files/exports.h"
 #include "files/settings.h"
 #include "record_browser.h"
+#include "time_conductor.h"
 #include "tnc/tnc_connection.h"
 #include "workspace_views.h"
 
@@ -21,11 +22,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+class QTimer;
+
 namespace kavrell::ui {
 
 class InfoWindow;
 class LiveInput;
 class PlotsWindow;
+class MapWindow;
 class SnapshotCanvas;
 class WindowPlatform;
 class WorkspaceViews;
@@ -64,6 +68,13 @@ public:
     // "View > Plots…": opens the Plots window, or brings it to the front.
     void ShowPlots();
     PlotsWindow* plotsWindow() const;
+    // "View > Map…": opens the Map window, or brings it to the front. It
+    // shows the time range the Plots window shows.
+    void ShowMap();
+    MapWindow* mapWindow() const;
+    // Browses to the record of the chosen channel's group nearest to `time`
+    // (a click on a position of the map).
+    void BrowseToTime(kavrell::UtcMs time);
     // Chooses `channel` and browses to its group's record `record` (a click
     // on a point of the Plots window).
     void BrowseTo(kavrell::Channel channel, int record);
@@ -150,6 +161,7 @@ private:
     QAction* m_writeIGates = nullptr;
     QAction* m_info = nullptr;
     QAction* m_plots = nullptr;
+    QAction* m_map = nullptr;
     QAction* m_goToRecord = nullptr;
     QAction* m_connectTnc = nullptr;
     QAction* m_disconnectTnc = nullptr;
@@ -160,7 +172,11 @@ private:
     QPointer<InfoWindow> m_infoWindow;
     // The time order of each group for "Go to Record", kept between lookups.
     RecordFinder m_recordFinder;
+    // The one time range of the Plots and Map windows.
+    TimeConductor m_timeConductor;
     QPointer<PlotsWindow> m_plotsWindow;
+    QPointer<MapWindow> m_mapWindow;
+    QTimer* m_mapReload = nullptr;  // live positions: the map is built again at most once a second
 };
 
 }  // namespace kavrell::ui

@@ -240,6 +240,7 @@ void Form1::buildMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("MnuView"));
     m_plots = add(view, "MnuPlots", "&Plots\u2026", QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_map = add(view, "MnuMap", "&Map\u2026", QKeySequence(Qt::CTRL | Qt::Key_M));
 
     m_info = menuBar()->addAction(QStringLiteral("&Info"));
     m_info->setObjectName(QStringLiteral("MnuInfo"));

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QImage>
+#include <QPainter>
 
 #include "files/atomic_file.h"
 #include "plot_stack.h"
@@ -98,27 +100,70 @@ QSize PictureSizeOf(const QString& text) {
     return okWidth && okHeight && inRange ? size : QSize();
 }
 
-QString WritePlotPicture(PlotStack& plots, const QString& path, QSize size) {
+namespace {
+
+// Opens the output first, so that a path that cannot be written is said
+// before the drawing; `drawInto` draws the picture of `kind` into memory,
+// which is written through the output step, as every file is.
+QString writePicture(const QString& path, const std::function<bool(const QString& kind, QBuffer&)>& drawInto) {
     const QString kind = pictureKind(path);
     if (kind.isEmpty()) return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
-    // Opened first, so that a path that cannot be written is said before
-    // the drawing; the picture is drawn into memory and written through
-    // the output step, as every file is.
     OutputFile file;
     if (const std::string failure = file.open(nativePath(path)); !failure.empty()) return failed(path, failure);
-    const PictureLayout layout = layoutFor(plots, size);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    // Reduced for the picture's own width, then again for the window's.
-    plots.redraw(layout.plots.width());
-    const bool drawn = drawPicture(plots, kind, layout, buffer);
-    plots.redraw();
     // Dropped unfinished, the file leaves the target as it was.
-    if (!drawn) return QStringLiteral("%1: the picture could not be drawn").arg(path);
+    if (!drawInto(kind, buffer)) return QStringLiteral("%1: the picture could not be drawn").arg(path);
     file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (const std::string failure = file.finish(); !failure.empty()) return failed(path, failure);
     return {};
+}
+
+}  // namespace
+
+QString WritePlotPicture(PlotStack& plots, const QString& path, QSize size) {
+    return writePicture(path, [&](const QString& kind, QBuffer& buffer) {
+        const PictureLayout layout = layoutFor(plots, size);
+        // Reduced for the picture's own width, then again for the window's.
+        plots.redraw(layout.plots.width());
+        const bool drawn = drawPicture(plots, kind, layout, buffer);
+        plots.redraw();
+        return drawn;
+    });
+}
+
+QString WritePainterPicture(const QString& path, QSize size, const QString& title,
+                            const std::function<void(QPainter&)>& draw) {
+    return writePicture(path, [&](const QString& kind, QBuffer& buffer) {
+        if (kind == QLatin1String("png")) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            draw(painter);
+            painter.end();
+            return image.save(&buffer, "PNG");
+        }
+        if (kind == QLatin1String("svg")) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&buffer);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(), size));
+            svg.setTitle(title);
+            QPainter painter(&svg);
+            draw(painter);
+            return painter.end();
+        }
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Kavrell"));
+        pdf.setTitle(title);
+        pdf.setResolution(72);
+        pdf.setPageMargins(QMarginsF());
+        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        QPainter painter(&pdf);
+        draw(painter);
+        return painter.end();
+    });
 }
 
 }  // namespace kavrell::ui

@@ -7,6 +7,9 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
+
+class QPainter;
 
 namespace kavrell::ui {
 
@@ -26,5 +29,11 @@ QSize PictureSizeOf(const QString& text);
 // again for the screen afterwards. Gives the reason when it failed; the
 // file is then left as it was.
 QString WritePlotPicture(PlotStack& plots, const QString& path, QSize size);
+
+// Any other picture drawn by `draw` with a painter over `size` pixels (SVG
+// and PDF in units of those pixels), PNG, SVG or PDF by the file's ending,
+// written as the plots' picture is. `title` names an SVG or PDF document.
+QString WritePainterPicture(const QString& path, QSize size, const QString& title,
+                            const std::function<void(QPainter&)>& draw);
 
 }  // namespace kavrell::ui

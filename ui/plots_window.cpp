@@ -46,8 +46,8 @@ QString boundText(double seconds) {
 
 }  // namespace
 
-PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ws(ws) {
+PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent, TimeConductor* shared)
+    : QWidget(parent, Qt::Window), m_ws(ws), m_conductor(shared ? *shared : m_ownConductor) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
     askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {

@@ -27,8 +27,9 @@ class PlotsWindow : public QWidget {
     Q_OBJECT
 public:
     // Opens with `firstChannel` checked (the first of its group when it has
-    // no plot) over all records.
-    PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent = nullptr);
+    // no plot) over all records. The time range is `shared`'s when given
+    // (the main window's, which the Map window follows too), else its own.
+    PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent = nullptr, TimeConductor* shared = nullptr);
     ~PlotsWindow() override;
 
     // Sizes and places the window inside a screen's `available` area:
@@ -99,7 +100,8 @@ private:
 
     const Workspace& m_ws;
     GroupIndexes m_indexes;
-    TimeConductor m_conductor;
+    TimeConductor m_ownConductor;
+    TimeConductor& m_conductor;
     PlotStack* m_plots = nullptr;
     QSplitter* m_split = nullptr;
     QTreeWidget* m_channels = nullptr;

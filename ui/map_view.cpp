@@ -1,0 +1,464 @@
+// The map's drawing and its pointer and keys.
+#include "map_view.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/world_map.h"
+#include "cp1252.h"
+#include "style.h"
+
+namespace kavrell::ui {
+
+namespace {
+
+const QColor kSea(214, 230, 242);
+const QColor kLand(236, 232, 218);
+const QColor kCoast(150, 150, 140);
+const QColor kGraticule(255, 255, 255, 170);
+const QColor kPredicted(70, 130, 180);
+const QColor kDeviation(90, 90, 90, 150);
+const QColor kStation(200, 60, 20);
+
+constexpr double kMostPixelsPerDegree = 20000;
+constexpr double kPickPixels = 8;
+constexpr int kTimeColours = 32;
+
+// The land of the committed map file, in degrees (x longitude, y north up
+// as negative latitude), read once.
+const QPainterPath& land() {
+    static const QPainterPath path = [] {
+        QPainterPath p;
+        p.setFillRule(Qt::OddEvenFill);
+        QFile file(QStringLiteral(":/map/world-land-50m.kvmap"));
+        if (!file.open(QIODevice::ReadOnly)) return p;
+        const QByteArray bytes = file.readAll();
+        const std::optional<WorldMap> map =
+            ReadWorldMap(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (!map) return p;
+        std::size_t at = 0;
+        for (const std::uint32_t n : map->ringSizes) {
+            QPolygonF ring;
+            ring.reserve(static_cast<qsizetype>(n));
+            for (std::uint32_t k = 0; k < n; ++k, at += 2) ring << QPointF(map->points[at], -map->points[at + 1]);
+            p.addPolygon(ring);
+            p.closeSubpath();
+        }
+        return p;
+    }();
+    return path;
+}
+
+// Early blue to late red.
+QColor timeColour(int bucket) {
+    const double f = kTimeColours > 1 ? static_cast<double>(bucket) / (kTimeColours - 1) : 0;
+    return QColor::fromHsvF(static_cast<float>(0.66 * (1 - f)), 0.85f, 0.85f);
+}
+
+// The graticule's step: a round number of degrees at least `minimum` apart.
+double graticuleStep(double minimumDegrees) {
+    for (const double step : {0.05, 0.1, 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0})
+        if (step >= minimumDegrees) return step;
+    return 60;
+}
+
+QString degreeLabel(double value, bool latitude) {
+    const QString number = QString::number(std::abs(value), 'g', 6);
+    if (value == 0) return QStringLiteral("0\u00B0");
+    const QChar hemisphere = latitude ? (value > 0 ? u'N' : u'S') : (value > 0 ? u'E' : u'W');
+    return number + QStringLiteral("\u00B0") + hemisphere;
+}
+
+QString timeText(UtcMs t) {
+    QString text = QString::fromStdString(IsoUtcText(t));
+    text.replace(u'T', u' ');
+    text.chop(1);  // "Z"
+    return text + QStringLiteral(" UTC");
+}
+
+QString placeText(const GeoPoint& p) {
+    return ToQString(DegreesMinutesText(p.latitude, true)) + QStringLiteral("  ") +
+           ToQString(DegreesMinutesText(p.longitude, false));
+}
+
+}  // namespace
+
+MapView::MapView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(200, 120);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
+    m_layers = layers;
+    m_log = log;
+    update();
+}
+
+void MapView::setTimeRange(std::optional<std::pair<double, double>> range) {
+    m_range = range;
+    update();
+}
+
+void MapView::setLayerShown(Layer layer, bool shown) {
+    m_shown = shown ? (m_shown | layer) : (m_shown & ~layer);
+    update();
+}
+
+std::pair<int, int> MapView::visiblePositions() const {
+    if (!m_layers) return {0, 0};
+    if (!m_range) return {0, m_layers->timedPositions};
+    return m_layers->between(m_range->first, m_range->second);
+}
+
+void MapView::showAll() {
+    m_fitted = true;
+    double west = 180, east = -180, south = 90, north = -90;
+    const auto take = [&](const GeoPoint& p) {
+        west = std::min(west, p.longitude), east = std::max(east, p.longitude);
+        south = std::min(south, p.latitude), north = std::max(north, p.latitude);
+    };
+    if (m_layers) {
+        for (const MapPosition& p : m_layers->positions) take(p.at);
+        for (const MapStation& s : m_layers->stations) take(s.at);
+    }
+    if (west > east) west = -180, east = 180, south = -90, north = 90;
+    // A little room around, and at least a few degrees shown.
+    const double width = std::max(east - west, 4.0) * 1.1, height = std::max(north - south, 2.0) * 1.1;
+    m_centre = QPointF((west + east) / 2, (south + north) / 2);
+    m_scale = std::min(this->width() / width, this->height() / height);
+    limitView();
+    update();
+}
+
+void MapView::limitView() {
+    const double fitWorld = std::min(width() / 360.0, height() / 180.0);
+    m_scale = std::clamp(m_scale, fitWorld, kMostPixelsPerDegree);
+    // The centre stays where the world still fills the view, or in its middle.
+    const double halfWidth = width() / (2 * m_scale), halfHeight = height() / (2 * m_scale);
+    const double x = halfWidth >= 180 ? 0 : std::clamp(m_centre.x(), -180 + halfWidth, 180 - halfWidth);
+    const double y = halfHeight >= 90 ? 0 : std::clamp(m_centre.y(), -90 + halfHeight, 90 - halfHeight);
+    m_centre = QPointF(x, y);
+}
+
+void MapView::zoomAt(double factor, QPointF pixel) {
+    const double lon = m_centre.x() + (pixel.x() - width() / 2.0) / m_scale;
+    const double lat = m_centre.y() - (pixel.y() - height() / 2.0) / m_scale;
+    m_scale *= factor;
+    limitView();
+    m_centre = QPointF(lon - (pixel.x() - width() / 2.0) / m_scale, lat + (pixel.y() - height() / 2.0) / m_scale);
+    limitView();
+    update();
+}
+
+QPointF MapView::toPixel(double latitude, double longitude) const {
+    return {width() / 2.0 + (longitude - m_centre.x()) * m_scale, height() / 2.0 - (latitude - m_centre.y()) * m_scale};
+}
+
+void MapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintInto(painter, size());
+}
+
+void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size); }
+
+void MapView::paintInto(QPainter& painter, QSize size) const {
+    // The view's region, scaled to fill `size` as it fills the widget.
+    const double k = width() > 0 ? static_cast<double>(size.width()) / width() : 1;
+    const double scale = m_scale * k;
+    const double cx = size.width() / 2.0 - m_centre.x() * scale, cy = size.height() / 2.0 + m_centre.y() * scale;
+    const auto px = [&](const GeoPoint& p) { return QPointF(cx + p.longitude * scale, cy - p.latitude * scale); };
+    const QRectF frame(QPointF(0, 0), QSizeF(size));
+
+    painter.fillRect(frame, kSea);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(QTransform(scale, 0, 0, scale, cx, cy), true);
+    painter.setPen(QPen(kCoast, 0));
+    painter.setBrush(kLand);
+    painter.drawPath(land());
+    painter.restore();
+
+    // Graticule, lines at least 60 pixels apart, labelled at the edges.
+    const double step = graticuleStep(60 / scale);
+    painter.setPen(QPen(kGraticule, 1));
+    const double west = std::max(-180.0, -cx / scale), east = std::min(180.0, (size.width() - cx) / scale);
+    const double north = std::min(90.0, cy / scale), south = std::max(-90.0, (cy - size.height()) / scale);
+    std::vector<std::pair<double, bool>> labels;
+    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+        painter.drawLine(px({north, lon}), px({south, lon}));
+        labels.emplace_back(lon, false);
+    }
+    for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
+        painter.drawLine(px({lat, west}), px({lat, east}));
+        labels.emplace_back(lat, true);
+    }
+    painter.setFont(WindowFont());
+    painter.setPen(kCaptionGrey);
+    for (const auto& [value, latitude] : labels) {
+        const double v = std::abs(value) < 1e-9 ? 0 : value;
+        if (latitude) painter.drawText(px({v, west}) + QPointF(3, -3), degreeLabel(v, true));
+        else painter.drawText(px({south, v}) + QPointF(3, -4), degreeLabel(v, false));
+    }
+
+    if (!m_layers) return;
+    const MapLayers& layers = *m_layers;
+    const auto [first, last] = visiblePositions();
+    const auto onScreen = [&](QPointF a, QPointF b) {
+        return !((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
+                 (a.x() > size.width() && b.x() > size.width()) || (a.y() > size.height() && b.y() > size.height()));
+    };
+
+    if (layerShown(Predicted)) {
+        QVector<QLineF> deviations;
+        QVector<QPointF> predicted;
+        const auto add = [&](const MapPosition& p) {
+            if (!p.hasPredicted) return;
+            const QPointF a = px(p.predicted), b = px(p.at);
+            if (std::abs(p.predicted.longitude - p.at.longitude) <= 180 && onScreen(a, b)) deviations << QLineF(a, b);
+            if (frame.contains(a)) predicted << a;
+        };
+        for (int i = first; i < last; ++i) add(layers.positions[static_cast<std::size_t>(i)]);
+        for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+            add(layers.positions[i]);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(kDeviation, 1));
+        painter.drawLines(deviations);
+        painter.setPen(QPen(kPredicted, 5, Qt::SolidLine, Qt::SquareCap));
+        painter.drawPoints(predicted);
+    }
+
+    if (layerShown(Reported)) {
+        // Coloured by time over the positions shown: one batch of lines and
+        // of points per colour, each pixel's point drawn once.
+        const double t0 = first < last ? layers.positions[static_cast<std::size_t>(first)].time.seconds() : 0;
+        const double t1 = first < last ? layers.positions[static_cast<std::size_t>(last) - 1].time.seconds() : 1;
+        const double span = std::max(t1 - t0, 1e-9);
+        std::array<QVector<QLineF>, kTimeColours> lines;
+        std::array<QVector<QPointF>, kTimeColours> points;
+        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(size.width()) *
+                                        static_cast<std::size_t>(size.height()));
+        const auto dot = [&](QPointF p, int bucket) {
+            if (p.x() < 0 || p.y() < 0 || p.x() >= size.width() || p.y() >= size.height()) return;
+            const std::size_t at = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(size.width()) +
+                                   static_cast<std::size_t>(p.x());
+            if (at >= drawn.size() || drawn[at]) return;
+            drawn[at] = 1;
+            points[static_cast<std::size_t>(bucket)] << p;
+        };
+        for (const auto& [passFirst, passLast] : layers.passes) {
+            const int from = std::max(passFirst, first), to = std::min(passLast, last);
+            QPointF previous;
+            for (int i = from; i < to; ++i) {
+                const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
+                const int bucket = std::clamp(static_cast<int>((p.time.seconds() - t0) / span * (kTimeColours - 1)), 0,
+                                              kTimeColours - 1);
+                const QPointF here = px(p.at);
+                auto& batch = lines[static_cast<std::size_t>(bucket)];
+                if (i > from) {
+                    const GeoPoint a = layers.positions[static_cast<std::size_t>(i) - 1].at;
+                    if (std::abs(p.at.longitude - a.longitude) > 180) {
+                        // Across the antimeridian: to one edge, on from the other.
+                        const double edge = a.longitude >= 0 ? 180 : -180;
+                        const double across = p.at.longitude + (a.longitude >= 0 ? 360 : -360);
+                        const double f = (edge - a.longitude) / (across - a.longitude);
+                        const double lat = a.latitude + f * (p.at.latitude - a.latitude);
+                        const QPointF out = px({lat, edge}), in = px({lat, -edge});
+                        if (onScreen(previous, out)) batch << QLineF(previous, out);
+                        if (onScreen(in, here)) batch << QLineF(in, here);
+                    } else if (onScreen(previous, here) && previous.toPoint() != here.toPoint()) {
+                        batch << QLineF(previous, here);
+                    }
+                }
+                dot(here, bucket);
+                previous = here;
+            }
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (int b = 0; b < kTimeColours; ++b) {
+            painter.setPen(QPen(timeColour(b), 1));
+            painter.drawLines(lines[static_cast<std::size_t>(b)]);
+            painter.setPen(QPen(timeColour(b), 4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPoints(points[static_cast<std::size_t>(b)]);
+        }
+        // Positions without a time: grey, always shown.
+        QVector<QPointF> untimed;
+        for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+            untimed << px(layers.positions[i].at);
+        painter.setPen(QPen(kStatusGrey, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(untimed);
+    }
+
+    if (layerShown(Stations)) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(kStation);
+        for (const MapStation& s : layers.stations) {
+            const QPointF c = px(s.at);
+            if (!frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
+            const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
+            painter.drawPolygon(triangle, 3);
+        }
+    }
+
+    // The legend, bottom right.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetrics fm(WindowFont());
+    const int rowHeight = fm.height() + 2;
+    const QString early = first < last ? timeText(layers.positions[static_cast<std::size_t>(first)].time) : QString();
+    const QString late = first < last ? timeText(layers.positions[static_cast<std::size_t>(last) - 1].time) : QString();
+    const QStringList rows = {QStringLiteral("Reported: ") + (first < last ? early : QStringLiteral("none")),
+                              first < last ? QStringLiteral("  to ") + late : QString(),
+                              QStringLiteral("Predicted by the KISS log"), QStringLiteral("Receiving station")};
+    int textWidth = 0;
+    for (const QString& r : rows) textWidth = std::max(textWidth, fm.horizontalAdvance(r));
+    const QRect box(size.width() - textWidth - 40, size.height() - 4 * rowHeight - 14, textWidth + 32,
+                    4 * rowHeight + 8);
+    painter.setPen(kCoast);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    QLinearGradient gradient(0, box.top() + 4, 0, box.top() + 4 + 2 * rowHeight);
+    for (int b = 0; b < kTimeColours; ++b)
+        gradient.setColorAt(static_cast<double>(b) / (kTimeColours - 1), timeColour(b));
+    painter.fillRect(QRect(box.left() + 6, box.top() + 6, 12, 2 * rowHeight - 4), gradient);
+    painter.setPen(QPen(kPredicted, 5));
+    painter.drawPoint(QPoint(box.left() + 12, box.top() + 4 + 2 * rowHeight + rowHeight / 2));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(kStation);
+    const QPointF c(box.left() + 12, box.top() + 4 + 3 * rowHeight + rowHeight / 2);
+    const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
+    painter.drawPolygon(triangle, 3);
+    painter.setPen(Qt::black);
+    for (int r = 0; r < 4; ++r)
+        painter.drawText(QPoint(box.left() + 26, box.top() + 4 + r * rowHeight + fm.ascent() + 1), rows[r]);
+}
+
+MapView::Pick MapView::pickAt(QPointF pixel) const {
+    Pick pick;
+    if (!m_layers) return pick;
+    double best = kPickPixels * kPickPixels;
+    const auto distance = [&](const GeoPoint& p) {
+        const QPointF d = toPixel(p.latitude, p.longitude) - pixel;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    if (layerShown(Stations)) {
+        for (std::size_t i = 0; i < m_layers->stations.size(); ++i) {
+            if (const double d = distance(m_layers->stations[i].at); d <= best)
+                best = d, pick.station = static_cast<int>(i);
+        }
+        if (pick.station >= 0) return pick;
+    }
+    if (!layerShown(Reported)) return pick;
+    const auto [first, last] = visiblePositions();
+    const auto consider = [&](std::size_t i) {
+        if (const double d = distance(m_layers->positions[i].at); d <= best)
+            best = d, pick.position = static_cast<int>(i);
+    };
+    for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
+    for (std::size_t i = static_cast<std::size_t>(m_layers->timedPositions); i < m_layers->positions.size(); ++i)
+        consider(i);
+    return pick;
+}
+
+QString MapView::describeAt(QPointF pixel) const {
+    const Pick pick = pickAt(pixel);
+    if (pick.station >= 0) {
+        const MapStation& s = m_layers->stations[static_cast<std::size_t>(pick.station)];
+        return QStringLiteral("Station %1 (%2)  %3  %4 frame%5 received")
+            .arg(ToQString(s.call), ToQString(s.locator), placeText(s.at), QString::number(s.frames),
+                 s.frames == 1 ? QString() : QStringLiteral("s"));
+    }
+    if (pick.position < 0) return {};
+    const MapPosition& p = m_layers->positions[static_cast<std::size_t>(pick.position)];
+    QString text = (p.hasTime ? timeText(p.time) : QStringLiteral("No time")) + QStringLiteral("  ") + placeText(p.at);
+    if (m_log) text += QStringLiteral("  ") + ToQString(m_log->info(p.entry));
+    if (p.hasPredicted) text += QStringLiteral("  predicted ") + placeText(p.predicted);
+    const std::span<const int> heard = m_layers->stationsOf(p);
+    if (!heard.empty()) {
+        QStringList calls;
+        for (const int s : heard) calls << ToQString(m_layers->stations[static_cast<std::size_t>(s)].call);
+        text += QStringLiteral("  heard by ") + calls.join(QStringLiteral(", "));
+    }
+    return text;
+}
+
+void MapView::resizeEvent(QResizeEvent*) {
+    if (!m_fitted) showAll();
+    else limitView();
+}
+
+void MapView::wheelEvent(QWheelEvent* e) {
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps != 0) zoomAt(std::pow(1.25, steps), e->position());
+    e->accept();
+}
+
+void MapView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_dragFrom = e->position();
+    m_pressedAt = e->position();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* e) {
+    if (m_dragFrom) {
+        const QPointF d = e->position() - *m_dragFrom;
+        m_dragFrom = e->position();
+        m_centre -= QPointF(d.x() / m_scale, -d.y() / m_scale);
+        limitView();
+        update();
+        return;
+    }
+    const QString text = describeAt(e->position());
+    if (text != m_hoverText) {
+        m_hoverText = text;
+        emit hovered(text);
+    }
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !m_dragFrom) return;
+    m_dragFrom.reset();
+    const QPointF moved = e->position() - m_pressedAt;
+    if (std::abs(moved.x()) + std::abs(moved.y()) > 4) return;
+    // A click, not a drag: the position under the pointer is chosen.
+    const Pick pick = pickAt(e->position());
+    if (pick.position < 0) return;
+    const MapPosition& p = m_layers->positions[static_cast<std::size_t>(pick.position)];
+    if (p.hasTime) emit positionChosen(p.time);
+}
+
+void MapView::keyPressEvent(QKeyEvent* e) {
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    const double panDegrees = width() / 8.0 / m_scale;
+    switch (e->key()) {
+    case Qt::Key_Home: showAll(); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomAt(1.25, middle); break;
+    case Qt::Key_Minus: zoomAt(0.8, middle); break;
+    case Qt::Key_Left: m_centre.rx() -= panDegrees; break;
+    case Qt::Key_Right: m_centre.rx() += panDegrees; break;
+    case Qt::Key_Up: m_centre.ry() += panDegrees; break;
+    case Qt::Key_Down: m_centre.ry() -= panDegrees; break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    limitView();
+    update();
+}
+
+void MapView::leaveEvent(QEvent*) {
+    if (m_hoverText.isEmpty()) return;
+    m_hoverText.clear();
+    emit hovered({});
+}
+
+}  // namespace kavrell::ui

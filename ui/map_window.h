@@ -1,0 +1,61 @@
+// "Map": where the satellite was, the positions it predicted and the
+// stations that heard it, over the same time range as the Plots window
+// (one time conductor for both), saved as a picture.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/map_layers.h"
+#include "core/workspace.h"
+#include "map_view.h"
+#include "time_conductor.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace kavrell::ui {
+
+class MapWindow : public QWidget {
+    Q_OBJECT
+public:
+    MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* parent = nullptr);
+    ~MapWindow() override;
+
+    // The positions changed (a load, live frames): the layers are built again.
+    void reload();
+
+    MapView& view() { return *m_view; }
+    const MapLayers& layers() const { return m_layers; }
+    // "2 position reports … could not be placed on the map …", or "".
+    QString unplacedText() const;
+    // PNG, SVG or PDF by the file's ending, `size` pixels. Gives the reason when it failed.
+    QString savePicture(const QString& path, QSize size);
+
+    // The dialogs, replaceable in tests.
+    std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
+    std::function<void(const QString& text)> showError;
+
+signals:
+    // A click on a position: its time, for the main window's browser.
+    void timeChosen(kavrell::UtcMs time);
+
+private:
+    void rangeChanged();
+    void rangeTyped();
+    void showRange();
+    void SavePictureCommand();
+
+    const Workspace& m_ws;
+    TimeConductor& m_conductor;
+    MapLayers m_layers;
+    MapView* m_view = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_hover = nullptr;
+};
+
+}  // namespace kavrell::ui
