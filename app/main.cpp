@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
     kavrell::ui::DescribeCommandLine(parser);
     kavrell::ui::AddPlotOptions(parser);
     parser.process(app);
-    // A picture of plots, drawn without a window.
+    // A picture of the map or of plots, drawn without a window.
+    if (kavrell::ui::MapRequested(parser))
+        return kavrell::ui::RunMapCommand(parser,
+                                          kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments()));
     if (kavrell::ui::PlotRequested(parser))
         return kavrell::ui::RunPlotCommand(parser,
                                            kavrell::ui::NativeArguments(argc, argv, parser.positionalArguments()));

@@ -31,6 +31,7 @@ const QColor kStation(200, 60, 20);
 constexpr double kMostPixelsPerDegree = 20000;
 constexpr double kPickPixels = 8;
 constexpr int kTimeColours = 32;
+constexpr qsizetype kSmoothLines = 20000;
 
 // The land of the committed map file, in degrees (x longitude, y north up
 // as negative latitude), read once.
@@ -133,7 +134,7 @@ void MapView::showAll() {
     }
     if (west > east) west = -180, east = 180, south = -90, north = 90;
     // A little room around, and at least a few degrees shown.
-    const double width = std::max(east - west, 4.0) * 1.1, height = std::max(north - south, 2.0) * 1.1;
+    const double width = std::max(east - west, 4.0) * 1.2, height = std::max(north - south, 2.0) * 1.2;
     m_centre = QPointF((west + east) / 2, (south + north) / 2);
     m_scale = std::min(this->width() / width, this->height() / height);
     limitView();
@@ -283,9 +284,13 @@ void MapView::paintInto(QPainter& painter, QSize size) const {
                 previous = here;
             }
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        // Smooth lines where they are few enough to draw so at once.
+        qsizetype segments = 0;
+        for (const auto& batch : lines) segments += batch.size();
+        const bool smooth = segments <= kSmoothLines;
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
         for (int b = 0; b < kTimeColours; ++b) {
-            painter.setPen(QPen(timeColour(b), 1));
+            painter.setPen(QPen(timeColour(b), smooth ? 1.5 : 1));
             painter.drawLines(lines[static_cast<std::size_t>(b)]);
             painter.setPen(QPen(timeColour(b), 4, Qt::SolidLine, Qt::RoundCap));
             painter.drawPoints(points[static_cast<std::size_t>(b)]);

@@ -68,11 +68,15 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     range->addStretch();
     outer->addLayout(range);
 
+    m_from->setObjectName(QStringLiteral("MapFrom"));
+    m_to->setObjectName(QStringLiteral("MapTo"));
     m_view = new MapView(this);
     outer->addWidget(m_view, 1);
     m_hover = new QLabel(this);
+    m_hover->setObjectName(QStringLiteral("MapHover"));
     m_hover->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("MapMessage"));
     SetTextColor(m_message, kStatusGrey);
     outer->addWidget(m_hover);
     outer->addWidget(m_message);

@@ -19,6 +19,7 @@
 #include "files/output_conflicts.h"
 #include "open_files.h"
 #include "plot_picture.h"
+#include "map_window.h"
 #include "plots_window.h"
 
 namespace kavrell::ui {
@@ -30,6 +31,7 @@ const QString kPlotFile = QStringLiteral("plot-file");
 const QString kFrom = QStringLiteral("from");
 const QString kTo = QStringLiteral("to");
 const QString kSize = QStringLiteral("size");
+const QString kMapFile = QStringLiteral("map-file");
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -70,7 +72,8 @@ void UseOffscreenForCommandsWithoutDisplay(int argc, char** argv) {
     AddPlotOptions(parser);
     const bool usable = parser.parse(arguments);
     const bool noWindow = !usable || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")) ||
-                          arguments.contains(QStringLiteral("--help-all")) || PlotRequested(parser);
+                          arguments.contains(QStringLiteral("--help-all")) || PlotRequested(parser) ||
+                          MapRequested(parser);
     if (noWindow) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
@@ -82,11 +85,15 @@ void AddPlotOptions(QCommandLineParser& parser) {
     parser.addOption({kFrom, QStringLiteral("Plot from this UTC time (2017-05-20 14:00)."), QStringLiteral("TIME")});
     parser.addOption({kTo, QStringLiteral("Plot to this UTC time."), QStringLiteral("TIME")});
     parser.addOption({kSize, QStringLiteral("Picture size in pixels (default 1200x800)."), QStringLiteral("WxH")});
+    parser.addOption({kMapFile, QStringLiteral("Write the map of the positions to FILE (.png, .svg or .pdf)."),
+                      QStringLiteral("FILE")});
 }
 
+bool MapRequested(const QCommandLineParser& parser) { return parser.isSet(kMapFile); }
+
 bool PlotRequested(const QCommandLineParser& parser) {
-    return parser.isSet(kPlot) || parser.isSet(kPlotFile) || parser.isSet(kFrom) || parser.isSet(kTo) ||
-           parser.isSet(kSize);
+    if (parser.isSet(kPlot) || parser.isSet(kPlotFile)) return true;
+    return !MapRequested(parser) && (parser.isSet(kFrom) || parser.isSet(kTo) || parser.isSet(kSize));
 }
 
 ChannelChoice ChannelsNamed(const std::string& names) {
@@ -128,17 +135,19 @@ namespace {
 // Why the picture's path cannot be written in this run: empty, standard
 // output, an option the shell's word order made a value, or a file the run
 // reads. The empty text when it can.
-std::string plotFileProblem(const std::string& path, const std::vector<std::string>& files) {
-    if (path.empty()) return "--plot-file: the file name is empty";
-    if (path == "-") return "--plot-file: a picture is not written to standard output; name a .png, .svg or .pdf file";
+std::string plotFileProblem(const std::string& path, const std::vector<std::string>& files,
+                            const std::string& option = "--plot-file") {
+    if (path.empty()) return option + ": the file name is empty";
+    if (path == "-") return option + ": a picture is not written to standard output; name a .png, .svg or .pdf file";
     if (path.starts_with("--")) {
         const std::string name = path.substr(0, path.find('='));
-        for (const char* option : {"--plot", "--plot-file", "--from", "--to", "--size", "--help", "--version"})
-            if (name == option) return "--plot-file: expected a file name, got the option " + name;
+        for (const char* other :
+             {"--plot", "--plot-file", "--map-file", "--from", "--to", "--size", "--help", "--version"})
+            if (name == other) return option + ": expected a file name, got the option " + name;
     }
     std::vector<NamedPath> inputs;
     for (const std::string& f : files) inputs.push_back({"", f});
-    return OutputConflict({{"--plot-file", path}}, inputs);
+    return OutputConflict({{option, path}}, inputs);
 }
 
 // Why the range asked for cannot be shown, naming the bounds that were given.
@@ -159,6 +168,67 @@ std::string rangeProblem(std::optional<double> from, std::optional<double> to, d
 
 }  // namespace
 
+namespace {
+
+// The range and size options as both commands read them; gives the usage
+// error, if any.
+std::string readRangeAndSize(const QCommandLineParser& parser, std::optional<double>& from, std::optional<double>& to,
+                             QSize& size) {
+    for (const auto& [option, bound] : {std::pair{kFrom, &from}, std::pair{kTo, &to}}) {
+        if (!parser.isSet(option)) continue;
+        const ParsedTime t = ParseUserTime(parser.value(option).toStdString());
+        if (!t.seconds) return "--" + option.toStdString() + ": " + t.error;
+        *bound = t.seconds;
+    }
+    if (from && to) {
+        if (const std::string problem = rangeProblem(from, to, 0, 0); !problem.empty()) return problem;
+    }
+    size = QSize(1200, 800);
+    if (parser.isSet(kSize)) {
+        size = PictureSizeOf(parser.value(kSize));
+        if (size.isEmpty()) return "--size must be WIDTHxHEIGHT, each 50 to 20000 pixels, as 1200x800";
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunMapCommand(const QCommandLineParser& parser, const std::vector<std::string>& files) {
+    if (parser.isSet(kPlot) || parser.isSet(kPlotFile))
+        return usage("--map-file is drawn in a run of its own, without --plot");
+    const std::string mapFile = QFile::encodeName(parser.value(kMapFile)).toStdString();
+    if (const std::string problem = plotFileProblem(mapFile, files, "--map-file"); !problem.empty())
+        return usage(problem);
+    std::optional<double> from, to;
+    QSize size;
+    if (const std::string problem = readRangeAndSize(parser, from, to, size); !problem.empty()) return usage(problem);
+
+    Workspace ws;
+    ConsolePlatform platform;
+    const OpenedFiles opened = SortOpenedFiles(files);
+    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
+    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+    if (platform.failed) return 1;
+
+    TimeConductor range;
+    MapWindow window(ws, range);
+    window.view().resize(size);
+    window.view().showAll();
+    if ((from || to) && range.hasRange()) {
+        if (const std::string problem = rangeProblem(from, to, range.from(), range.to()); !problem.empty())
+            return usage(problem);
+        range.setRange(from.value_or(range.from()), to.value_or(range.to()));
+    }
+    if (const QString unplaced = window.unplacedText(); !unplaced.isEmpty())
+        std::cerr << "kavrell: " << unplaced.toStdString() << '\n';
+    const QString error = window.savePicture(parser.value(kMapFile), size);
+    if (!error.isEmpty()) {
+        std::cerr << error.toStdString() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files) {
     if (!parser.isSet(kPlot) || !parser.isSet(kPlotFile)) return usage("--plot and --plot-file go together");
     const ChannelChoice chosen = ChannelsNamed(parser.value(kPlot).toStdString());
@@ -166,20 +236,8 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     const std::string plotFile = QFile::encodeName(parser.value(kPlotFile)).toStdString();
     if (const std::string problem = plotFileProblem(plotFile, files); !problem.empty()) return usage(problem);
     std::optional<double> from, to;
-    for (const auto& [option, bound] : {std::pair{kFrom, &from}, std::pair{kTo, &to}}) {
-        if (!parser.isSet(option)) continue;
-        const ParsedTime t = ParseUserTime(parser.value(option).toStdString());
-        if (!t.seconds) return usage("--" + option.toStdString() + ": " + t.error);
-        *bound = t.seconds;
-    }
-    if (from && to) {
-        if (const std::string problem = rangeProblem(from, to, 0, 0); !problem.empty()) return usage(problem);
-    }
-    QSize size(1200, 800);
-    if (parser.isSet(kSize)) {
-        size = PictureSizeOf(parser.value(kSize));
-        if (size.isEmpty()) return usage("--size must be WIDTHxHEIGHT, each 50 to 20000 pixels, as 1200x800");
-    }
+    QSize size;
+    if (const std::string problem = readRangeAndSize(parser, from, to, size); !problem.empty()) return usage(problem);
 
     Workspace ws;
     ConsolePlatform platform;

@@ -21,6 +21,9 @@ void UseOffscreenForCommandsWithoutDisplay(int argc, char** argv);
 
 void AddPlotOptions(QCommandLineParser& parser);
 bool PlotRequested(const QCommandLineParser& parser);
+// `kavrell --map-file FILE.png|.svg|.pdf [--from TIME] [--to TIME] [--size WxH] FILE...`:
+// the map of the files' positions, drawn as the Map window draws it.
+bool MapRequested(const QCommandLineParser& parser);
 
 // The channel numbers of a comma-separated list of captions (case ignored;
 // "frame number (psk)" names the PSK31 one; "Battery Volts [V]", as the
@@ -34,5 +37,7 @@ ChannelChoice ChannelsNamed(const std::string& names);
 // The exit status: 0 written, 1 a file could not be read (no picture is
 // written then) or the picture could not be written, 2 a usage error.
 int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::string>& files);
+// The same statuses; positions that cannot be placed are said on standard error.
+int RunMapCommand(const QCommandLineParser& parser, const std::vector<std::string>& files);
 
 }  // namespace kavrell::ui
