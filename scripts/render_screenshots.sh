@@ -5,13 +5,14 @@
 # (docs/window-telemetry-2x.png), and the window during a live session
 # (docs/window-live.png), and the Plots window over a day of passes
 # (docs/plots-window.png), also as it opens at 200 % on a 1600 x 1200 screen
-# (docs/plots-window-2x.png).
+# (docs/plots-window-2x.png), and the Map window over samples/archive.log
+# (docs/map-window.png).
 #   scripts/render_screenshots.sh [BUILD_DIR]
 # Needs a configured build tree (default: build/) and the generated samples.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-cmake --build "$build" --target kavrell-render-pages kavrell-render-live kavrell-render-plots
+cmake --build "$build" --target kavrell-render-pages kavrell-render-live kavrell-render-plots kavrell-render-map
 mkdir -p "$root/docs"
 # Relative paths, so the status line in the pictures shows no local folder.
 cd "$root"
@@ -22,3 +23,4 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-l
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-plots" docs/plots-window.png
 QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1600.json" QT_SCALE_FACTOR=2 \
   "$build/tests/gui/kavrell-render-plots" docs/plots-window-2x.png --as-opened
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-map" samples docs/map-window.png

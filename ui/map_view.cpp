@@ -101,6 +101,7 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
 
 void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
     m_layers = layers;
+    m_hovered = {};
     m_log = log;
     update();
 }
@@ -315,6 +316,18 @@ void MapView::paintInto(QPainter& painter, QSize size) const {
         }
     }
 
+    // What the pointer is over, ringed.
+    const GeoPoint* hovered = m_hovered.station >= 0 ? &layers.stations[static_cast<std::size_t>(m_hovered.station)].at
+                              : m_hovered.position >= 0
+                                  ? &layers.positions[static_cast<std::size_t>(m_hovered.position)].at
+                                  : nullptr;
+    if (hovered) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(px(*hovered), 7, 7);
+    }
+
     // The legend, bottom right.
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics fm(WindowFont());
@@ -375,8 +388,9 @@ MapView::Pick MapView::pickAt(QPointF pixel) const {
     return pick;
 }
 
-QString MapView::describeAt(QPointF pixel) const {
-    const Pick pick = pickAt(pixel);
+QString MapView::describeAt(QPointF pixel) const { return describe(pickAt(pixel)); }
+
+QString MapView::describe(const Pick& pick) const {
     if (pick.station >= 0) {
         const MapStation& s = m_layers->stations[static_cast<std::size_t>(pick.station)];
         return QStringLiteral("Station %1 (%2)  %3  %4 frame%5 received")
@@ -423,7 +437,12 @@ void MapView::mouseMoveEvent(QMouseEvent* e) {
         update();
         return;
     }
-    const QString text = describeAt(e->position());
+    const Pick pick = pickAt(e->position());
+    if (pick.position != m_hovered.position || pick.station != m_hovered.station) {
+        m_hovered = pick;
+        update();
+    }
+    const QString text = describe(pick);
     if (text != m_hoverText) {
         m_hoverText = text;
         emit hovered(text);
@@ -461,6 +480,8 @@ void MapView::keyPressEvent(QKeyEvent* e) {
 }
 
 void MapView::leaveEvent(QEvent*) {
+    if (m_hovered.position >= 0 || m_hovered.station >= 0) update();
+    m_hovered = {};
     if (m_hoverText.isEmpty()) return;
     m_hoverText.clear();
     emit hovered({});

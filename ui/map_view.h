@@ -68,6 +68,7 @@ private:
         int station = -1;
     };
     Pick pickAt(QPointF pixel) const;
+    QString describe(const Pick& pick) const;
     void limitView();
     void paintInto(QPainter& painter, QSize size) const;
 
@@ -81,6 +82,7 @@ private:
     std::optional<QPointF> m_dragFrom;
     QPointF m_pressedAt;
     QString m_hoverText;
+    Pick m_hovered;  // ringed on the map
 };
 
 }  // namespace kavrell::ui
