@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
@@ -31,30 +32,69 @@ const QColor kStation(200, 60, 20);
 constexpr double kMostPixelsPerDegree = 20000;
 constexpr double kPickPixels = 8;
 constexpr int kTimeColours = 32;
-constexpr qsizetype kSmoothLines = 20000;
+// Positions shown up to which the track is drawn smooth.
+constexpr int kSmoothLines = 20000;
 
-// The land of the committed map file, in degrees (x longitude, y north up
-// as negative latitude), read once.
-const QPainterPath& land() {
-    static const QPainterPath path = [] {
-        QPainterPath p;
-        p.setFillRule(Qt::OddEvenFill);
+// The land of the committed map file, read once: its rings and the
+// bounds of each, in degrees.
+struct Land {
+    std::vector<std::uint32_t> ringStarts;  // into points, one past the last ring too
+    std::vector<QPointF> points;            // longitude, latitude
+    std::vector<QRectF> bounds;             // of each ring
+};
+
+const Land& land() {
+    static const Land loaded = [] {
+        Land l;
         QFile file(QStringLiteral(":/map/world-land-50m.kvmap"));
-        if (!file.open(QIODevice::ReadOnly)) return p;
+        if (!file.open(QIODevice::ReadOnly)) return l;
         const QByteArray bytes = file.readAll();
         const std::optional<WorldMap> map =
             ReadWorldMap(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        if (!map) return p;
+        if (!map) return l;
         std::size_t at = 0;
+        l.ringStarts.push_back(0);
         for (const std::uint32_t n : map->ringSizes) {
-            QPolygonF ring;
-            ring.reserve(static_cast<qsizetype>(n));
-            for (std::uint32_t k = 0; k < n; ++k, at += 2) ring << QPointF(map->points[at], -map->points[at + 1]);
-            p.addPolygon(ring);
-            p.closeSubpath();
+            double west = 180, east = -180, south = 90, north = -90;
+            for (std::uint32_t k = 0; k < n; ++k, at += 2) {
+                const QPointF p(map->points[at], map->points[at + 1]);
+                west = std::min(west, p.x()), east = std::max(east, p.x());
+                south = std::min(south, p.y()), north = std::max(north, p.y());
+                l.points.push_back(p);
+            }
+            l.ringStarts.push_back(static_cast<std::uint32_t>(l.points.size()));
+            l.bounds.emplace_back(QPointF(west, south), QPointF(east, north));
         }
-        return p;
+        return l;
     }();
+    return loaded;
+}
+
+// The land as seen at `scale` pixels per degree with the origin at pixel
+// (cx, cy): rings out of `frame` or smaller than a pixel left out, and
+// within a ring the points less than a pixel from the last one kept.
+QPainterPath landPath(double scale, double cx, double cy, const QRectF& frame) {
+    const Land& l = land();
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    QPolygonF ring;
+    for (std::size_t r = 0; r < l.bounds.size(); ++r) {
+        const QRectF& b = l.bounds[r];
+        const QRectF pixels(QPointF(cx + b.left() * scale, cy - b.bottom() * scale),
+                            QPointF(cx + b.right() * scale, cy - b.top() * scale));
+        if (!pixels.intersects(frame) || (pixels.width() < 1 && pixels.height() < 1)) continue;
+        ring.clear();
+        QPointF last(-1e9, -1e9);
+        for (std::uint32_t k = l.ringStarts[r]; k < l.ringStarts[r + 1]; ++k) {
+            const QPointF p(cx + l.points[k].x() * scale, cy - l.points[k].y() * scale);
+            if (std::abs(p.x() - last.x()) + std::abs(p.y() - last.y()) < 1) continue;
+            ring << p;
+            last = p;
+        }
+        if (ring.size() < 3) continue;
+        path.addPolygon(ring);
+        path.closeSubpath();
+    }
     return path;
 }
 
@@ -90,6 +130,107 @@ QString placeText(const GeoPoint& p) {
            ToQString(DegreesMinutesText(p.longitude, false));
 }
 
+// The track's lines and dots by colour. Few are drawn smooth by the
+// painter; many (a ratio of device pixels given) are drawn a pixel wide
+// with 3 x 3 dots straight into a transparent image of the device's
+// pixels, put over the map at once: QPainter's lines cost about a
+// microsecond each, too much for a million of them at every wheel step.
+class TrackCanvas {
+public:
+    // `image` is reused from drawing to drawing.
+    TrackCanvas(QSize size, double ratio, QImage& image) : m_size(size), m_ratio(ratio), m_image(image) {
+        if (ratio > 0) {
+            if (m_image.size() != size * ratio || m_image.format() != QImage::Format_ARGB32_Premultiplied)
+                m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(1);
+            m_image.fill(Qt::transparent);
+            m_bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
+            m_stride = m_image.bytesPerLine() / 4;
+            m_width = m_image.width();
+            m_height = m_image.height();
+            for (int b = 0; b < kTimeColours; ++b) m_colours[static_cast<std::size_t>(b)] = timeColour(b).rgba();
+        } else {
+            m_drawn.resize(static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()));
+        }
+    }
+
+    void line(QPointF a, QPointF b, int bucket) {
+        if (!m_bits) {
+            if (a.toPoint() != b.toPoint()) m_lines[static_cast<std::size_t>(bucket)] << QLineF(a, b);
+            return;
+        }
+        // Stepped along the longer axis a pixel at a time, the other axis
+        // in 16.16 fixed point; clipped pixel by pixel (a line the
+        // antimeridian cuts is at most a view wide).
+        const std::uint32_t colour = m_colours[static_cast<std::size_t>(bucket)];
+        const double x0 = a.x() * m_ratio, y0 = a.y() * m_ratio, x1 = b.x() * m_ratio, y1 = b.y() * m_ratio;
+        const double dx = x1 - x0, dy = y1 - y0;
+        const int steps = static_cast<int>(std::max(std::abs(dx), std::abs(dy)));
+        if (steps > 4 * (m_width + m_height)) return;
+        if (steps == 0) return plot(static_cast<int>(x0), static_cast<int>(y0), colour);
+        const std::int64_t xStep = std::llround(dx / steps * 65536), yStep = std::llround(dy / steps * 65536);
+        std::int64_t x = std::llround(x0 * 65536), y = std::llround(y0 * 65536);
+        for (int i = 0; i <= steps; ++i, x += xStep, y += yStep)
+            plot(static_cast<int>(x >> 16), static_cast<int>(y >> 16), colour);
+    }
+
+    void dot(QPointF p, int bucket) {
+        if (p.x() < 0 || p.y() < 0 || p.x() >= m_size.width() || p.y() >= m_size.height()) return;
+        if (m_bits) {
+            const std::uint32_t colour = m_colours[static_cast<std::size_t>(bucket)];
+            const int x = static_cast<int>(p.x() * m_ratio), y = static_cast<int>(p.y() * m_ratio);
+            // A dot of this colour there already (the line ends in it) is
+            // drawn again only where the last was of another colour.
+            if (m_lastDot == std::pair{x, y}) return;
+            m_lastDot = {x, y};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) plot(x + dx, y + dy, colour);
+            return;
+        }
+        // Each pixel's dot once.
+        const std::size_t at = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(m_size.width()) +
+                               static_cast<std::size_t>(p.x());
+        if (at >= m_drawn.size() || m_drawn[at]) return;
+        m_drawn[at] = 1;
+        m_points[static_cast<std::size_t>(bucket)] << p;
+    }
+
+    void paint(QPainter& painter) {
+        if (m_bits) {
+            m_image.setDevicePixelRatio(m_ratio);
+            painter.drawImage(QPointF(0, 0), m_image);
+            return;
+        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (int b = 0; b < kTimeColours; ++b) {
+            painter.setPen(QPen(timeColour(b), 1.5));
+            painter.drawLines(m_lines[static_cast<std::size_t>(b)]);
+            painter.setPen(QPen(timeColour(b), 4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPoints(m_points[static_cast<std::size_t>(b)]);
+        }
+    }
+
+private:
+    void plot(int x, int y, std::uint32_t colour) {
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(m_width) &&
+            static_cast<unsigned>(y) < static_cast<unsigned>(m_height))
+            m_bits[y * m_stride + x] = colour;
+    }
+
+    QSize m_size;
+    double m_ratio;
+    QImage& m_image;
+    std::uint32_t* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::array<std::uint32_t, kTimeColours> m_colours{};
+    std::array<QVector<QLineF>, kTimeColours> m_lines;
+    std::array<QVector<QPointF>, kTimeColours> m_points;
+    std::vector<std::uint8_t> m_drawn;
+    std::pair<int, int> m_lastDot{-1, -1};
+};
+
 }  // namespace
 
 MapView::MapView(QWidget* parent) : QWidget(parent) {
@@ -103,17 +244,17 @@ void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
     m_layers = layers;
     m_hovered = {};
     m_log = log;
-    update();
+    changed();
 }
 
 void MapView::setTimeRange(std::optional<std::pair<double, double>> range) {
     m_range = range;
-    update();
+    changed();
 }
 
 void MapView::setLayerShown(Layer layer, bool shown) {
     m_shown = shown ? (m_shown | layer) : (m_shown & ~layer);
-    update();
+    changed();
 }
 
 std::pair<int, int> MapView::visiblePositions() const {
@@ -139,7 +280,7 @@ void MapView::showAll() {
     m_centre = QPointF((west + east) / 2, (south + north) / 2);
     m_scale = std::min(this->width() / width, this->height() / height);
     limitView();
-    update();
+    changed();
 }
 
 void MapView::limitView() {
@@ -159,7 +300,7 @@ void MapView::zoomAt(double factor, QPointF pixel) {
     limitView();
     m_centre = QPointF(lon - (pixel.x() - width() / 2.0) / m_scale, lat + (pixel.y() - height() / 2.0) / m_scale);
     limitView();
-    update();
+    changed();
 }
 
 QPointF MapView::toPixel(double latitude, double longitude) const {
@@ -167,13 +308,29 @@ QPointF MapView::toPixel(double latitude, double longitude) const {
 }
 
 void MapView::paintEvent(QPaintEvent*) {
+    // The layers are drawn again only when what they show changed; the
+    // pointer's ring and the legend over them every time.
+    const double ratio = devicePixelRatioF();
+    if (m_baseDrawn != m_changes || m_base.size() != size() * ratio) {
+        m_base = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_base.setDevicePixelRatio(ratio);
+        QPainter base(&m_base);
+        paintInto(base, size(), true, false);
+        m_baseDrawn = m_changes;
+    }
     QPainter painter(this);
-    paintInto(painter, size());
+    painter.drawImage(QPointF(0, 0), m_base);
+    paintInto(painter, size(), false, true);
 }
 
-void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size); }
+void MapView::changed() {
+    ++m_changes;
+    update();
+}
 
-void MapView::paintInto(QPainter& painter, QSize size) const {
+void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size, true, true); }
+
+void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay) const {
     // The view's region, scaled to fill `size` as it fills the widget.
     const double k = width() > 0 ? static_cast<double>(size.width()) / width() : 1;
     const double scale = m_scale * k;
@@ -181,140 +338,125 @@ void MapView::paintInto(QPainter& painter, QSize size) const {
     const auto px = [&](const GeoPoint& p) { return QPointF(cx + p.longitude * scale, cy - p.latitude * scale); };
     const QRectF frame(QPointF(0, 0), QSizeF(size));
 
-    painter.fillRect(frame, kSea);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setTransform(QTransform(scale, 0, 0, scale, cx, cy), true);
-    painter.setPen(QPen(kCoast, 0));
-    painter.setBrush(kLand);
-    painter.drawPath(land());
-    painter.restore();
+    if (drawLayers) {
+        painter.fillRect(frame, kSea);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(kCoast, 0));
+        painter.setBrush(kLand);
+        painter.drawPath(landPath(scale, cx, cy, frame));
 
-    // Graticule, lines at least 60 pixels apart, labelled at the edges.
-    const double step = graticuleStep(60 / scale);
-    painter.setPen(QPen(kGraticule, 1));
-    const double west = std::max(-180.0, -cx / scale), east = std::min(180.0, (size.width() - cx) / scale);
-    const double north = std::min(90.0, cy / scale), south = std::max(-90.0, (cy - size.height()) / scale);
-    std::vector<std::pair<double, bool>> labels;
-    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
-        painter.drawLine(px({north, lon}), px({south, lon}));
-        labels.emplace_back(lon, false);
+        // Graticule, lines at least 60 pixels apart, labelled at the edges.
+        const double step = graticuleStep(60 / scale);
+        painter.setPen(QPen(kGraticule, 1));
+        const double west = std::max(-180.0, -cx / scale), east = std::min(180.0, (size.width() - cx) / scale);
+        const double north = std::min(90.0, cy / scale), south = std::max(-90.0, (cy - size.height()) / scale);
+        std::vector<std::pair<double, bool>> labels;
+        for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+            painter.drawLine(px({north, lon}), px({south, lon}));
+            labels.emplace_back(lon, false);
+        }
+        for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
+            painter.drawLine(px({lat, west}), px({lat, east}));
+            labels.emplace_back(lat, true);
+        }
+        painter.setFont(WindowFont());
+        painter.setPen(kCaptionGrey);
+        for (const auto& [value, latitude] : labels) {
+            const double v = std::abs(value) < 1e-9 ? 0 : value;
+            if (latitude) painter.drawText(px({v, west}) + QPointF(3, -3), degreeLabel(v, true));
+            else painter.drawText(px({south, v}) + QPointF(3, -4), degreeLabel(v, false));
+        }
     }
-    for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
-        painter.drawLine(px({lat, west}), px({lat, east}));
-        labels.emplace_back(lat, true);
-    }
-    painter.setFont(WindowFont());
-    painter.setPen(kCaptionGrey);
-    for (const auto& [value, latitude] : labels) {
-        const double v = std::abs(value) < 1e-9 ? 0 : value;
-        if (latitude) painter.drawText(px({v, west}) + QPointF(3, -3), degreeLabel(v, true));
-        else painter.drawText(px({south, v}) + QPointF(3, -4), degreeLabel(v, false));
-    }
-
     if (!m_layers) return;
     const MapLayers& layers = *m_layers;
     const auto [first, last] = visiblePositions();
-    const auto onScreen = [&](QPointF a, QPointF b) {
-        return !((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
-                 (a.x() > size.width() && b.x() > size.width()) || (a.y() > size.height() && b.y() > size.height()));
-    };
-
-    if (layerShown(Predicted)) {
-        QVector<QLineF> deviations;
-        QVector<QPointF> predicted;
-        const auto add = [&](const MapPosition& p) {
-            if (!p.hasPredicted) return;
-            const QPointF a = px(p.predicted), b = px(p.at);
-            if (std::abs(p.predicted.longitude - p.at.longitude) <= 180 && onScreen(a, b)) deviations << QLineF(a, b);
-            if (frame.contains(a)) predicted << a;
+    if (drawLayers) {
+        const auto onScreen = [&](QPointF a, QPointF b) {
+            return !((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
+                     (a.x() > size.width() && b.x() > size.width()) ||
+                     (a.y() > size.height() && b.y() > size.height()));
         };
-        for (int i = first; i < last; ++i) add(layers.positions[static_cast<std::size_t>(i)]);
-        for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
-            add(layers.positions[i]);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(kDeviation, 1));
-        painter.drawLines(deviations);
-        painter.setPen(QPen(kPredicted, 5, Qt::SolidLine, Qt::SquareCap));
-        painter.drawPoints(predicted);
-    }
 
-    if (layerShown(Reported)) {
-        // Coloured by time over the positions shown: one batch of lines and
-        // of points per colour, each pixel's point drawn once.
-        const double t0 = first < last ? layers.positions[static_cast<std::size_t>(first)].time.seconds() : 0;
-        const double t1 = first < last ? layers.positions[static_cast<std::size_t>(last) - 1].time.seconds() : 1;
-        const double span = std::max(t1 - t0, 1e-9);
-        std::array<QVector<QLineF>, kTimeColours> lines;
-        std::array<QVector<QPointF>, kTimeColours> points;
-        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(size.width()) *
-                                        static_cast<std::size_t>(size.height()));
-        const auto dot = [&](QPointF p, int bucket) {
-            if (p.x() < 0 || p.y() < 0 || p.x() >= size.width() || p.y() >= size.height()) return;
-            const std::size_t at = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(size.width()) +
-                                   static_cast<std::size_t>(p.x());
-            if (at >= drawn.size() || drawn[at]) return;
-            drawn[at] = 1;
-            points[static_cast<std::size_t>(bucket)] << p;
-        };
-        for (const auto& [passFirst, passLast] : layers.passes) {
-            const int from = std::max(passFirst, first), to = std::min(passLast, last);
-            QPointF previous;
-            for (int i = from; i < to; ++i) {
-                const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
-                const int bucket = std::clamp(static_cast<int>((p.time.seconds() - t0) / span * (kTimeColours - 1)), 0,
-                                              kTimeColours - 1);
-                const QPointF here = px(p.at);
-                auto& batch = lines[static_cast<std::size_t>(bucket)];
-                if (i > from) {
-                    const GeoPoint a = layers.positions[static_cast<std::size_t>(i) - 1].at;
-                    if (std::abs(p.at.longitude - a.longitude) > 180) {
-                        // Across the antimeridian: to one edge, on from the other.
-                        const double edge = a.longitude >= 0 ? 180 : -180;
-                        const double across = p.at.longitude + (a.longitude >= 0 ? 360 : -360);
-                        const double f = (edge - a.longitude) / (across - a.longitude);
-                        const double lat = a.latitude + f * (p.at.latitude - a.latitude);
-                        const QPointF out = px({lat, edge}), in = px({lat, -edge});
-                        if (onScreen(previous, out)) batch << QLineF(previous, out);
-                        if (onScreen(in, here)) batch << QLineF(in, here);
-                    } else if (onScreen(previous, here) && previous.toPoint() != here.toPoint()) {
-                        batch << QLineF(previous, here);
+        if (layerShown(Predicted)) {
+            QVector<QLineF> deviations;
+            QVector<QPointF> predicted;
+            const auto add = [&](const MapPosition& p) {
+                if (!p.hasPredicted) return;
+                const QPointF a = px(p.predicted), b = px(p.at);
+                if (std::abs(p.predicted.longitude - p.at.longitude) <= 180 && onScreen(a, b))
+                    deviations << QLineF(a, b);
+                if (frame.contains(a)) predicted << a;
+            };
+            for (int i = first; i < last; ++i) add(layers.positions[static_cast<std::size_t>(i)]);
+            for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+                add(layers.positions[i]);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(kDeviation, 1));
+            painter.drawLines(deviations);
+            painter.setPen(QPen(kPredicted, 5, Qt::SolidLine, Qt::SquareCap));
+            painter.drawPoints(predicted);
+        }
+
+        if (layerShown(Reported)) {
+            // Coloured by time over the positions shown.
+            const std::int64_t t0 = first < last ? layers.positions[static_cast<std::size_t>(first)].time.ms : 0;
+            const std::int64_t t1 = first < last ? layers.positions[static_cast<std::size_t>(last) - 1].time.ms : 1;
+            const double perMs = (kTimeColours - 1) / static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
+            const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+            TrackCanvas canvas(size,
+                               last - first > kSmoothLines && raster
+                                   ? (painter.device() ? painter.device()->devicePixelRatioF() : 1)
+                                   : 0,
+                               m_trackImage);
+            for (const auto& [passFirst, passLast] : layers.passes) {
+                const int from = std::max(passFirst, first), to = std::min(passLast, last);
+                QPointF previous;
+                for (int i = from; i < to; ++i) {
+                    const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
+                    const int bucket =
+                        std::clamp(static_cast<int>(static_cast<double>(p.time.ms - t0) * perMs), 0, kTimeColours - 1);
+                    const QPointF here = px(p.at);
+                    if (i > from) {
+                        const GeoPoint a = layers.positions[static_cast<std::size_t>(i) - 1].at;
+                        if (std::abs(p.at.longitude - a.longitude) > 180) {
+                            // Across the antimeridian: to one edge, on from the other.
+                            const double edge = a.longitude >= 0 ? 180 : -180;
+                            const double across = p.at.longitude + (a.longitude >= 0 ? 360 : -360);
+                            const double f = (edge - a.longitude) / (across - a.longitude);
+                            const double lat = a.latitude + f * (p.at.latitude - a.latitude);
+                            const QPointF out = px({lat, edge}), in = px({lat, -edge});
+                            if (onScreen(previous, out)) canvas.line(previous, out, bucket);
+                            if (onScreen(in, here)) canvas.line(in, here, bucket);
+                        } else if (onScreen(previous, here)) {
+                            canvas.line(previous, here, bucket);
+                        }
                     }
+                    canvas.dot(here, bucket);
+                    previous = here;
                 }
-                dot(here, bucket);
-                previous = here;
+            }
+            canvas.paint(painter);
+            // Positions without a time: grey, always shown.
+            QVector<QPointF> untimed;
+            for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+                untimed << px(layers.positions[i].at);
+            painter.setPen(QPen(kStatusGrey, 4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPoints(untimed);
+        }
+
+        if (layerShown(Stations)) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.setBrush(kStation);
+            for (const MapStation& s : layers.stations) {
+                const QPointF c = px(s.at);
+                if (!frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
+                const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
+                painter.drawPolygon(triangle, 3);
             }
         }
-        // Smooth lines where they are few enough to draw so at once.
-        qsizetype segments = 0;
-        for (const auto& batch : lines) segments += batch.size();
-        const bool smooth = segments <= kSmoothLines;
-        painter.setRenderHint(QPainter::Antialiasing, smooth);
-        for (int b = 0; b < kTimeColours; ++b) {
-            painter.setPen(QPen(timeColour(b), smooth ? 1.5 : 1));
-            painter.drawLines(lines[static_cast<std::size_t>(b)]);
-            painter.setPen(QPen(timeColour(b), 4, Qt::SolidLine, Qt::RoundCap));
-            painter.drawPoints(points[static_cast<std::size_t>(b)]);
-        }
-        // Positions without a time: grey, always shown.
-        QVector<QPointF> untimed;
-        for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
-            untimed << px(layers.positions[i].at);
-        painter.setPen(QPen(kStatusGrey, 4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPoints(untimed);
     }
-
-    if (layerShown(Stations)) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(kStation);
-        for (const MapStation& s : layers.stations) {
-            const QPointF c = px(s.at);
-            if (!frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
-            const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
-            painter.drawPolygon(triangle, 3);
-        }
-    }
+    if (!drawOverlay) return;
 
     // What the pointer is over, ringed.
     const GeoPoint* hovered = m_hovered.station >= 0 ? &layers.stations[static_cast<std::size_t>(m_hovered.station)].at
@@ -414,6 +556,7 @@ QString MapView::describe(const Pick& pick) const {
 void MapView::resizeEvent(QResizeEvent*) {
     if (!m_fitted) showAll();
     else limitView();
+    changed();
 }
 
 void MapView::wheelEvent(QWheelEvent* e) {
@@ -434,7 +577,7 @@ void MapView::mouseMoveEvent(QMouseEvent* e) {
         m_dragFrom = e->position();
         m_centre -= QPointF(d.x() / m_scale, -d.y() / m_scale);
         limitView();
-        update();
+        changed();
         return;
     }
     const Pick pick = pickAt(e->position());
@@ -476,7 +619,7 @@ void MapView::keyPressEvent(QKeyEvent* e) {
     default: QWidget::keyPressEvent(e); return;
     }
     limitView();
-    update();
+    changed();
 }
 
 void MapView::leaveEvent(QEvent*) {

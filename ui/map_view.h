@@ -4,6 +4,7 @@
 // Home shows all; hovering names what is under the pointer.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -70,7 +71,9 @@ private:
     Pick pickAt(QPointF pixel) const;
     QString describe(const Pick& pick) const;
     void limitView();
-    void paintInto(QPainter& painter, QSize size) const;
+    // What the layers show changed: they are drawn again.
+    void changed();
+    void paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay) const;
 
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
@@ -82,7 +85,12 @@ private:
     std::optional<QPointF> m_dragFrom;
     QPointF m_pressedAt;
     QString m_hoverText;
-    Pick m_hovered;  // ringed on the map
+    Pick m_hovered;               // ringed on the map
+    mutable QImage m_trackImage;  // the track's pixels, kept for the next drawing
+    // The layers as last drawn on screen, and the changes they show.
+    QImage m_base;
+    std::uint64_t m_changes = 1;
+    std::uint64_t m_baseDrawn = 0;
 };
 
 }  // namespace kavrell::ui
