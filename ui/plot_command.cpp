@@ -191,6 +191,16 @@ std::string readRangeAndSize(const QCommandLineParser& parser, std::optional<dou
     return {};
 }
 
+// Loads the files as the command line does; whether all could be read (a
+// picture of what could be read would pass for a picture of the input).
+bool loadAll(Workspace& ws, const std::vector<std::string>& files) {
+    ConsolePlatform platform;
+    const OpenedFiles opened = SortOpenedFiles(files);
+    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
+    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+    return !platform.failed;
+}
+
 }  // namespace
 
 int RunMapCommand(const QCommandLineParser& parser, const std::vector<std::string>& files) {
@@ -204,11 +214,7 @@ int RunMapCommand(const QCommandLineParser& parser, const std::vector<std::strin
     if (const std::string problem = readRangeAndSize(parser, from, to, size); !problem.empty()) return usage(problem);
 
     Workspace ws;
-    ConsolePlatform platform;
-    const OpenedFiles opened = SortOpenedFiles(files);
-    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
-    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
-    if (platform.failed) return 1;
+    if (!loadAll(ws, files)) return 1;
 
     TimeConductor range;
     MapWindow window(ws, range);
@@ -240,12 +246,7 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
     if (const std::string problem = readRangeAndSize(parser, from, to, size); !problem.empty()) return usage(problem);
 
     Workspace ws;
-    ConsolePlatform platform;
-    const OpenedFiles opened = SortOpenedFiles(files);
-    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
-    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
-    // A picture of what could be read would pass for a picture of the input.
-    if (platform.failed) return 1;
+    if (!loadAll(ws, files)) return 1;
 
     PlotsWindow window(ws, chosen.channels.front());
     window.resize(size);
@@ -262,7 +263,7 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
         std::cerr << error.toStdString() << '\n';
         return 1;
     }
-    return platform.failed ? 1 : 0;
+    return 0;
 }
 
 }  // namespace kavrell::ui
