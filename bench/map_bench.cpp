@@ -7,6 +7,7 @@
 // Prints "name milliseconds" lines, each the best of RUNS.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -107,14 +108,43 @@ int main(int argc, char** argv) {
                          }));
     }
     if (std::getenv("KAVRELL_MAP_PARTS")) {
-        // Without the positions: the land and the graticule alone.
-        Workspace empty;
+        // The parts of a drawing: the layers built, the land alone, all.
+        Workspace ws;
+        ConsolePlatform platform;
+        LoadTextLog(ws, platform, argv[1]);
+        std::printf("build_layers %.3f\n", milliseconds([&] { BuildMapLayers(ws.Positions); }));
         TimeConductor conductor;
-        MapWindow window(empty, conductor);
+        MapWindow window(ws, conductor);
         window.resize(1200, 800);
         window.show();
         QCoreApplication::processEvents();
-        std::printf("land_only %.3f\n", milliseconds([&] { window.view().repaint(); }));
+        QImage image(window.view().size(), QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&] {
+            QPainter painter(&image);
+            window.view().paintMap(painter, image.size());
+        };
+        std::printf("paint_all %.3f\n", milliseconds(paint));
+        window.view().setLayerShown(MapView::Reported, false);
+        std::printf("paint_without_track %.3f\n", milliseconds(paint));
+    }
+    if (const char* steps = std::getenv("KAVRELL_MAP_WHEELS")) {
+        // Wheel steps in and out, for a profiler.
+        Workspace ws;
+        ConsolePlatform platform;
+        LoadTextLog(ws, platform, argv[1]);
+        TimeConductor conductor;
+        MapWindow window(ws, conductor);
+        window.resize(1200, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        MapView& view = window.view();
+        const QPointF at(view.width() / 2.0, view.height() / 2.0);
+        for (int i = 0; i < std::atoi(steps); ++i) {
+            QWheelEvent e(at, view.mapToGlobal(at), QPoint(), QPoint(0, i % 2 ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &e);
+            view.repaint();
+        }
     }
     std::printf("map_positions %d\n", positions);
     std::printf("text_decode %.3f\n", decode);

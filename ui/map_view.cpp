@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 #include "core/world_map.h"
 #include "cp1252.h"
@@ -34,6 +36,10 @@ constexpr double kPickPixels = 8;
 constexpr int kTimeColours = 32;
 // Positions shown up to which the track is drawn smooth.
 constexpr int kSmoothLines = 20000;
+// Positions of the track drawn at most while the view moves.
+constexpr int kQuickPositions = 100000;
+// How long the view rests before it is drawn in full again.
+constexpr int kSettleMs = 200;
 
 // The land of the committed map file, read once: its rings and the
 // bounds of each, in degrees.
@@ -159,19 +165,18 @@ public:
             if (a.toPoint() != b.toPoint()) m_lines[static_cast<std::size_t>(bucket)] << QLineF(a, b);
             return;
         }
-        // Stepped along the longer axis a pixel at a time, the other axis
-        // in 16.16 fixed point; clipped pixel by pixel (a line the
-        // antimeridian cuts is at most a view wide).
+        // Clipped to the image (Liang-Barsky), then stepped along the
+        // longer axis a pixel at a time, the other axis in 16.16 fixed point.
         const std::uint32_t colour = m_colours[static_cast<std::size_t>(bucket)];
-        const double x0 = a.x() * m_ratio, y0 = a.y() * m_ratio, x1 = b.x() * m_ratio, y1 = b.y() * m_ratio;
+        double x0 = a.x() * m_ratio, y0 = a.y() * m_ratio, x1 = b.x() * m_ratio, y1 = b.y() * m_ratio;
+        if (!clip(x0, y0, x1, y1)) return;
         const double dx = x1 - x0, dy = y1 - y0;
         const int steps = static_cast<int>(std::max(std::abs(dx), std::abs(dy)));
-        if (steps > 4 * (m_width + m_height)) return;
         if (steps == 0) return plot(static_cast<int>(x0), static_cast<int>(y0), colour);
-        const std::int64_t xStep = std::llround(dx / steps * 65536), yStep = std::llround(dy / steps * 65536);
-        std::int64_t x = std::llround(x0 * 65536), y = std::llround(y0 * 65536);
-        for (int i = 0; i <= steps; ++i, x += xStep, y += yStep)
-            plot(static_cast<int>(x >> 16), static_cast<int>(y >> 16), colour);
+        const auto fixed = [](double v) { return static_cast<std::int64_t>(v * 65536 + (v >= 0 ? 0.5 : -0.5)); };
+        const std::int64_t xStep = fixed(dx / steps), yStep = fixed(dy / steps);
+        std::int64_t x = fixed(x0), y = fixed(y0);
+        for (int i = 0; i <= steps; ++i, x += xStep, y += yStep) m_bits[(y >> 16) * m_stride + (x >> 16)] = colour;
     }
 
     void dot(QPointF p, int bucket) {
@@ -211,6 +216,31 @@ public:
     }
 
 private:
+    // The part of the line within the image's pixels, kept half a pixel
+    // inside, so that every step stays in it whatever the rounding of the
+    // steps adds up to; false when none is.
+    bool clip(double& x0, double& y0, double& x1, double& y1) const {
+        constexpr double kInside = 0.49;
+        const double right = m_width - 1 + kInside, bottom = m_height - 1 + kInside;
+        double t0 = 0, t1 = 1;
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x0 - kInside, right - x0, y0 - kInside, bottom - y0};
+        for (int k = 0; k < 4; ++k) {
+            if (p[k] == 0) {
+                if (q[k] < 0) return false;
+                continue;
+            }
+            const double t = q[k] / p[k];
+            if (p[k] < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+            if (t0 > t1) return false;
+        }
+        x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+        x0 += t0 * dx, y0 += t0 * dy;
+        return true;
+    }
+
     void plot(int x, int y, std::uint32_t colour) {
         if (static_cast<unsigned>(x) < static_cast<unsigned>(m_width) &&
             static_cast<unsigned>(y) < static_cast<unsigned>(m_height))
@@ -238,12 +268,34 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        m_moving = false;
+        changed();
+    });
 }
 
 void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
     m_layers = layers;
     m_hovered = {};
     m_log = log;
+    // The timed positions as the track is drawn from them: small, so that
+    // a drawing reads little memory.
+    m_track.clear();
+    if (layers) {
+        m_track.resize(static_cast<std::size_t>(layers->timedPositions));
+        const std::int64_t base = layers->timedPositions > 0 ? layers->positions.front().time.ms : 0;
+        for (const auto& [from, to] : layers->passes) {
+            for (int i = from; i < to; ++i) {
+                const MapPosition& p = layers->positions[static_cast<std::size_t>(i)];
+                m_track[static_cast<std::size_t>(i)] = {
+                    static_cast<float>(p.at.longitude), static_cast<float>(p.at.latitude),
+                    static_cast<std::int32_t>((p.time.ms - base) / 1000), i == from};
+            }
+        }
+    }
     changed();
 }
 
@@ -300,7 +352,7 @@ void MapView::zoomAt(double factor, QPointF pixel) {
     limitView();
     m_centre = QPointF(lon - (pixel.x() - width() / 2.0) / m_scale, lat + (pixel.y() - height() / 2.0) / m_scale);
     limitView();
-    changed();
+    moved();
 }
 
 QPointF MapView::toPixel(double latitude, double longitude) const {
@@ -312,15 +364,17 @@ void MapView::paintEvent(QPaintEvent*) {
     // pointer's ring and the legend over them every time.
     const double ratio = devicePixelRatioF();
     if (m_baseDrawn != m_changes || m_base.size() != size() * ratio) {
-        m_base = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_base.setDevicePixelRatio(ratio);
+        if (m_base.size() != size() * ratio) {
+            m_base = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_base.setDevicePixelRatio(ratio);
+        }
         QPainter base(&m_base);
-        paintInto(base, size(), true, false);
+        paintInto(base, size(), true, false, m_moving);
         m_baseDrawn = m_changes;
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_base);
-    paintInto(painter, size(), false, true);
+    paintInto(painter, size(), false, true, false);
 }
 
 void MapView::changed() {
@@ -328,9 +382,16 @@ void MapView::changed() {
     update();
 }
 
-void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size, true, true); }
+void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size, true, true, false); }
 
-void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay) const {
+void MapView::moved() {
+    // Drawn quickly while it moves, in full once it rests.
+    m_moving = true;
+    m_settle->start();
+    changed();
+}
+
+void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay, bool quick) const {
     // The view's region, scaled to fill `size` as it fills the widget.
     const double k = width() > 0 ? static_cast<double>(size.width()) / width() : 1;
     const double scale = m_scale * k;
@@ -340,7 +401,7 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
 
     if (drawLayers) {
         painter.fillRect(frame, kSea);
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::Antialiasing, !quick);
         painter.setPen(QPen(kCoast, 0));
         painter.setBrush(kLand);
         painter.drawPath(landPath(scale, cx, cy, frame));
@@ -398,32 +459,36 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
         }
 
         if (layerShown(Reported)) {
-            // Coloured by time over the positions shown.
-            const std::int64_t t0 = first < last ? layers.positions[static_cast<std::size_t>(first)].time.ms : 0;
-            const std::int64_t t1 = first < last ? layers.positions[static_cast<std::size_t>(last) - 1].time.ms : 1;
-            const double perMs = (kTimeColours - 1) / static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
+            // Coloured by time over the positions shown; many drawn by two
+            // threads, each half of them into an image of its own.
+            const std::int32_t t0 = first < last ? m_track[static_cast<std::size_t>(first)].seconds : 0;
+            const std::int32_t t1 = first < last ? m_track[static_cast<std::size_t>(last) - 1].seconds : 1;
+            const double perSecond = (kTimeColours - 1) / static_cast<double>(std::max(t1 - t0, 1));
             const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-            TrackCanvas canvas(size,
-                               last - first > kSmoothLines && raster
-                                   ? (painter.device() ? painter.device()->devicePixelRatioF() : 1)
-                                   : 0,
-                               m_trackImage);
-            for (const auto& [passFirst, passLast] : layers.passes) {
-                const int from = std::max(passFirst, first), to = std::min(passLast, last);
+            const bool many = last - first > kSmoothLines && raster;
+            const double ratio = !many ? 0 : painter.device() ? painter.device()->devicePixelRatioF() : 1;
+            // While the view moves, a long track is shown by the dots of
+            // every stride-th position of a pass (and its last).
+            const int stride = quick ? std::max(1, (last - first) / kQuickPositions) : 1;
+            const auto drawRange = [&](TrackCanvas& canvas, int from, int to) {
                 QPointF previous;
+                GeoPoint a;
+                int passStart = from;
                 for (int i = from; i < to; ++i) {
-                    const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
-                    const int bucket =
-                        std::clamp(static_cast<int>(static_cast<double>(p.time.ms - t0) * perMs), 0, kTimeColours - 1);
-                    const QPointF here = px(p.at);
-                    if (i > from) {
-                        const GeoPoint a = layers.positions[static_cast<std::size_t>(i) - 1].at;
-                        if (std::abs(p.at.longitude - a.longitude) > 180) {
+                    const TrackPoint& p = m_track[static_cast<std::size_t>(i)];
+                    const bool starts = i == from || p.startsPass;
+                    if (starts) passStart = i;
+                    const bool ends = i + 1 == to || m_track[static_cast<std::size_t>(i) + 1].startsPass;
+                    if (!starts && !ends && (i - passStart) % stride != 0) continue;
+                    const int bucket = std::clamp(static_cast<int>((p.seconds - t0) * perSecond), 0, kTimeColours - 1);
+                    const QPointF here(cx + p.longitude * scale, cy - p.latitude * scale);
+                    if (!starts && stride == 1) {
+                        if (std::abs(p.longitude - a.longitude) > 180) {
                             // Across the antimeridian: to one edge, on from the other.
                             const double edge = a.longitude >= 0 ? 180 : -180;
-                            const double across = p.at.longitude + (a.longitude >= 0 ? 360 : -360);
+                            const double across = p.longitude + (a.longitude >= 0 ? 360 : -360);
                             const double f = (edge - a.longitude) / (across - a.longitude);
-                            const double lat = a.latitude + f * (p.at.latitude - a.latitude);
+                            const double lat = a.latitude + f * (p.latitude - a.latitude);
                             const QPointF out = px({lat, edge}), in = px({lat, -edge});
                             if (onScreen(previous, out)) canvas.line(previous, out, bucket);
                             if (onScreen(in, here)) canvas.line(in, here, bucket);
@@ -433,9 +498,24 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
                     }
                     canvas.dot(here, bucket);
                     previous = here;
+                    a = {p.latitude, p.longitude};
                 }
+            };
+            TrackCanvas canvas(size, ratio, m_trackImages[0]);
+            if (many) {
+                // The halves meet where a pass begins.
+                int middle = first + (last - first) / 2;
+                while (middle < last && !m_track[static_cast<std::size_t>(middle)].startsPass) ++middle;
+                TrackCanvas later(size, ratio, m_trackImages[1]);
+                std::thread helper([&] { drawRange(later, middle, last); });
+                drawRange(canvas, first, middle);
+                helper.join();
+                canvas.paint(painter);
+                later.paint(painter);
+            } else {
+                drawRange(canvas, first, last);
+                canvas.paint(painter);
             }
-            canvas.paint(painter);
             // Positions without a time: grey, always shown.
             QVector<QPointF> untimed;
             for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
@@ -577,7 +657,7 @@ void MapView::mouseMoveEvent(QMouseEvent* e) {
         m_dragFrom = e->position();
         m_centre -= QPointF(d.x() / m_scale, -d.y() / m_scale);
         limitView();
-        changed();
+        moved();
         return;
     }
     const Pick pick = pickAt(e->position());
@@ -619,7 +699,7 @@ void MapView::keyPressEvent(QKeyEvent* e) {
     default: QWidget::keyPressEvent(e); return;
     }
     limitView();
-    changed();
+    moved();
 }
 
 void MapView::leaveEvent(QEvent*) {

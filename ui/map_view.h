@@ -8,7 +8,9 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "core/map_layers.h"
 
@@ -73,7 +75,10 @@ private:
     void limitView();
     // What the layers show changed: they are drawn again.
     void changed();
-    void paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay) const;
+    // The view moved (wheel, drag, keys): drawn quickly until it rests.
+    void moved();
+    // `quick`: the land without smoothing, and a long track thinned.
+    void paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay, bool quick) const;
 
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
@@ -85,10 +90,19 @@ private:
     std::optional<QPointF> m_dragFrom;
     QPointF m_pressedAt;
     QString m_hoverText;
-    Pick m_hovered;               // ringed on the map
-    mutable QImage m_trackImage;  // the track's pixels, kept for the next drawing
+    Pick m_hovered;  // ringed on the map
+    struct TrackPoint {
+        float longitude;
+        float latitude;
+        std::int32_t seconds;  // since the first timed position
+        std::uint32_t startsPass;
+    };
+    std::vector<TrackPoint> m_track;
+    mutable std::array<QImage, 2> m_trackImages;  // the track's pixels, kept for the next drawing
     // The layers as last drawn on screen, and the changes they show.
     QImage m_base;
+    class QTimer* m_settle = nullptr;
+    bool m_moving = false;
     std::uint64_t m_changes = 1;
     std::uint64_t m_baseDrawn = 0;
 };

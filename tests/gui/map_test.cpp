@@ -185,6 +185,48 @@ private slots:
         QVERIFY(coloured >= 2);
     }
 
+    void aLongTrackIsDrawnWithinTheViewWhileItMovesAndAtRest() {
+        // 30,000 reports 10 s apart, the track circling the earth (and
+        // crossing the antimeridian) many times, more than are drawn smooth.
+        QStringList lines;
+        for (int i = 0; i < 30000; ++i) {
+            const double lon = std::fmod(i * 7.3, 360.0) - 180, lat = 60 * std::sin(i / 9.0);
+            const auto field = [](double v, int width, char positive, char negative) {
+                const int hundredths = static_cast<int>(std::lround(std::abs(v) * 6000));
+                return QStringLiteral("%1%2.%3%4")
+                    .arg(hundredths / 6000, width, 10, QLatin1Char('0'))
+                    .arg(hundredths % 6000 / 100, 2, 10, QLatin1Char('0'))
+                    .arg(hundredths % 100, 2, 10, QLatin1Char('0'))
+                    .arg(QLatin1Char(v < 0 ? negative : positive));
+            };
+            lines << ReportLine(10 * i, field(lat, 2, 'N', 'S') + QLatin1Char('/') + field(lon, 3, 'E', 'W'));
+        }
+        QTemporaryDir dir;
+        Window w;
+        OpenLog(w, WriteLog(dir, QStringLiteral("long.log"), lines));
+        w.action("MnuMap")->trigger();
+        MapWindow* map = w.form.mapWindow();
+        QVERIFY(map);
+        map->resize(900, 600);
+        map->show();
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        MapView& v = map->view();
+        QCOMPARE(v.visiblePositions(), std::make_pair(0, 30000));
+        // Zoomed in at the edges and corners of the view, where lines leave it.
+        for (const QPointF at : {QPointF(0, 0), QPointF(v.width() - 1, v.height() - 1), QPointF(v.width() / 2.0, 1)}) {
+            Wheel(&v, at, 8);
+            const QImage moving = v.grab().toImage();
+            QTest::qWait(300);  // at rest
+            const QImage rest = v.grab().toImage();
+            int coloured = 0;
+            for (int y = 0; y < rest.height(); y += 3)
+                for (int x = 0; x < rest.width(); x += 3) coloured += rest.pixelColor(x, y).saturation() >= 90;
+            QVERIFY2(coloured > 100, qPrintable(QStringLiteral("%1 track pixels at rest").arg(coloured)));
+            QVERIFY(!moving.isNull());
+            Wheel(&v, at, -8);
+        }
+    }
+
     void picturesAreWrittenAsPngSvgAndPdf() {
         Fixture f;
         QTemporaryDir dir;
