@@ -5,6 +5,7 @@
 //   --tnc-serial DEVICE[:BAUD], carried out in order; a live session (--tnc) with [--for SECONDS]
 //   [--record FILE]. --jsonl FILE|- writes every record as it is stored, one JSON object a line.
 //   --csv FILE|- writes the tidy CSV after the actions; --merge-repeats merges repeated receptions in it.
+//   --geojson FILE|-, --kml FILE|-, --gpx FILE|- write the map's positions, passes and stations.
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include "files/json_export.h"
 #include "files/output_conflicts.h"
 #include "files/jsonl_export.h"
+#include "files/map_files.h"
 #include "files/satnogs_reader.h"
 #include "files/tidy_csv.h"
 
@@ -123,6 +125,11 @@ struct Options {
     std::string jsonlFile;
     std::string csvFile;
     bool mergeRepeats = false;
+    std::string geojsonFile;
+    std::string kmlFile;
+    std::string gpxFile;
+
+    bool anyMapFile() const { return !geojsonFile.empty() || !kmlFile.empty() || !gpxFile.empty(); }
 };
 
 void describeOptions(CLI::App& app, Options& o) {
@@ -166,6 +173,12 @@ void describeOptions(CLI::App& app, Options& o) {
     app.add_flag("--merge-repeats", o.mergeRepeats,
                  "In the CSV, one row per frame heard by several stations within 30 s, with a receptions column")
         ->needs("--csv");
+    app.add_option("--geojson", o.geojsonFile,
+                   "Write the map's positions, passes and stations as GeoJSON to FILE, or to standard output with -");
+    app.add_option("--kml", o.kmlFile, "Write the same as KML (Google Earth) to FILE, or -");
+    app.add_option(
+        "--gpx", o.gpxFile,
+        "Write the map's passes as GPX tracks, other positions and the stations as waypoints, to FILE, or -");
 }
 
 // Checks every path before anything is read or written: the empty text,
@@ -178,6 +191,7 @@ std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) 
     }
     for (const auto& [option, value] :
          {std::pair{"--json", &o.jsonFile}, std::pair{"--jsonl", &o.jsonlFile}, std::pair{"--csv", &o.csvFile},
+          std::pair{"--geojson", &o.geojsonFile}, std::pair{"--kml", &o.kmlFile}, std::pair{"--gpx", &o.gpxFile},
           std::pair{"--record", &o.recordFile}, std::pair{"--out", &o.outDir}}) {
         if (app.count(option) > 0) outputs.push_back({option, *value});
     }
@@ -244,7 +258,29 @@ void writeDocument(ConsolePlatform& platform, const std::string& name, const std
     }
 }
 
-// The exports, the JSON and the CSV, after the actions. The exports set the status line, as the window's commands do.
+// The map files, from one build of the map's layers. What cannot be placed
+// is named on standard error; the files are written all the same.
+void writeMapFiles(const Workspace& ws, ConsolePlatform& platform, const Options& o) {
+    if (!o.anyMapFile()) return;
+    MapLayers layers;
+    try {
+        layers = BuildMapLayers(ws.Positions);
+    } catch (const std::bad_alloc&) {
+        for (const std::string* name : {&o.geojsonFile, &o.kmlFile, &o.gpxFile})
+            if (!name->empty()) ReportWriteFailure(platform, *name == "-" ? "standard output" : *name, "out of memory");
+        return;
+    }
+    if (const std::string unplaced = UnplacedText(layers); !unplaced.empty())
+        platform.ShowMessage(unplaced, "Map Files", MessageIcon::Information);
+    const auto piecesTo = [](OutputFile& file) { return [&file](std::string_view piece) { file.write(piece); }; };
+    writeDocument(platform, o.geojsonFile,
+                  [&](OutputFile& file) { WriteGeoJson(layers, ws.Positions, piecesTo(file)); });
+    writeDocument(platform, o.kmlFile, [&](OutputFile& file) { WriteKml(layers, ws.Positions, piecesTo(file)); });
+    writeDocument(platform, o.gpxFile, [&](OutputFile& file) { WriteGpx(layers, ws.Positions, piecesTo(file)); });
+}
+
+// The exports, the JSON, the CSV and the map files, after the actions. The exports set the status line, as the
+// window's commands do.
 void writeOutputs(Workspace& ws, ConsolePlatform& platform, const Options& o) {
     if (!o.outDir.empty()) {
         for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, o.outDir);
@@ -255,10 +291,11 @@ void writeOutputs(Workspace& ws, ConsolePlatform& platform, const Options& o) {
     writeDocument(platform, o.csvFile, [&ws, &o](OutputFile& file) {
         WriteTidyCsv(ws, {.mergeRepeats = o.mergeRepeats}, [&file](std::string_view piece) { file.write(piece); });
     });
+    writeMapFiles(ws, platform, o);
 }
 
 // The statistics line and the time span: on standard error when an output
-// is on standard output, so that a JSON, CSV or KISS stream stays one.
+// is on standard output, so that a JSON, CSV, map file or KISS stream stays one.
 void printSummary(const Workspace& ws, ConsolePlatform& platform, bool onStandardOutput) {
     const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
     if (onStandardOutput) {
@@ -287,7 +324,8 @@ int main(int argc, char** argv) {
         app.exit(e);
         return 2;
     }
-    if (o.actions.empty() && o.outDir.empty() && o.jsonFile.empty() && o.jsonlFile.empty() && o.csvFile.empty()) {
+    if (o.actions.empty() && o.outDir.empty() && o.jsonFile.empty() && o.jsonlFile.empty() && o.csvFile.empty() &&
+        !o.anyMapFile()) {
         std::cerr << app.help();
         return 2;
     }

@@ -4,13 +4,16 @@
 // the satellite's frames as a SatNOGS export and as the text log of the
 // same packets; or a burst of health frames that all carry one time; or,
 // for the memory each record costs, the shortest line that makes a record
-// (a CPU record without values) and the shortest KISS data frame.
+// (a CPU record without values) and the shortest KISS data frame; or the
+// position reports of a satellite in orbit, for the map files.
 //
 //   make_inputs LINES OUT.log OUT.kss
 //   make_inputs --satnogs FRAMES OUT.txt OUT.log
 //   make_inputs --one-time RECORDS OUT.log
 //   make_inputs --cpu-lines LINES OUT.log      "PSAT s#\n", 8 bytes a line
 //   make_inputs --empty-kiss FRAMES OUT.kss    C0 00 C0, 3 bytes a frame
+//   make_inputs --positions REPORTS OUT.log    a position report a minute
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -246,11 +249,77 @@ int repeatedInput(long count, const std::string& piece, const char* path) {
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+// Days since 1970-01-01 as a civil date (H. Hinnant's algorithm).
+void civilFromDays(long z, int& year, int& month, int& day) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// Degrees as APRS writes them, "2339.81N" or "06342.48W": degrees, minutes
+// to hundredths, hemisphere.
+int aprsDegrees(char* out, std::size_t size, double degrees, bool latitude) {
+    const long h = std::lround(std::fabs(degrees) * 6000);
+    const char hemisphere = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
+    return std::snprintf(out, size, latitude ? "%02ld%02ld.%02ld%c" : "%03ld%02ld.%02ld%c", h / 6000, h % 6000 / 100,
+                         h % 100, hemisphere);
+}
+
+// The satellite's position reports, one a minute from 2017-04-01 on, as
+// an IGate logs them: the ground track of a circular orbit of 95 minutes
+// inclined 51.6 degrees, the earth turning beneath it, so the track
+// crosses the antimeridian about once an orbit. The orbit number counts
+// on, with the minute of the orbit after it.
+int positionsInput(long reports, const char* logPath) {
+    std::FILE* log = std::fopen(logPath, "wb");
+    if (!log) {
+        std::perror("make_inputs");
+        return 1;
+    }
+    constexpr double kPi = 3.14159265358979323846, kDegree = kPi / 180;
+    constexpr double kPeriodMinutes = 95, kInclination = 51.6 * kDegree, kSiderealDayMinutes = 1436.07;
+    const long start = 17257 * 1440L;  // 2017-04-01 00:00 UTC in minutes since 1970
+    std::string textOut;
+    for (long i = 0; i < reports; ++i) {
+        const double u = 2 * kPi * static_cast<double>(i) / kPeriodMinutes;  // along the orbit
+        const double latitude = std::asin(std::sin(kInclination) * std::sin(u)) / kDegree;
+        double longitude = (std::atan2(std::cos(kInclination) * std::sin(u), std::cos(u)) -
+                            2 * kPi * static_cast<double>(i) / kSiderealDayMinutes) /
+                               kDegree -
+                           63.7;
+        longitude -= 360 * std::floor((longitude + 180) / 360);
+        const long minute = start + i;
+        int year, month, day;
+        civilFromDays(minute / 1440, year, month, day);
+        char line[160], lat[16], lon[16];
+        aprsDegrees(lat, sizeof lat, latitude, true);
+        aprsDegrees(lon, sizeof lon, longitude, false);
+        const long orbit = 9000 + i / 95;
+        std::snprintf(line, sizeof line,
+                      "%04d%02d%02d%02ld%02ld00,PSAT>APRSON,ARISS:!%s/%s- PSAT W3ADO-1 s#%04ld%02ld\r\n", year, month,
+                      day, minute / 60 % 24, minute % 60, lat, lon, orbit % 10000, i % 95);
+        textOut.append(line);
+        if (textOut.size() > (8u << 20)) {
+            std::fwrite(textOut.data(), 1, textOut.size(), log);
+            textOut.clear();
+        }
+    }
+    std::fwrite(textOut.data(), 1, textOut.size(), log);
+    return std::fclose(log) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--satnogs") return satnogsInputs(std::atol(argv[2]), argv[3], argv[4]);
     if (argc == 4 && std::string(argv[1]) == "--one-time") return oneTimeInput(std::atol(argv[2]), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--positions") return positionsInput(std::atol(argv[2]), argv[3]);
     // A CPU record without values a line; a KISS data frame with nothing
     // after its command byte (FEND, command 0, FEND).
     if (argc == 4 && std::string(argv[1]) == "--cpu-lines")
@@ -261,7 +330,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: make_inputs LINES OUT.log OUT.kss\n       make_inputs --satnogs FRAMES OUT.txt OUT.log\n"
                      "       make_inputs --one-time RECORDS OUT.log\n"
-                     "       make_inputs --cpu-lines LINES OUT.log\n       make_inputs --empty-kiss FRAMES OUT.kss\n");
+                     "       make_inputs --cpu-lines LINES OUT.log\n       make_inputs --empty-kiss FRAMES OUT.kss\n"
+                     "       make_inputs --positions REPORTS OUT.log\n");
         return 2;
     }
     const long lines = std::atol(argv[1]);

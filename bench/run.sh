@@ -28,6 +28,10 @@ one_time=$data/one-time-1000000.log
 # The shortest inputs that make records, for the memory a record costs:
 # 5M lines "PSAT s#" (a CPU record without values each) and 1e7 empty KISS
 # data frames.
+# A million position reports a minute apart along an orbit's ground track
+# (the map files).
+positions=$data/positions-1000000.log
+[ -f $positions ] || $build/bench/make_inputs --positions 1000000 $positions
 cpu_log=$data/cpu-lines-5000000.log
 empty_kss=$data/empty-kiss-10000000.kss
 [ -f $cpu_log ] || $build/bench/make_inputs --cpu-lines 5000000 $cpu_log
@@ -43,7 +47,7 @@ measure=$build/bench/measure
 # the machine does not fall on one command alone. Each keeps its best time.
 health_text_s=1e9 health_csv_s=1e9 health_plot_s=1e9 one_time_csv_s=1e9 one_time_merged_s=1e9
 wc_s=1e9 text_s=1e9 kiss_s=1e9 half_text_s=1e9 half_kiss_s=1e9 frames_text_s=1e9 satnogs_s=1e9 json_s=1e9
-cpu_s=1e9 empty_kiss_s=1e9
+cpu_s=1e9 empty_kiss_s=1e9 positions_s=1e9 geojson_s=1e9 kml_s=1e9 gpx_s=1e9
 keep() {  # variable name, "seconds KiB median" -> keeps the lower time and its memory
   local s k
   read -r s k _ <<<"$2"
@@ -77,6 +81,12 @@ for ((round = 0; round < runs; round++)); do
   # Merging repeated receptions where every record is within 30 s of every other.
   keep one_time_csv_s "$($measure 3 $cli --quiet --text $one_time --csv -)"
   keep one_time_merged_s "$($measure 3 $cli --quiet --text $one_time --csv - --merge-repeats)"
+  # The map files of a million position reports against their decode,
+  # written to /dev/null: the writers' own cost, without the disk's.
+  keep positions_s "$($measure 3 $cli --quiet --text $positions)"
+  keep geojson_s "$($measure 3 $cli --quiet --text $positions --geojson /dev/null)"
+  keep kml_s "$($measure 3 $cli --quiet --text $positions --kml /dev/null)"
+  keep gpx_s "$($measure 3 $cli --quiet --text $positions --gpx /dev/null)"
   # Peak memory over records that hold next to nothing: one run a round.
   keep cpu_s "$($measure 1 $cli --quiet --text $cpu_log)"
   keep empty_kiss_s "$($measure 1 $cli --quiet --kiss $empty_kss)"
@@ -165,6 +175,9 @@ row "10a peak memory, 5M \"PSAT s#\" CPU records, MiB" "$((cpu_kib / 1024)) MiB,
 # The target of 10b is a placeholder: the figure is followed (about 11x today).
 row "10b peak memory, 1e7 empty KISS frames / file" "$((empty_kiss_kib / 1024)) MiB / $((empty_kss_kib / 1024)) MiB" "$(ratio $empty_kiss_kib $empty_kss_kib)" 4
 row "11 Ctrl+G by time, 1,000 lookups, ms each" "$goto a lookup" "$goto_ms" 1
+row "12a 1M position reports: --geojson / text decode" "${geojson_s} s / ${positions_s} s" "$(ratio $geojson_s $positions_s)" 1.5
+row "12b 1M position reports: --kml / text decode" "${kml_s} s / ${positions_s} s" "$(ratio $kml_s $positions_s)" 1.5
+row "12c 1M position reports: --gpx / text decode" "${gpx_s} s / ${positions_s} s" "$(ratio $gpx_s $positions_s)" 1.5
 echo
 echo "Per-function figures (Google Benchmark):"
 $build/bench/decode_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'

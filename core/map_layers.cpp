@@ -17,23 +17,27 @@ bool earlier(const PositionLog::Entry& a, const PositionLog::Entry& b) {
 }
 
 // The log's entries with a readable position, those with a time in time
-// order (entries of the same time in log order), then the others.
+// order (entries of the same time in log order), then the others. One
+// read of the log: it holds an entry for every report, millions of them.
 std::vector<int> placedInOrder(const PositionLog& log, int& unreadable, int& timed) {
-    std::vector<int> order;
+    std::vector<int> order, timeless;
     order.reserve(static_cast<std::size_t>(log.count()));
+    bool sorted = true;  // logs mostly come in time order already
     for (int i = 0; i < log.count(); ++i) {
         const PositionLog::Entry& e = log.at(i);
-        if (!e.hasReported) ++unreadable;
-        else if (e.hasTime) order.push_back(i);
+        if (!e.hasReported) {
+            ++unreadable;
+        } else if (!e.hasTime) {
+            timeless.push_back(i);
+        } else {
+            if (sorted && !order.empty() && earlier(e, log.at(order.back()))) sorted = false;
+            order.push_back(i);
+        }
     }
     timed = static_cast<int>(order.size());
     const auto byTime = [&log](int a, int b) { return earlier(log.at(a), log.at(b)); };
-    // Logs mostly come in time order already.
-    if (!std::is_sorted(order.begin(), order.end(), byTime)) std::stable_sort(order.begin(), order.end(), byTime);
-    for (int i = 0; i < log.count(); ++i) {
-        const PositionLog::Entry& e = log.at(i);
-        if (e.hasReported && !e.hasTime) order.push_back(i);
-    }
+    if (!sorted) std::stable_sort(order.begin(), order.end(), byTime);
+    order.insert(order.end(), timeless.begin(), timeless.end());
     return order;
 }
 
@@ -77,18 +81,25 @@ MapLayers BuildMapLayers(const PositionLog& log) {
             }
         }
         if (same < 0) {
-            MapPosition p;
+            same = static_cast<int>(layers.positions.size());
+            // A new pass after a gap of more than kPassGapMs (the timed
+            // positions come first, in time order).
+            if (e.hasTime) {
+                if (same == 0 || e.timeMs - layers.positions.back().time.ms > kPassGapMs)
+                    layers.passes.emplace_back(same, same + 1);
+                else layers.passes.back().second = same + 1;
+            }
+            MapPosition& p = layers.positions.emplace_back();
             p.time = UtcMs{e.timeMs, e.leap};
             p.hasTime = e.hasTime;
             p.at = e.reported;
             p.entry = order[k];
-            same = static_cast<int>(layers.positions.size());
-            layers.positions.push_back(p);
         }
         MapPosition& p = layers.positions[static_cast<std::size_t>(same)];
         if (!p.hasPredicted && e.hasPredicted) {
             p.hasPredicted = true;
             p.predicted = e.predicted;
+            ++layers.predictedPositions;
         }
         if (e.station >= 0 && stationOf[static_cast<std::size_t>(e.station)] >= 0)
             heard.emplace_back(same, stationOf[static_cast<std::size_t>(e.station)]);
@@ -108,15 +119,6 @@ MapLayers BuildMapLayers(const PositionLog& log) {
         layers.heardBy.push_back(station);
     }
 
-    for (int i = 0; i < layers.timedPositions; ++i) {
-        const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
-        if (p.hasPredicted) ++layers.predictedPositions;
-        if (i == 0 || p.time.ms - layers.positions[static_cast<std::size_t>(i) - 1].time.ms > kPassGapMs)
-            layers.passes.emplace_back(i, i + 1);
-        else layers.passes.back().second = i + 1;
-    }
-    for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
-        if (layers.positions[i].hasPredicted) ++layers.predictedPositions;
     return layers;
 }
 

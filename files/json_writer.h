@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +46,81 @@ inline bool allPlain(const char* p) {
     return special == 0;
 }
 
+// The escape of an ASCII byte that cannot stand in a string as it is.
+inline void appendEscape(std::string& out, unsigned char b) {
+    switch (b) {
+    case '"': out.append("\\\""); break;
+    case '\\': out.append("\\\\"); break;
+    case '\b': out.append("\\b"); break;
+    case '\t': out.append("\\t"); break;
+    case '\n': out.append("\\n"); break;
+    case '\f': out.append("\\f"); break;
+    case '\r': out.append("\\r"); break;
+    default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+        out.append(u, sizeof u);
+    }
+    }
+}
+
+// A code point of the Basic Multilingual Plane at or above U+0080 in UTF-8.
+inline void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
 }  // namespace json_detail
+
+// A JSON string, quotes included, of a Windows-1252 text of the Workspace.
+// Runs of plain ASCII, nearly everything, are copied as they stand.
+inline void AppendJsonText(std::string& out, std::string_view cp1252) {
+    out.push_back('"');
+    const char* p = cp1252.data();
+    const char* const end = p + cp1252.size();
+    while (p < end) {
+        const char* run = p;
+        while (end - p >= 8 && json_detail::allPlain(p)) p += 8;
+        while (p < end && json_detail::kPlain[static_cast<unsigned char>(*p)]) ++p;
+        out.append(run, p);
+        if (p == end) break;
+        const auto b = static_cast<unsigned char>(*p++);
+        if (b >= 0x80) json_detail::appendUtf8(out, Cp1252Char(b));
+        else json_detail::appendEscape(out, b);
+    }
+    out.push_back('"');
+}
+
+// A JSON string of a text that should be UTF-8 (a file name as the file
+// system holds it, a name read from a JSON file): every byte that is not
+// part of a valid UTF-8 sequence shown as U+FFFD.
+inline void AppendJsonUtf8(std::string& out, std::string_view bytes) {
+    out.push_back('"');
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            if (b < 0x20 || b == '"' || b == '\\') json_detail::appendEscape(out, b);
+            else out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+        if (n == 0) {
+            json_detail::appendUtf8(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    out.push_back('"');
+}
 
 class JsonWriter {
 public:
@@ -67,8 +142,7 @@ public:
         m_afterKey = true;
     }
 
-    // A Windows-1252 text of the Workspace. Runs of plain ASCII, nearly
-    // everything, are copied as they stand.
+    // A Windows-1252 text of the Workspace.
     void text(std::string_view cp1252) {
         value();
         appendText(cp1252);
@@ -76,47 +150,13 @@ public:
     }
 
     // The parts of a value for callers that lay out the lines themselves.
-    void appendText(std::string_view cp1252) {
-        m_out.push_back('"');
-        const char* p = cp1252.data();
-        const char* const end = p + cp1252.size();
-        while (p < end) {
-            const char* run = p;
-            while (end - p >= 8 && json_detail::allPlain(p)) p += 8;
-            while (p < end && json_detail::kPlain[static_cast<unsigned char>(*p)]) ++p;
-            m_out.append(run, p);
-            if (p == end) break;
-            const auto b = static_cast<unsigned char>(*p++);
-            if (b >= 0x80) appendUtf8(Cp1252Char(b));
-            else escape(b);
-        }
-        m_out.push_back('"');
-    }
+    void appendText(std::string_view cp1252) { AppendJsonText(m_out, cp1252); }
 
     // A file name: UTF-8 as the file system holds it, every byte that is
     // not part of a valid UTF-8 sequence shown as U+FFFD.
     void fileName(std::string_view bytes) {
         value();
-        m_out.push_back('"');
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b < 0x80) {
-                if (b < 0x20 || b == '"' || b == '\\') escape(b);
-                else m_out.push_back(static_cast<char>(b));
-                ++i;
-                continue;
-            }
-            const std::size_t n = Utf8SequenceLength(bytes.substr(i));
-            if (n == 0) {
-                appendUtf8(0xFFFD);
-                ++i;
-            } else {
-                m_out.append(bytes.substr(i, n));
-                i += n;
-            }
-        }
-        m_out.push_back('"');
+        AppendJsonUtf8(m_out, bytes);
         pieceDone();
     }
 
@@ -208,33 +248,6 @@ private:
         const std::size_t blanks = 2 * m_empty.size();
         if (blanks < kIndents.size()) m_out.append(kIndents, 0, blanks + 1);
         else m_out.append(1, '\n').append(blanks, ' ');
-    }
-
-    void escape(unsigned char b) {
-        switch (b) {
-        case '"': m_out.append("\\\""); break;
-        case '\\': m_out.append("\\\\"); break;
-        case '\b': m_out.append("\\b"); break;
-        case '\t': m_out.append("\\t"); break;
-        case '\n': m_out.append("\\n"); break;
-        case '\f': m_out.append("\\f"); break;
-        case '\r': m_out.append("\\r"); break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
-            m_out.append(u, sizeof u);
-        }
-        }
-    }
-
-    void appendUtf8(unsigned cp) {
-        if (cp < 0x800) {
-            m_out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        } else {
-            m_out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            m_out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        }
-        m_out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 
     const std::function<void(std::string_view)>& m_sink;

@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   qt6-serialport-dev qt6-svg-dev direwolf
   libacl1-dev
+  # The tests read the map files back with GDAL's ogrinfo.
+  gdal-bin
 )
 packages+=("$@")
 

@@ -123,6 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "name the same file"},
         RefusedPathCase{"TwoOutputsOnStandardOutput", "--text in.log --json - --jsonl -",
                         "--json - and --jsonl - both write to standard output"},
+        RefusedPathCase{"MapFileOverTheTextLog", "--text in.log --gpx in.log",
+                        "--gpx in.log names a file that this run reads (--text in.log)"},
+        RefusedPathCase{"MapFileAndCsvOneFile", "--text in.log --csv f --kml f",
+                        "--csv f and --kml f name the same file"},
+        RefusedPathCase{"TwoMapFilesOnStandardOutput", "--text in.log --geojson - --kml -",
+                        "--geojson - and --kml - both write to standard output"},
         RefusedPathCase{"EmptyJson", "--text in.log --json ''", "--json: the file name is empty"},
         RefusedPathCase{"EmptyCsv", "--text in.log --csv ''", "--csv: the file name is empty"},
         RefusedPathCase{"OptionTakenAsCsvName", "--text in.log --csv --merge-repeats",
@@ -138,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cli, StandardOutputIsADocumentOfItsOwn) {
     Cli cli;
     cli.dir.write("log.txt", kHealth);
-    for (const char* output : {"--json -", "--csv -", "--jsonl -", "--json /dev/stdout", "--csv /dev/fd/../fd/1"}) {
+    for (const char* output : {"--json -", "--csv -", "--jsonl -", "--json /dev/stdout", "--csv /dev/fd/../fd/1",
+                               "--geojson -", "--kml /dev/stdout", "--gpx -"}) {
         const CliRun r = cli.run(std::string("--text log.txt ") + output);
         EXPECT_EQ(r.status, 0) << output << r.err;
         EXPECT_EQ(r.out.find("PSK: 0\n"), std::string::npos) << output;  // no summary line

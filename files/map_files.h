@@ -1,0 +1,53 @@
+// The map's layers as files for other programs: GeoJSON (RFC 7946) for GIS
+// tools and web maps, KML 2.2 for Google Earth, GPX 1.1 for GPS programs.
+// All three are UTF-8; coordinates have 5 decimals (about a metre, finer
+// than the hundredths of a minute a report gives), times are ISO 8601 UTC.
+// Positions that cannot be read are never written (and never as 0,0):
+// UnplacedText(layers) names them.
+//
+// GeoJSON, one FeatureCollection, a feature a line; the property `kind`
+// tells the layer:
+//   reported   a Point per reported position: time (absent without one),
+//              frame (the report's information field), orbit (when the
+//              report names one), stations (the call signs that heard it,
+//              when any are known)
+//   predicted  a Point per position a KISS log's metadata predicted: time
+//   pass       a LineString per pass of two positions or more: from, to,
+//              positions; a pass that crosses the antimeridian is a
+//              MultiLineString cut there (RFC 7946, section 3.1.9)
+//   station    a Point at the centre of a receiving station's locator:
+//              call, locator, frames
+//
+// KML, a Document with a Folder per layer ("Reported positions", "Predicted
+// positions", "Passes", "Stations"): Placemarks with a TimeStamp, passes as
+// a LineString (a MultiGeometry of LineStrings when cut at the
+// antimeridian) with a TimeSpan; orbit, stations, locator, frames and
+// positions as ExtendedData.
+//
+// GPX, the form GPS programs read as tracks and waypoints: a `trk` per pass
+// (a single position is a pass of one point), a `trkseg` per piece of it
+// between antimeridian crossings, a `trkpt` per reported position with its
+// time and frame. Positions without a time belong to no pass and are
+// waypoints of type "reported"; predicted positions are waypoints of type
+// "predicted" (a prediction is no point the satellite reported on its
+// track); stations are waypoints of type "station", named by their call
+// sign, the locator and frame count in `desc`.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/map_layers.h"
+#include "core/position_log.h"
+
+namespace kavrell {
+
+// `layers` were built from `log`, which gives the reports' texts. Each
+// hands the file to `out` in pieces.
+using MapFileSink = std::function<void(std::string_view piece)>;
+void WriteGeoJson(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
+void WriteKml(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
+void WriteGpx(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
+
+}  // namespace kavrell
