@@ -1,6 +1,8 @@
 // Writing the map files.
 #include "map_files.h"
 
+#include "atomic_file.h"
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -394,6 +396,30 @@ void WriteGpx(const MapLayers& layers, const PositionLog& log, const MapFileSink
     parts.add([](GpxWriter& w) { w.footer(); });
     GpxWriter mine(layers, log, calls), theirs(layers, log, calls);
     parts.write(mine, theirs, out);
+}
+
+std::optional<MapFileKind> MapFileKindOf(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return std::nullopt;
+    std::string ending(path.substr(dot + 1));
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ending == "geojson" || ending == "json") return MapFileKind::GeoJson;
+    if (ending == "kml") return MapFileKind::Kml;
+    if (ending == "gpx") return MapFileKind::Gpx;
+    return std::nullopt;
+}
+
+std::string WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind, const std::string& path) {
+    OutputFile file;
+    if (std::string failure = file.open(path); !failure.empty()) return failure;
+    const MapFileSink out = [&file](std::string_view piece) { file.write(piece); };
+    switch (kind) {
+    case MapFileKind::GeoJson: WriteGeoJson(layers, log, out); break;
+    case MapFileKind::Kml: WriteKml(layers, log, out); break;
+    case MapFileKind::Gpx: WriteGpx(layers, log, out); break;
+    }
+    return file.finish();
 }
 
 }  // namespace kavrell

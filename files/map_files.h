@@ -35,6 +35,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,13 @@ using MapFileSink = std::function<void(std::string_view piece)>;
 void WriteGeoJson(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
 void WriteKml(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
 void WriteGpx(const MapLayers& layers, const PositionLog& log, const MapFileSink& out);
+
+// The map file a name's ending asks for: ".geojson" (or ".json"), ".kml",
+// ".gpx", in any letter case; none for any other name.
+enum class MapFileKind { GeoJson, Kml, Gpx };
+std::optional<MapFileKind> MapFileKindOf(std::string_view path);
+// Writes the file of `kind` to `path` through the output step; the reason
+// when it could not be written (the file is then left as it was).
+std::string WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind, const std::string& path);
 
 }  // namespace kavrell

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "chart.h"
 #include "core/file_reader.h"
 #include "core/loaders.h"
+#include "files/map_files.h"
 #include "files/satnogs_reader.h"
 #include "cp1252.h"
 #include "export_folder.h"
@@ -81,6 +83,9 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
       m_platform(platform),
       m_exportFolder(ExportFolderFor(QCoreApplication::applicationDirPath())) {
     setObjectName(QStringLiteral("Form1"));
+    askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter, chosen);
+    };
     setWindowTitle(kTitle);
     setAcceptDrops(true);
     setWindowIcon(KavrellIcon());
@@ -168,6 +173,7 @@ void Form1::connectEvents() {
     connect(m_goToRecord, &QAction::triggered, this, qOverload<>(&Form1::GoToRecord));
     connect(m_plots, &QAction::triggered, this, &Form1::ShowPlots);
     connect(m_map, &QAction::triggered, this, &Form1::ShowMap);
+    connect(m_exportMapData, &QAction::triggered, this, &Form1::ExportMapData);
     m_mapReload = new QTimer(this);
     m_mapReload->setSingleShot(true);
     m_mapReload->setInterval(1000);
@@ -395,6 +401,34 @@ void Form1::ShowMap() {
 }
 
 MapWindow* Form1::mapWindow() const { return m_mapWindow; }
+
+void Form1::ExportMapData() {
+    static const QString kFilters =
+        QStringLiteral("GeoJSON (*.geojson);;KML for Google Earth (*.kml);;GPX for GPS programs (*.gpx)");
+    QString chosen;
+    QString path = askSavePath(QStringLiteral("Export Map Data"), kFilters, &chosen);
+    if (path.isEmpty()) return;
+    // A name without one of the three endings gets the chosen type's.
+    if (!MapFileKindOf(QFile::encodeName(path).toStdString())) {
+        const qsizetype star = chosen.indexOf(QLatin1String("*."));
+        path += star < 0 ? QStringLiteral(".geojson") : chosen.mid(star + 1, chosen.size() - star - 2);
+    }
+    const std::string native = QFile::encodeName(path).toStdString();
+    const MapLayers layers = BuildMapLayers(m_ws.Positions);
+    std::string failure;
+    try {
+        failure = WriteMapFile(layers, m_ws.Positions, *MapFileKindOf(native), native);
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    }
+    if (!failure.empty()) {
+        m_platform.ShowMessage(native + ": " + failure, "Export Map Data", MessageIcon::Error);
+        return;
+    }
+    std::string text = native + " has been written.";
+    if (const std::string unplaced = UnplacedText(layers); !unplaced.empty()) text += "\r\n" + unplaced;
+    m_platform.ShowMessage(text, "Export Map Data", MessageIcon::Information);
+}
 
 void Form1::BrowseToTime(UtcMs time) {
     const ChannelGroup group = GroupOf(m_ws.SelectedChannel);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "core/record_lookup.h"
@@ -72,6 +73,12 @@ public:
     // shows the time range the Plots window shows.
     void ShowMap();
     MapWindow* mapWindow() const;
+    // "File > Export Map Data…": the positions, passes and stations as a
+    // GeoJSON, KML or GPX file, by the name's ending or the type chosen.
+    void ExportMapData();
+    // The save dialog, replaceable in tests; `chosen` receives the file
+    // type chosen in it.
+    std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
     // Browses to the record of the chosen channel's group nearest to `time`
     // (a click on a position of the map).
     void BrowseToTime(kavrell::UtcMs time);
@@ -162,6 +169,7 @@ private:
     QAction* m_info = nullptr;
     QAction* m_plots = nullptr;
     QAction* m_map = nullptr;
+    QAction* m_exportMapData = nullptr;
     QAction* m_goToRecord = nullptr;
     QAction* m_connectTnc = nullptr;
     QAction* m_disconnectTnc = nullptr;

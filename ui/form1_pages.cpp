@@ -226,6 +226,8 @@ void Form1::buildMenus() {
     file->addSeparator();
     m_goToRecord = add(file, "MnuGoToRecord", "&Go to Record\u2026", QKeySequence(Qt::CTRL | Qt::Key_G));
     file->addSeparator();
+    m_exportMapData = add(file, "MnuExportMapData", "Export &Map Data\u2026");
+    file->addSeparator();
     m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));

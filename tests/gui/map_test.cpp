@@ -227,6 +227,31 @@ private slots:
         }
     }
 
+    void exportMapDataWritesTheFileOfTheChosenType() {
+        Fixture f;
+        QTemporaryDir dir;
+        const QString named = dir.filePath(QStringLiteral("passes"));
+        f.w.form.askSavePath = [&](const QString&, const QString& filter, QString* chosen) {
+            *chosen = filter.split(QStringLiteral(";;")).at(1);  // KML
+            return named;
+        };
+        f.w.action("MnuExportMapData")->trigger();
+        QFile kml(named + QStringLiteral(".kml"));
+        QVERIFY(kml.open(QIODevice::ReadOnly));
+        const QByteArray text = kml.readAll();
+        QVERIFY(text.startsWith("<?xml") && text.contains("<kml") && text.contains("-69.41367,29.02283"));
+        QCOMPARE(f.w.platform.messages.back().text,
+                 named + QStringLiteral(".kml has been written.\r\n1 position report could not be placed on the map: "
+                                        "its position cannot be read."));
+        // A name with its own ending keeps it; a folder that is not there is said.
+        f.w.form.askSavePath = [&](const QString&, const QString&, QString*) {
+            return dir.filePath(QStringLiteral("no/such/passes.gpx"));
+        };
+        f.w.action("MnuExportMapData")->trigger();
+        QCOMPARE(f.w.platform.messages.back().icon, MessageIcon::Error);
+        QVERIFY(f.w.platform.messages.back().text.startsWith(dir.filePath(QStringLiteral("no/such/passes.gpx: "))));
+    }
+
     void picturesAreWrittenAsPngSvgAndPdf() {
         Fixture f;
         QTemporaryDir dir;
