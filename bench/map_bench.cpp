@@ -2,8 +2,8 @@
 // the text decode of the log in process, the Map window's first drawing,
 // and one wheel step.
 //
-//   kavrell-map-bench --write REPORTS OUT.log   writes the log
-//   kavrell-map-bench LOG [RUNS]                (QT_QPA_PLATFORM=offscreen)
+//   kavrell-map-bench LOG [RUNS]   (QT_QPA_PLATFORM=offscreen)
+// (bench/make_inputs --positions N OUT.log writes such a log).
 // Prints "name milliseconds" lines, each the best of RUNS.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,52 +34,16 @@ double milliseconds(Body body) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-// "ddmm.mmN" / "dddmm.mmE" of degrees.
-void aprs(char* out, std::size_t size, double degrees, int degreeDigits, char positive, char negative) {
-    const long hundredths = std::lround(std::abs(degrees) * 6000);
-    std::snprintf(out, size, "%0*ld%02ld.%02ld%c", degreeDigits, hundredths / 6000, hundredths % 6000 / 100,
-                  hundredths % 100, degrees < 0 ? negative : positive);
-}
-
-// Passes of 12 reports a minute apart every 100 minutes from 2015-01-01,
-// along the ground track of a 51.6 degree orbit of 92 minutes (which
-// crosses the antimeridian now and then).
-int writeLog(long reports, const char* path) {
-    std::FILE* out = std::fopen(path, "wb");
-    if (!out) return 1;
-    const std::time_t t0 = 1420070400;
-    const double inclination = 51.6 * M_PI / 180;
-    for (long i = 0; i < reports; ++i) {
-        const long minutes = i / 12 * 100 + i % 12;
-        const std::time_t t = t0 + minutes * 60;
-        const double u = 2 * M_PI * static_cast<double>(minutes) / 92.0;
-        const double latitude = std::asin(std::sin(inclination) * std::sin(u)) * 180 / M_PI;
-        double longitude = std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) * 180 / M_PI -
-                           0.25 * static_cast<double>(minutes);
-        longitude = std::fmod(std::fmod(longitude + 180, 360) + 360, 360) - 180;
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        char lat[32], lon[32];
-        aprs(lat, sizeof lat, latitude, 2, 'N', 'S');
-        aprs(lon, sizeof lon, longitude, 3, 'E', 'W');
-        std::fprintf(out, "%04d%02d%02d%02d%02d%02d,PSAT>APRSON,ARISS,qAR,DB0XYZ:!%s/%s- PSAT W3ADO-1 s#%04ld%02d\r\n",
-                     tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, lat, lon,
-                     minutes / 92 % 10000, static_cast<int>(minutes % 92 % 100));
-    }
-    return std::fclose(out) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == "--write") return writeLog(std::atol(argv[2]), argv[3]);
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: kavrell-map-bench LOG [RUNS] | --write REPORTS OUT.log\n");
+        std::fprintf(stderr, "usage: kavrell-map-bench LOG [RUNS]\n");
         return 2;
     }
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
-    double decode = 1e300, first = 1e300, wheel = 1e300;
+    double decode = 1e300, first = 1e300, wheel = 1e300, full = 1e300;
     int positions = 0;
     for (int run = 0; run < runs; ++run) {
         Workspace ws;
@@ -106,6 +70,12 @@ int main(int argc, char** argv) {
                              QApplication::sendEvent(&view, &e);
                              view.repaint();
                          }));
+        // The view at rest after it: drawn in full.
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        full = std::min(full, milliseconds([&] {
+                            QPainter painter(&image);
+                            view.paintMap(painter, image.size());
+                        }));
     }
     if (std::getenv("KAVRELL_MAP_PARTS")) {
         // The parts of a drawing: the layers built, the land alone, all.
@@ -150,5 +120,6 @@ int main(int argc, char** argv) {
     std::printf("text_decode %.3f\n", decode);
     std::printf("map_first_draw %.3f\n", first);
     std::printf("map_wheel_step %.3f\n", wheel);
+    std::printf("map_full_draw %.3f\n", full);
     return 0;
 }

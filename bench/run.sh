@@ -98,6 +98,8 @@ empty_kss_kib=$(( $(stat -c %s $empty_kss) / 1024 ))
 ui=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-ui-bench $big.log 1000000 $runs 2>/dev/null)
 plots=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-plots-bench $health $runs 2>/dev/null)
 plots_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$plots"; }
+map=$(QT_QPA_PLATFORM=offscreen $build/bench/kavrell-map-bench $positions $runs 2>/dev/null)
+map_ms() { awk -v k="$1" '$1 == k { print $2 }' <<<"$map"; }
 
 # Live input: the data frames of the KISS log pushed over loopback as fast
 # as kavrell-cli --tnc takes them (one connection per run; the session ends
@@ -178,6 +180,8 @@ row "11 Ctrl+G by time, 1,000 lookups, ms each" "$goto a lookup" "$goto_ms" 1
 row "12a 1M position reports: --geojson / text decode" "${geojson_s} s / ${positions_s} s" "$(ratio $geojson_s $positions_s)" 1.5
 row "12b 1M position reports: --kml / text decode" "${kml_s} s / ${positions_s} s" "$(ratio $kml_s $positions_s)" 1.5
 row "12c 1M position reports: --gpx / text decode" "${gpx_s} s / ${positions_s} s" "$(ratio $gpx_s $positions_s)" 1.5
+row "12d Map first drawing, 1M positions / their decode" "$(map_ms map_first_draw) ms / $(map_ms text_decode) ms" "$(ratio "$(map_ms map_first_draw)" "$(map_ms text_decode)")" 0.3
+row "12e Map wheel step at 1M positions, ms" "$(map_ms map_positions) positions" "$(map_ms map_wheel_step)" 30
 echo
 echo "Per-function figures (Google Benchmark):"
 $build/bench/decode_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'

@@ -292,9 +292,15 @@ void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
                 const MapPosition& p = layers->positions[static_cast<std::size_t>(i)];
                 m_track[static_cast<std::size_t>(i)] = {
                     static_cast<float>(p.at.longitude), static_cast<float>(p.at.latitude),
-                    static_cast<std::int32_t>((p.time.ms - base) / 1000), i == from};
+                    static_cast<std::uint32_t>((p.time.ms - base) / 1000), i == from};
             }
         }
+    }
+    // A long track shows first as it does while the view moves, at once,
+    // and in full a moment later.
+    if (m_track.size() > static_cast<std::size_t>(kQuickPositions)) {
+        m_moving = true;
+        m_settle->start();
     }
     changed();
 }
@@ -461,9 +467,9 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
         if (layerShown(Reported)) {
             // Coloured by time over the positions shown; many drawn by two
             // threads, each half of them into an image of its own.
-            const std::int32_t t0 = first < last ? m_track[static_cast<std::size_t>(first)].seconds : 0;
-            const std::int32_t t1 = first < last ? m_track[static_cast<std::size_t>(last) - 1].seconds : 1;
-            const double perSecond = (kTimeColours - 1) / static_cast<double>(std::max(t1 - t0, 1));
+            const double t0 = first < last ? m_track[static_cast<std::size_t>(first)].seconds : 0;
+            const double t1 = first < last ? m_track[static_cast<std::size_t>(last) - 1].seconds : 1;
+            const double perSecond = (kTimeColours - 1) / std::max(t1 - t0, 1.0);
             const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
             const bool many = last - first > kSmoothLines && raster;
             const double ratio = !many ? 0 : painter.device() ? painter.device()->devicePixelRatioF() : 1;

@@ -94,7 +94,7 @@ private:
     struct TrackPoint {
         float longitude;
         float latitude;
-        std::int32_t seconds;  // since the first timed position
+        std::uint32_t seconds;  // since the first timed position (the years 2000-2099 fit)
         std::uint32_t startsPass;
     };
     std::vector<TrackPoint> m_track;
