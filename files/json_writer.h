@@ -100,24 +100,13 @@ inline void AppendJsonText(std::string& out, std::string_view cp1252) {
 // system holds it, a name read from a JSON file): every byte that is not
 // part of a valid UTF-8 sequence shown as U+FFFD.
 inline void AppendJsonUtf8(std::string& out, std::string_view bytes) {
+    // Valid UTF-8 first, then the ASCII that JSON escapes; no byte of a
+    // multi-byte sequence is ASCII.
     out.push_back('"');
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            if (b < 0x20 || b == '"' || b == '\\') json_detail::appendEscape(out, b);
-            else out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
-        if (n == 0) {
-            json_detail::appendUtf8(out, 0xFFFD);
-            ++i;
-        } else {
-            out.append(bytes.substr(i, n));
-            i += n;
-        }
+    for (const char c : FileNameToUtf8(bytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == '"' || b == '\\') json_detail::appendEscape(out, b);
+        else out.push_back(c);
     }
     out.push_back('"');
 }

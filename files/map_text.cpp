@@ -155,24 +155,13 @@ char* putXmlText(char* at, std::string_view cp1252, std::string& scratch) {
 }
 
 std::string xmlUtf8(std::string_view bytes) {
+    // Valid UTF-8 first (U+FFFD for what is not), then the ASCII that XML
+    // escapes; no byte of a multi-byte sequence is ASCII.
     std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            if (kXmlPlain[b]) out.push_back(static_cast<char>(b));
-            else appendXmlEscape(out, b);
-            ++i;
-            continue;
-        }
-        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
-        if (n == 0) {
-            json_detail::appendUtf8(out, 0xFFFD);
-            ++i;
-        } else {
-            out.append(bytes.substr(i, n));
-            i += n;
-        }
+    for (const char c : FileNameToUtf8(bytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || kXmlPlain[b]) out.push_back(c);
+        else appendXmlEscape(out, b);
     }
     return out;
 }
