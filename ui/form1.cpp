@@ -178,7 +178,7 @@ void Form1::connectEvents() {
     m_mapReload->setSingleShot(true);
     m_mapReload->setInterval(1000);
     connect(m_mapReload, &QTimer::timeout, this, [this] {
-        if (m_mapWindow) m_mapWindow->reload();
+        if (m_mapWindow) m_mapWindow->positionsAppended();
     });
     connect(m_live, &LiveInput::recordsAppended, m_mapReload, [this] {
         if (m_mapWindow && !m_mapReload->isActive()) m_mapReload->start();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "plot_picture.h"
@@ -90,7 +91,11 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     connect(m_view, &MapView::hovered, m_hover, &QLabel::setText);
     connect(m_view, &MapView::positionChosen, this, &MapWindow::timeChosen);
     resize(960, 640);
-    reload();
+    rebuild();
+    // Opened beside the Plots window, it shows their range; alone, all.
+    const bool hadRange = m_conductor.hasRange();
+    if (widenExtent() && !hadRange) m_conductor.showAll();
+    rangeChanged();
     m_view->showAll();
 }
 
@@ -100,16 +105,45 @@ MapWindow::~MapWindow() {
     for (QLineEdit* box : {m_from, m_to}) box->disconnect(this);
 }
 
-void MapWindow::reload() {
+void MapWindow::rebuild() {
     m_layers = BuildMapLayers(m_ws.Positions);
     m_view->setLayers(&m_layers, &m_ws.Positions);
     m_message->setText(unplacedText());
     m_message->setVisible(!m_message->text().isEmpty());
-    // Without the Plots window, the positions give the times to show.
-    if (!m_conductor.hasExtent() && m_layers.timedPositions > 0) {
-        m_conductor.setExtent(m_layers.positions.front().time.seconds(),
-                              m_layers.positions[static_cast<std::size_t>(m_layers.timedPositions) - 1].time.seconds());
-        m_conductor.showAll();
+}
+
+bool MapWindow::widenExtent() {
+    if (m_layers.timedPositions == 0) return false;
+    double first = m_layers.positions.front().time.seconds();
+    double last = m_layers.positions[static_cast<std::size_t>(m_layers.timedPositions) - 1].time.seconds();
+    // The records' times (the Plots window's) and the positions' together.
+    if (m_conductor.hasExtent()) {
+        first = std::min(first, m_conductor.extentFrom());
+        last = std::max(last, m_conductor.extentTo());
+    }
+    m_conductor.setExtent(first, last);
+    return true;
+}
+
+void MapWindow::reload() {
+    rebuild();
+    // A load shows everything, as it does in the Plots window.
+    if (widenExtent()) m_conductor.showAll();
+    rangeChanged();
+}
+
+void MapWindow::positionsAppended() {
+    rebuild();
+    if (m_layers.timedPositions > 0) {
+        const double first = m_layers.positions.front().time.seconds();
+        const double last = m_layers.positions[static_cast<std::size_t>(m_layers.timedPositions) - 1].time.seconds();
+        // While the range shows the newest position, it moves along.
+        if (m_conductor.hasExtent()) {
+            m_conductor.extentGrew(std::min(first, m_conductor.extentFrom()), std::max(last, m_conductor.extentTo()));
+        } else {
+            m_conductor.setExtent(first, last);
+            m_conductor.showAll();
+        }
     }
     rangeChanged();
 }

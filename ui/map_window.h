@@ -24,8 +24,12 @@ public:
     MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* parent = nullptr);
     ~MapWindow() override;
 
-    // The positions changed (a load, live frames): the layers are built again.
+    // A load: the layers are built again and every time is shown, as a
+    // load does in the Plots window.
     void reload();
+    // Live frames: the layers are built again; the range moves along with
+    // the newest position while it shows it.
+    void positionsAppended();
 
     MapView& view() { return *m_view; }
     const MapLayers& layers() const { return m_layers; }
@@ -43,6 +47,10 @@ signals:
     void timeChosen(kavrell::UtcMs time);
 
 private:
+    void rebuild();
+    // The conductor's extent taken out to the positions' times; false
+    // when no position has a time.
+    bool widenExtent();
     void rangeChanged();
     void rangeTyped();
     void showRange();

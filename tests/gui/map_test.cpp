@@ -160,6 +160,31 @@ private slots:
         QCOMPARE(f.view().visiblePositions(), std::make_pair(3, 5));
     }
 
+    void openedBesideZoomedPlotsItKeepsTheirRangeAndALoadShowsAllAgain() {
+        QTemporaryDir dir;
+        Window w;
+        OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        w.action("MnuPlots")->trigger();
+        PlotsWindow* plots = w.form.plotsWindow();
+        const double start = UtcFromTimeText("2017/05/17 21:00:30 UTC")->seconds();
+        plots->conductor().setRange(start, start + 60);
+        w.action("MnuMap")->trigger();
+        MapWindow* map = w.form.mapWindow();
+        QCOMPARE(plots->conductor().from(), start);
+        QCOMPARE(map->view().visiblePositions(), std::make_pair(1, 2));
+
+        // Without the Plots window: positions of another day, loaded later,
+        // are shown with the others.
+        Window alone;
+        OpenLog(alone, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        alone.action("MnuMap")->trigger();
+        OpenLog(alone,
+                WriteLog(dir, QStringLiteral("later.log"),
+                         {QStringLiteral("20170520120000,PSAT>APRSON,ARISS:!1000.00S/02000.00E- PSAT W3ADO-1")}));
+        QCOMPARE(alone.form.mapWindow()->layers().positions.size(), std::size_t{6});
+        QCOMPARE(alone.form.mapWindow()->view().visiblePositions(), std::make_pair(0, 6));
+    }
+
     void aPassAcrossTheAntimeridianIsNotDrawnAcrossTheMap() {
         Fixture f;
         for (auto* box : f.map->findChildren<QCheckBox*>())
