@@ -322,7 +322,8 @@ std::pair<int, int> MapView::visiblePositions() const {
 }
 
 void MapView::showAll() {
-    m_fitted = true;
+    // Fitted again at each resize until the view is shown at its size.
+    m_fitted = isVisible();
     double west = 180, east = -180, south = 90, north = -90;
     const auto take = [&](const GeoPoint& p) {
         west = std::min(west, p.longitude), east = std::max(east, p.longitude);
