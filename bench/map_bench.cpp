@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
         Workspace ws;
         ConsolePlatform platform;
         LoadTextLog(ws, platform, argv[1]);
-        std::printf("build_layers %.3f\n", milliseconds([&] { BuildMapLayers(ws.Positions); }));
+        double build = 1e300;
+        for (int i = 0; i < 3; ++i) build = std::min(build, milliseconds([&] { BuildMapLayers(ws.Positions); }));
+        std::printf("build_layers %.3f\n", build);
         TimeConductor conductor;
         MapWindow window(ws, conductor);
         window.resize(1200, 800);

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             ws.RawLineList = TextList();
             ws.PositionReportList = TextList();
             ws.SatPositionList = TextList();
-            ws.Positions = PositionLog();
+            ws.Positions.clear();
             ws.OloLog = std::string();
         }
         const struct mallinfo2 heap = mallinfo2();

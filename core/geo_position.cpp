@@ -39,10 +39,15 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 }  // namespace
 
 std::optional<GeoPoint> AprsPosition(std::string_view info) {
-    // "!" or "=", latitude (8), symbol table (1), longitude (9).
-    if (info.size() < 19 || (info[0] != '!' && info[0] != '=')) return std::nullopt;
-    const std::optional<double> latitude = degreesAt(info, 1, 2, 90, 'N', 'S');
-    const std::optional<double> longitude = degreesAt(info, 10, 3, 180, 'E', 'W');
+    if (info.empty() || (info[0] != '!' && info[0] != '=')) return std::nullopt;
+    return AprsPositionFields(info.substr(1));
+}
+
+std::optional<GeoPoint> AprsPositionFields(std::string_view fields) {
+    // Latitude (8), symbol table (1), longitude (9).
+    if (fields.size() < 18) return std::nullopt;
+    const std::optional<double> latitude = degreesAt(fields, 0, 2, 90, 'N', 'S');
+    const std::optional<double> longitude = degreesAt(fields, 9, 3, 180, 'E', 'W');
     if (!latitude || !longitude) return std::nullopt;
     return GeoPoint{*latitude, *longitude};
 }

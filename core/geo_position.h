@@ -20,6 +20,8 @@ struct GeoPoint {
 // None for a field whose degrees, minutes or hemispheres are not all there
 // and in range; such a position is never read as 0,0.
 std::optional<GeoPoint> AprsPosition(std::string_view info);
+// The same for the fields after the "!": "ddmm.mmN/dddmm.mmE…".
+std::optional<GeoPoint> AprsPositionFields(std::string_view fields);
 
 // The centre of a Maidenhead locator's square: "FN42" (2 x 1 degrees) or
 // "FN42aa" (5 x 2.5 minutes), letters in either case. None for any other

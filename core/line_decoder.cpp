@@ -93,7 +93,8 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     std::string& report = scratch();
     ReplaceAllInto(report, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
     ws.PositionReportList.append({ws.CurrentTime, "  |  ", report, " | ", orbit, " | ", minute});
-    ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), line.substr(m.colonBang));
+    ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), ws.CurrentTime.size(),
+                        orbit.size(), minute.size());
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {

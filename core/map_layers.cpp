@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
+#include <thread>
 
 #include "time_index.h"
 
@@ -12,32 +12,62 @@ namespace kavrell {
 
 namespace {
 
-bool earlier(const PositionLog::Entry& a, const PositionLog::Entry& b) {
-    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.leap < b.leap;
+// A report whose position can be read, with its time.
+struct Placed {
+    int index;
+    bool hasTime;
+    UtcMs time;
+    GeoPoint at;
+};
+
+// The reports [from, to) of the log whose position can be read, split by
+// whether they have a time, in log order.
+struct PlacedPart {
+    std::vector<Placed> timed, timeless;
+    int unreadable = 0;
+    bool sorted = true;
+};
+
+void placePart(const PositionLog& log, int from, int to, PlacedPart& part) {
+    part.timed.reserve(static_cast<std::size_t>(to - from));
+    for (int i = from; i < to; ++i) {
+        const std::optional<GeoPoint> at = log.reported(i);
+        if (!at) {
+            ++part.unreadable;
+            continue;
+        }
+        const std::optional<UtcMs> time = log.time(i);
+        if (!time) {
+            part.timeless.push_back({i, false, {}, *at});
+            continue;
+        }
+        if (part.sorted && !part.timed.empty() && *time < part.timed.back().time) part.sorted = false;
+        part.timed.push_back({i, true, *time, *at});
+    }
 }
 
-// The log's entries with a readable position, those with a time in time
-// order (entries of the same time in log order), then the others. One
-// read of the log: it holds an entry for every report, millions of them.
-std::vector<int> placedInOrder(const PositionLog& log, int& unreadable, int& timed) {
-    std::vector<int> order, timeless;
-    order.reserve(static_cast<std::size_t>(log.count()));
-    bool sorted = true;  // logs mostly come in time order already
-    for (int i = 0; i < log.count(); ++i) {
-        const PositionLog::Entry& e = log.at(i);
-        if (!e.hasReported) {
-            ++unreadable;
-        } else if (!e.hasTime) {
-            timeless.push_back(i);
-        } else {
-            if (sorted && !order.empty() && earlier(e, log.at(order.back()))) sorted = false;
-            order.push_back(i);
-        }
-    }
+// The log's reports whose position can be read, those with a time in time
+// order (reports of the same time in log order), then the others. One read
+// of the log, which holds an entry for every report, millions of them: a
+// long one is read in two halves at once.
+std::vector<Placed> placedInOrder(const PositionLog& log, int& unreadable, int& timed) {
+    constexpr int kOneThread = 1 << 16;
+    const int n = log.count(), middle = n > kOneThread ? n / 2 : n;
+    PlacedPart first, second;
+    std::thread other;
+    if (middle < n) other = std::thread([&] { placePart(log, middle, n, second); });
+    placePart(log, 0, middle, first);
+    if (other.joinable()) other.join();
+    std::vector<Placed> order = std::move(first.timed);
+    const bool sorted = first.sorted && second.sorted &&
+                        (order.empty() || second.timed.empty() || !(second.timed.front().time < order.back().time));
+    order.insert(order.end(), second.timed.begin(), second.timed.end());
+    unreadable = first.unreadable + second.unreadable;
     timed = static_cast<int>(order.size());
-    const auto byTime = [&log](int a, int b) { return earlier(log.at(a), log.at(b)); };
-    if (!sorted) std::stable_sort(order.begin(), order.end(), byTime);
-    order.insert(order.end(), timeless.begin(), timeless.end());
+    if (!sorted)
+        std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.time < b.time; });
+    order.insert(order.end(), first.timeless.begin(), first.timeless.end());
+    order.insert(order.end(), second.timeless.begin(), second.timeless.end());
     return order;
 }
 
@@ -45,7 +75,7 @@ std::vector<int> placedInOrder(const PositionLog& log, int& unreadable, int& tim
 
 MapLayers BuildMapLayers(const PositionLog& log) {
     MapLayers layers;
-    const std::vector<int> order = placedInOrder(log, layers.unreadablePositions, layers.timedPositions);
+    const std::vector<Placed> order = placedInOrder(log, layers.unreadablePositions, layers.timedPositions);
 
     // Stations: those whose locator can be placed, in the log's order.
     std::vector<int> stationOf(log.stations().size(), -1);
@@ -67,14 +97,13 @@ MapLayers BuildMapLayers(const PositionLog& log) {
     std::vector<std::pair<int, int>> heard;  // position, station
     layers.positions.reserve(order.size());
     std::size_t recent = 0;  // the first kept position within the window
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const PositionLog::Entry& e = log.at(order[k]);
+    for (const Placed& e : order) {
         int same = -1;
         if (e.hasTime) {
-            while (recent < layers.positions.size() && e.timeMs - layers.positions[recent].time.ms > kRepeatWindowMs)
+            while (recent < layers.positions.size() && e.time.ms - layers.positions[recent].time.ms > kRepeatWindowMs)
                 ++recent;
             for (std::size_t p = recent; p < layers.positions.size(); ++p) {
-                if (log.info(layers.positions[p].entry) == log.info(order[k])) {
+                if (log.report(layers.positions[p].entry) == log.report(e.index)) {
                     same = static_cast<int>(p);
                     break;
                 }
@@ -85,24 +114,27 @@ MapLayers BuildMapLayers(const PositionLog& log) {
             // A new pass after a gap of more than kPassGapMs (the timed
             // positions come first, in time order).
             if (e.hasTime) {
-                if (same == 0 || e.timeMs - layers.positions.back().time.ms > kPassGapMs)
+                if (same == 0 || e.time.ms - layers.positions.back().time.ms > kPassGapMs)
                     layers.passes.emplace_back(same, same + 1);
                 else layers.passes.back().second = same + 1;
             }
             MapPosition& p = layers.positions.emplace_back();
-            p.time = UtcMs{e.timeMs, e.leap};
+            p.time = e.time;
             p.hasTime = e.hasTime;
-            p.at = e.reported;
-            p.entry = order[k];
+            p.at = e.at;
+            p.entry = e.index;
         }
         MapPosition& p = layers.positions[static_cast<std::size_t>(same)];
-        if (!p.hasPredicted && e.hasPredicted) {
-            p.hasPredicted = true;
-            p.predicted = e.predicted;
-            ++layers.predictedPositions;
+        if (!p.hasPredicted) {
+            if (const std::optional<GeoPoint> predicted = log.predicted(e.index)) {
+                p.hasPredicted = true;
+                p.predicted = *predicted;
+                ++layers.predictedPositions;
+            }
         }
-        if (e.station >= 0 && stationOf[static_cast<std::size_t>(e.station)] >= 0)
-            heard.emplace_back(same, stationOf[static_cast<std::size_t>(e.station)]);
+        const int station = log.station(e.index);
+        if (station >= 0 && stationOf[static_cast<std::size_t>(station)] >= 0)
+            heard.emplace_back(same, stationOf[static_cast<std::size_t>(station)]);
     }
     // The timed positions are those kept before the first timeless one.
     layers.timedPositions = static_cast<int>(std::partition_point(layers.positions.begin(), layers.positions.end(),

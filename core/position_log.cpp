@@ -1,6 +1,7 @@
 // The positions of the position reports.
 #include "position_log.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kavrell {
@@ -47,24 +48,92 @@ std::optional<GeoPoint> PredictedPoint(std::string_view latitude, std::string_vi
     return GeoPoint{*lat, *lon};
 }
 
-void PositionLog::append(std::optional<UtcMs> time, std::string_view info) {
-    Entry e;
-    if (time) {
-        e.hasTime = true;
-        e.timeMs = time->ms;
-        e.leap = time->leap;
-    }
-    if (const std::optional<GeoPoint> p = AprsPosition(info)) {
-        e.hasReported = true;
-        e.reported = *p;
-    }
-    if (frameAtHand.predicted) {
-        e.hasPredicted = true;
-        e.predicted = *frameAtHand.predicted;
-    }
-    if (!frameAtHand.station.empty()) e.station = stationIndex(frameAtHand.station);
+namespace {
+
+constexpr int kTimeBits = 43;
+constexpr std::uint64_t kTimeMask = (std::uint64_t{1} << kTimeBits) - 1;
+constexpr std::uint64_t kHasTime = std::uint64_t{1} << 43;
+constexpr int kLeapShift = 44, kTimeTextShift = 54, kOrbitShift = 59, kMinuteShift = 62;
+
+std::uint64_t field(std::uint64_t e, int shift, int bits) { return (e >> shift) & ((std::uint64_t{1} << bits) - 1); }
+
+// Finds the entry of `index` in a list of entries in index order.
+template <typename T>
+const T* sparseAt(const std::vector<T>& list, int index) {
+    const auto it =
+        std::lower_bound(list.begin(), list.end(), index, [](const T& item, int i) { return item.index < i; });
+    return it != list.end() && it->index == index ? &*it : nullptr;
+}
+
+// Drops the items of indices [from, from + n) and moves those after up.
+template <typename T>
+void eraseSparse(std::vector<T>& list, int from, int n) {
+    std::erase_if(list, [from, n](const T& item) { return item.index >= from && item.index < from + n; });
+    for (T& item : list)
+        if (item.index >= from + n) item.index -= n;
+}
+
+constexpr std::string_view kCall = "W3ADO";
+
+}  // namespace
+
+void PositionLog::append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
+                         std::size_t minuteLength) {
+    Entry e = std::min<std::size_t>(timeTextLength, 31) << kTimeTextShift |
+              std::uint64_t{std::min<std::size_t>(orbitLength, 7)} << kOrbitShift |
+              std::uint64_t{std::min<std::size_t>(minuteLength, 3)} << kMinuteShift;
+    // The years a stamp names, 2000-2099, fit the milliseconds' bits.
+    if (time && time->ms >= 0 && static_cast<std::uint64_t>(time->ms) <= kTimeMask && time->leap < 1024)
+        e |= static_cast<std::uint64_t>(time->ms) | kHasTime | std::uint64_t{time->leap} << kLeapShift;
+    const int index = count();
     m_entries.push_back(e);
-    m_infos.append(info);
+    if (frameAtHand.predicted) m_predicted.push_back({index, *frameAtHand.predicted});
+    if (!frameAtHand.station.empty()) m_heard.push_back({index, stationIndex(frameAtHand.station)});
+}
+
+std::optional<UtcMs> PositionLog::time(int index) const {
+    const Entry e = m_entries[static_cast<std::size_t>(index)];
+    if (!(e & kHasTime)) return std::nullopt;
+    return UtcMs{static_cast<std::int64_t>(e & kTimeMask), static_cast<std::uint16_t>(field(e, kLeapShift, 10))};
+}
+
+std::string_view PositionLog::report(int index) const {
+    const Entry e = m_entries[static_cast<std::size_t>(index)];
+    const std::string_view entry = m_reports->at(index);
+    // Time text + "  |  " before it, " | " + orbit + " | " + minute after.
+    const std::size_t start = field(e, kTimeTextShift, 5) + 5;
+    const std::size_t tail = 6 + field(e, kOrbitShift, 3) + field(e, kMinuteShift, 2);
+    if (entry.size() < start + tail) return {};
+    return entry.substr(start, entry.size() - start - tail);
+}
+
+std::string_view PositionLog::info(int index, std::string& scratch) const {
+    // The list spaced every "W3ADO" as "W3ADO ": each "W3ADO" in it is one
+    // of the report's, followed by the space it got.
+    const std::string_view r = report(index);
+    scratch.clear();
+    scratch.push_back('!');
+    for (std::size_t from = 0;;) {
+        const std::size_t at = r.find(kCall, from);
+        if (at == std::string_view::npos) {
+            scratch.append(r.substr(from));
+            return scratch;
+        }
+        scratch.append(r.substr(from, at + kCall.size() - from));
+        from = std::min(r.size(), at + kCall.size() + 1);
+    }
+}
+
+std::optional<GeoPoint> PositionLog::reported(int index) const { return AprsPositionFields(report(index)); }
+
+std::optional<GeoPoint> PositionLog::predicted(int index) const {
+    const Predicted* p = sparseAt(m_predicted, index);
+    return p ? std::optional<GeoPoint>(p->at) : std::nullopt;
+}
+
+int PositionLog::station(int index) const {
+    const Heard* h = sparseAt(m_heard, index);
+    return h ? h->station : -1;
 }
 
 int PositionLog::stationIndex(std::string_view name) {
@@ -87,20 +156,31 @@ void PositionLog::append(PositionLog&& later) {
         stationOf[i] = stationIndex(s.name);
         m_stations[static_cast<std::size_t>(stationOf[i])].frames.merge(s.frames);
     }
-    m_entries.reserve(m_entries.size() + later.m_entries.size());
-    for (Entry e : later.m_entries) {
-        if (e.station >= 0) e.station = stationOf[static_cast<std::size_t>(e.station)];
-        m_entries.push_back(e);
-    }
-    m_infos.append(std::move(later.m_infos));
-    later.m_entries.clear();
+    const int shift = count();
+    for (Predicted p : later.m_predicted) m_predicted.push_back({p.index + shift, p.at});
+    for (Heard h : later.m_heard) m_heard.push_back({h.index + shift, stationOf[static_cast<std::size_t>(h.station)]});
+    m_entries.append(std::move(later.m_entries));
+    later.clear();
 }
 
 void PositionLog::erase(int from, int n) {
     if (n <= 0 || from < 0 || from >= count()) return;
-    const int to = std::min(count(), from + n);
-    m_entries.erase(m_entries.begin() + from, m_entries.begin() + to);
-    m_infos.erase(from, to - from);
+    n = std::min(n, count() - from);
+    const std::size_t size = m_entries.size();
+    for (std::size_t i = static_cast<std::size_t>(from); i + static_cast<std::size_t>(n) < size; ++i)
+        m_entries[i] = m_entries[i + static_cast<std::size_t>(n)];
+    m_entries.truncate(size - static_cast<std::size_t>(n));
+    eraseSparse(m_predicted, from, n);
+    eraseSparse(m_heard, from, n);
+}
+
+void PositionLog::clear() {
+    m_entries.clear();
+    m_predicted.clear();
+    m_heard.clear();
+    m_stations.clear();
+    m_stationIndex.clear();
+    frameAtHand = {};
 }
 
 }  // namespace kavrell

@@ -1,8 +1,9 @@
-// The satellite's positions as numbers: one entry beside each entry of the
-// position report list, with the time of its line, the position it
-// reported, the position a KISS log's metadata predicted for that moment
-// and the station that received its frame. The map and the map files read
-// these; the list's texts stay as they are.
+// The satellite's positions beside the position report list: for each of
+// its entries the time of its line as a number, and, where a source knows
+// them, the position a KISS log's metadata predicted for that moment and
+// the station that received the frame. The reported position and the
+// report's text are read from the list's own entry, so an entry here costs
+// 8 bytes: a log of millions of reports keeps its memory.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "geo_position.h"
+#include "memory_block.h"
 #include "text_list.h"
 #include "utc_time.h"
 
@@ -35,18 +37,9 @@ std::optional<GeoPoint> PredictedPoint(std::string_view latitude, std::string_vi
 
 class PositionLog {
 public:
-    struct Entry {
-        std::int64_t timeMs = 0;  // UtcMs of the line, when hasTime
-        std::uint16_t leap = 0;
-        bool hasTime = false;
-        bool hasReported = false;   // the report's position could be read
-        bool hasPredicted = false;  // a metadata frame predicted one
-        std::int32_t station = -1;  // index in stations(), or -1
-        GeoPoint reported;
-        GeoPoint predicted;
+    // Stands beside `reports`, the workspace's position report list.
+    explicit PositionLog(const TextList* reports) : m_reports(reports) {}
 
-        std::optional<UtcMs> time() const { return hasTime ? std::optional<UtcMs>(UtcMs{timeMs, leap}) : std::nullopt; }
-    };
     struct Station {
         std::string name;  // as the source gives it, "K1ABC-FN42aa"
         // Frames received, each counted once however often it was loaded.
@@ -61,28 +54,52 @@ public:
     };
     FrameAtHand frameAtHand;
 
-    // Appends the entry of a position report: its line's time (if whole),
-    // its information field from "!" on, with what the frame at hand adds.
-    void append(std::optional<UtcMs> time, std::string_view info);
+    // The entry of the report the list got last, composed as time text +
+    // "  |  " + report + " | " + orbit + " | " + minute: the time of its
+    // line (when whole) and the lengths of the texts around the report.
+    void append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
+                std::size_t minuteLength);
     // Counts a frame that `station` received at `time` (a SatNOGS entry).
     void countStationFrame(std::string_view station, std::optional<UtcMs> time, std::string_view frame);
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    const Entry& at(int index) const { return m_entries[static_cast<std::size_t>(index)]; }
-    // The report's information field from "!" on, as received.
-    std::string_view info(int index) const { return m_infos.at(index); }
+    std::optional<UtcMs> time(int index) const;
+    // The report as the list holds it, after "!" ("W3ADO -1"): equal
+    // reports have equal information fields.
+    std::string_view report(int index) const;
+    // The report's information field from "!" as received, in `scratch`.
+    std::string_view info(int index, std::string& scratch) const;
+    std::optional<GeoPoint> reported(int index) const;
+    std::optional<GeoPoint> predicted(int index) const;
+    // Index in stations(), or -1.
+    int station(int index) const;
     const std::vector<Station>& stations() const { return m_stations; }
 
-    // Mirrors the position report list: appended, erased and shared as it is.
+    // Mirrors the position report list: appended and erased as it is.
     void append(PositionLog&& later);
     void erase(int from, int n);
-    void shareRepeatedRun(int from) { m_infos.shareRepeatedRun(from); }
+    void clear();
 
 private:
+    // One entry, packed: bits 0-42 the milliseconds since 1970, 43 whether
+    // there is a time, 44-53 the leap-second field, 54-58 the length of
+    // the time text, 59-61 of the orbit, 62-63 of the minute.
+    using Entry = std::uint64_t;
+    struct Predicted {
+        std::int32_t index;
+        GeoPoint at;
+    };
+    struct Heard {
+        std::int32_t index;
+        std::int32_t station;
+    };
     int stationIndex(std::string_view name);
 
-    std::vector<Entry> m_entries;
-    TextList m_infos;
+    const TextList* m_reports;
+    SegmentedArray<Entry> m_entries;
+    // Only the entries that have one, in index order.
+    std::vector<Predicted> m_predicted;
+    std::vector<Heard> m_heard;
     std::vector<Station> m_stations;
     std::unordered_map<std::string, int> m_stationIndex;
 };

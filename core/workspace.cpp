@@ -38,7 +38,6 @@ void Workspace::ResetCounts() {
 void Workspace::ShareRepeatedLoad() {
     RawLineList.shareRepeatedRun(m_loadMarks.rawLines);
     PositionReportList.shareRepeatedRun(m_loadMarks.positionReports);
-    Positions.shareRepeatedRun(m_loadMarks.positionReports);
     SatPositionList.shareRepeatedRun(m_loadMarks.satPositions);
 }
 

@@ -37,7 +37,7 @@ public:
     TextList SatPositionList;
     // One entry beside each PositionReportList entry: its time and
     // positions as numbers.
-    PositionLog Positions;
+    PositionLog Positions{&PositionReportList};
     std::string OloLog;
     std::array<std::string, 3> BulletinText;
     SortedTextList KissFileList;  // file names, as the file system gives them

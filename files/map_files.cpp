@@ -28,7 +28,7 @@ public:
     void reported(int from, int to, bool first) {
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
-            const std::string_view info = m_log.info(p.entry);
+            const std::string_view info = m_log.info(p.entry, m_info);
             const std::string_view orbit = ReportOrbit(info);
             char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
                             stationsRoom(m_layers, m_calls, p));
@@ -149,7 +149,7 @@ public:
     void reported(int from, int to, bool) {
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
-            const std::string_view info = m_log.info(p.entry);
+            const std::string_view info = m_log.info(p.entry, m_info);
             const std::string_view orbit = ReportOrbit(info);
             char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
                             stationsRoom(m_layers, m_calls, p));
@@ -258,7 +258,7 @@ public:
     void timeless(int from, int to, bool) {
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
-            const std::string_view info = m_log.info(p.entry);
+            const std::string_view info = m_log.info(p.entry, m_info);
             char* at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
             at = report(point(at, "<wpt", p.at), p, info);
             done(put(at, "<type>reported</type></wpt>\n"));
@@ -303,7 +303,7 @@ public:
         auto cut = std::lower_bound(t.cuts.begin(), t.cuts.end(), from);
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(t.pass.first + i);
-            const std::string_view info = m_log.info(p.entry);
+            const std::string_view info = m_log.info(p.entry, m_info);
             char* at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
             if (cut != t.cuts.end() && *cut == i) {
                 at = put(at, "</trkseg>\n<trkseg>\n");

@@ -153,6 +153,7 @@ protected:
     const PositionLog& m_log;
     const std::vector<std::string>& m_calls;  // as this file writes them
     std::string m_scratch;                    // a text escaped
+    std::string m_info;                       // a report's information field
 
 private:
     static constexpr std::size_t kTextBytes = std::size_t{8} << 20;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ax25_frames.h"
+#include "core/decoder.h"
 #include "core/map_layers.h"
 #include "files/map_files.h"
 #include "test_support.h"
@@ -374,10 +375,11 @@ TEST(MapFiles, CoordinatesHaveFiveDecimalsAtTheEdges) {
         {{-89.999999, 179.999996}, "[180.00000,-90.00000]"},
         {{90, -180}, "[-180.00000,90.00000]"},
     };
-    kavrell::PositionLog log;
+    kavrell::Workspace ws;
+    const kavrell::PositionLog& log = ws.Positions;
     kavrell::MapLayers layers;
     for (const Case& c : cases) {
-        log.append(std::nullopt, "!");
+        kavrell::DecodeLine(ws, "PSAT>APRSON:!");
         kavrell::MapPosition& p = layers.positions.emplace_back();
         p.at = c.at;
         p.entry = log.count() - 1;

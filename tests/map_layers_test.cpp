@@ -97,7 +97,10 @@ TEST(MapLayers, EveryRoadGivesItsPositionsInTimeOrderOncePerTransmission) {
     EXPECT_EQ(layers.passes, passes);
     EXPECT_EQ(layers.between(At("2017/04/01 04:21:12 UTC").seconds(), At("2017/04/01 05:00:00.250 UTC").seconds()),
               std::make_pair(1, 3));
-    EXPECT_EQ(ReportOrbit(ws.Positions.info(layers.positions[2].entry)), "4711");
+    std::string info;
+    EXPECT_EQ(ReportOrbit(ws.Positions.info(layers.positions[2].entry, info)), "4711");
+    // The information field as received, although the list spaces "W3ADO -1".
+    EXPECT_EQ(ws.Positions.info(layers.positions[2].entry, info), "!4035.58N/01426.87E- PSAT W3ADO-1 s#471104");
 }
 
 TEST(MapLayers, ALoadAgainAndThePasteBoxKeepThePositionsBesideTheirReports) {
@@ -118,13 +121,34 @@ TEST(MapLayers, ALoadAgainAndThePasteBoxKeepThePositionsBesideTheirReports) {
     DecodeLine(ws, ReportLine("20170401060000", "2000.00N/02000.00E"));
     ws.EndPastedText();
     ASSERT_EQ(ws.Positions.count(), 3);
-    EXPECT_EQ(ws.Positions.at(2).reported.latitude, 20);
+    EXPECT_EQ(ws.Positions.reported(2)->latitude, 20);
 
     Workspace later;
     DecodeLine(later, ReportLine("20170401070000", "3000.00N/03000.00E"));
     ws.AppendDecoded(std::move(later));
     ASSERT_EQ(ws.Positions.count(), ws.PositionReportList.count());
-    EXPECT_EQ(ws.Positions.info(3).substr(0, 9), "!3000.00N");
+    std::string info;
+    EXPECT_EQ(ws.Positions.info(3, info), "!3000.00N/03000.00E- PSAT W3ADO-1 s#912303");
+}
+
+TEST(MapLayers, AReportsInformationFieldIsReadBackAsReceived) {
+    // The list spaces every "W3ADO"; the position log gives the field as
+    // it came, also with calls back to back, a space already after one,
+    // without a stamp, and with "s#" at the very end.
+    const std::vector<std::string> fields = {
+        "!2339.81N/06342.48W- PSAT W3ADO-1 s#912303",
+        "!2339.81N/06342.48W-W3ADOW3ADO W3ADO  x",
+        "!2339.81N/06342.48W- s#",
+        "!",
+    };
+    Workspace ws;
+    for (const std::string& f : fields) {
+        DecodeLine(ws, "20170401041846,PSAT>APRSON,ARISS:" + f);
+        DecodeLine(ws, "PSAT>APRSON:" + f);
+    }
+    std::string info;
+    for (int i = 0; i < ws.Positions.count(); ++i)
+        EXPECT_EQ(ws.Positions.info(i, info), fields[static_cast<std::size_t>(i / 2)]) << i;
 }
 
 TEST(MapLayers, APassAcrossTheAntimeridianEndsAtOneEdgeAndGoesOnFromTheOther) {

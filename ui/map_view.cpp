@@ -629,7 +629,8 @@ QString MapView::describe(const Pick& pick) const {
     if (pick.position < 0) return {};
     const MapPosition& p = m_layers->positions[static_cast<std::size_t>(pick.position)];
     QString text = (p.hasTime ? timeText(p.time) : QStringLiteral("No time")) + QStringLiteral("  ") + placeText(p.at);
-    if (m_log) text += QStringLiteral("  ") + ToQString(m_log->info(p.entry));
+    std::string info;
+    if (m_log) text += QStringLiteral("  ") + ToQString(m_log->info(p.entry, info));
     if (p.hasPredicted) text += QStringLiteral("  predicted ") + placeText(p.predicted);
     const std::span<const int> heard = m_layers->stationsOf(p);
     if (!heard.empty()) {
