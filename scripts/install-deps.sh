@@ -14,6 +14,9 @@ packages=(
   libacl1-dev
   # The tests read the map files back with GDAL's ogrinfo.
   gdal-bin
+  # The Debian package: cpack's dpkg-shlibdeps and file, and the checks of
+  # the package, its manual pages and its bash completion.
+  dpkg-dev file lintian man-db bash-completion
 )
 packages+=("$@")
 

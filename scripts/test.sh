@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout of the sources, builds Kavrell
-# with its tests and runs every test: the normal build, then the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer (window tests included, headless), then every
+# with its tests and runs every test: the normal build, the Debian package
+# checked by lintian, then the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (window tests included, headless), then every
 # fuzz target for 60 seconds. Exits non-zero on any failure or finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,10 @@ echo "== tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRELL_WERROR=ON
 cmake --build build-test
 (cd build-test && ctest --output-on-failure -j2)
+
+echo "== Debian package"
+# A Release build of its own, cpack, lintian, and the unpacked programs.
+tests/package_test.sh build-package
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Unoptimised: it compiles much faster, and the tests are small.
