@@ -66,6 +66,12 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     range->addWidget(new QLabel(QStringLiteral("To:"), this));
     range->addWidget(m_to);
     range->addWidget(all);
+    // Why a typed range was not taken, until one is.
+    m_rangeMessage = new QLabel(this);
+    m_rangeMessage->setObjectName(QStringLiteral("MapRangeMessage"));
+    m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_rangeMessage->hide();
+    range->addWidget(m_rangeMessage);
     range->addStretch();
     outer->addLayout(range);
 
@@ -170,19 +176,19 @@ void MapWindow::rangeTyped() {
     QLineEdit* boxes[2] = {m_from, m_to};
     for (int i = 0; i < 2; ++i) {
         const ParsedTime t = ParseUserTime(boxes[i]->text().toStdString());
-        if (!t.seconds) {
-            m_hover->setText(QString::fromStdString(t.error));
-            return;
-        }
+        if (!t.seconds) return setRangeMessage(QString::fromStdString(t.error));
         bounds[i] = *t.seconds;
     }
-    if (!(bounds[0] < bounds[1])) {
-        m_hover->setText(QStringLiteral("The range must end after it begins."));
-        return;
-    }
+    if (!(bounds[0] < bounds[1])) return setRangeMessage(QStringLiteral("The range must end after it begins."));
+    setRangeMessage({});
     m_from->setModified(false);
     m_to->setModified(false);
     m_conductor.setRange(bounds[0], bounds[1]);
+}
+
+void MapWindow::setRangeMessage(const QString& text) {
+    m_rangeMessage->setText(text);
+    m_rangeMessage->setVisible(!text.isEmpty());
 }
 
 QString MapWindow::savePicture(const QString& path, QSize size) {

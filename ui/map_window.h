@@ -53,6 +53,7 @@ private:
     bool widenExtent();
     void rangeChanged();
     void rangeTyped();
+    void setRangeMessage(const QString& text);
     void showRange();
     void SavePictureCommand();
 
@@ -64,6 +65,7 @@ private:
     QLineEdit* m_to = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_hover = nullptr;
+    QLabel* m_rangeMessage = nullptr;
 };
 
 }  // namespace kavrell::ui

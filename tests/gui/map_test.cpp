@@ -158,6 +158,21 @@ private slots:
         QTest::keyClick(to, Qt::Key_Return);
         QCOMPARE(plots->conductor().from(), start - 30 + 59 * 60);
         QCOMPARE(f.view().visiblePositions(), std::make_pair(3, 5));
+        // A time that is none, left by the focus moving on, is said beside
+        // the boxes, and stays said while the pointer moves over the map.
+        auto* message = f.map->findChild<QLabel*>(QStringLiteral("MapRangeMessage"));
+        QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(to, QStringLiteral("2017-05-17 25:00"));
+        from->setFocus();
+        QCOMPARE(message->text(), QStringLiteral("\"2017-05-17 25:00\" is not a UTC time (hour 25 is not 0 to 23)"));
+        f.hoverAt(f.view().toPixel(0, 170));
+        QVERIFY(message->isVisibleTo(f.map));
+        QCOMPARE(f.view().visiblePositions(), std::make_pair(3, 5));
+        QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(to, QStringLiteral("2017-05-17 22:00:30"));
+        QTest::keyClick(to, Qt::Key_Return);
+        QVERIFY(message->text().isEmpty());
+        QCOMPARE(f.view().visiblePositions(), std::make_pair(3, 4));
     }
 
     void openedBesideZoomedPlotsItKeepsTheirRangeAndALoadShowsAllAgain() {
