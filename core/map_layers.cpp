@@ -184,20 +184,24 @@ std::string_view ReportOrbit(std::string_view info) {
     return info.substr(s + 2, 4);
 }
 
+std::optional<AntimeridianCrossing> CrossingOf(const GeoPoint& a, const GeoPoint& b) {
+    if (!(std::abs(b.longitude - a.longitude) > 180)) return std::nullopt;
+    // b as seen from a's side of the antimeridian.
+    const double edge = a.longitude >= 0 ? 180 : -180;
+    const double bAcross = b.longitude + (a.longitude >= 0 ? 360 : -360);
+    const double f = (edge - a.longitude) / (bAcross - a.longitude);
+    return AntimeridianCrossing{edge, a.latitude + f * (b.latitude - a.latitude)};
+}
+
 std::vector<std::vector<GeoPoint>> TrackPieces(std::span<const MapPosition> pass) {
     std::vector<std::vector<GeoPoint>> pieces;
     if (pass.empty()) return pieces;
     pieces.emplace_back().push_back(pass[0].at);
     for (std::size_t i = 1; i < pass.size(); ++i) {
-        const GeoPoint a = pass[i - 1].at, b = pass[i].at;
-        if (std::abs(b.longitude - a.longitude) > 180) {
-            // Across the antimeridian: b as seen from a's side of it.
-            const double edge = a.longitude >= 0 ? 180 : -180;
-            const double bAcross = b.longitude + (a.longitude >= 0 ? 360 : -360);
-            const double f = (edge - a.longitude) / (bAcross - a.longitude);
-            const double latitude = a.latitude + f * (b.latitude - a.latitude);
-            pieces.back().push_back({latitude, edge});
-            pieces.emplace_back().push_back({latitude, -edge});
+        const GeoPoint b = pass[i].at;
+        if (const std::optional<AntimeridianCrossing> c = CrossingOf(pass[i - 1].at, b)) {
+            pieces.back().push_back({c->latitude, c->edge});
+            pieces.emplace_back().push_back({c->latitude, -c->edge});
         }
         pieces.back().push_back(b);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,16 @@ std::string UnplacedText(const MapLayers& layers);
 // The orbit a report names: the four characters after "s#" (as the position
 // list's orbit column), or empty without "s#".
 std::string_view ReportOrbit(std::string_view info);
+
+// Where the line from `a` to `b` crosses the antimeridian, when their
+// longitudes are more than 180 degrees apart (the short way round is across
+// it): the edge of the map `a` leaves by (180 or -180) and the latitude
+// there; the line goes on from the other edge.
+struct AntimeridianCrossing {
+    double edge;
+    double latitude;
+};
+std::optional<AntimeridianCrossing> CrossingOf(const GeoPoint& a, const GeoPoint& b);
 
 // A pass as lines that do not cross the antimeridian: where two positions
 // lie on both sides of it (more than 180 degrees of longitude apart), the

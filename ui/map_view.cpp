@@ -490,13 +490,9 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
                     const int bucket = std::clamp(static_cast<int>((p.seconds - t0) * perSecond), 0, kTimeColours - 1);
                     const QPointF here(cx + p.longitude * scale, cy - p.latitude * scale);
                     if (!starts && stride == 1) {
-                        if (std::abs(p.longitude - a.longitude) > 180) {
-                            // Across the antimeridian: to one edge, on from the other.
-                            const double edge = a.longitude >= 0 ? 180 : -180;
-                            const double across = p.longitude + (a.longitude >= 0 ? 360 : -360);
-                            const double f = (edge - a.longitude) / (across - a.longitude);
-                            const double lat = a.latitude + f * (p.latitude - a.latitude);
-                            const QPointF out = px({lat, edge}), in = px({lat, -edge});
+                        if (const std::optional<AntimeridianCrossing> c = CrossingOf(a, {p.latitude, p.longitude})) {
+                            // To one edge, on from the other.
+                            const QPointF out = px({c->latitude, c->edge}), in = px({c->latitude, -c->edge});
                             if (onScreen(previous, out)) canvas.line(previous, out, bucket);
                             if (onScreen(in, here)) canvas.line(in, here, bucket);
                         } else if (onScreen(previous, here)) {
@@ -616,8 +612,6 @@ MapView::Pick MapView::pickAt(QPointF pixel) const {
         consider(i);
     return pick;
 }
-
-QString MapView::describeAt(QPointF pixel) const { return describe(pickAt(pixel)); }
 
 QString MapView::describe(const Pick& pick) const {
     if (pick.station >= 0) {

@@ -43,9 +43,6 @@ public:
 
     // The visible positions with a time, [first, second) of the layers.
     std::pair<int, int> visiblePositions() const;
-    // What is under `pixel`: the nearest position or station within a few
-    // pixels, as the hover text shows it; empty where nothing is.
-    QString describeAt(QPointF pixel) const;
 
 signals:
     // A click on a position: the time of that position.
@@ -71,6 +68,7 @@ private:
         int station = -1;
     };
     Pick pickAt(QPointF pixel) const;
+    // The hover text of what `pick` found: empty for nothing.
     QString describe(const Pick& pick) const;
     void limitView();
     // What the layers show changed: they are drawn again.

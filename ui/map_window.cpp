@@ -18,15 +18,6 @@
 
 namespace kavrell::ui {
 
-namespace {
-
-QString boundText(double seconds) {
-    const std::string iso = IsoUtcText(std::floor(seconds));
-    return QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
-}
-
-}  // namespace
-
 MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ws(ws), m_conductor(conductor) {
     setObjectName(QStringLiteral("MapWindow"));
@@ -165,7 +156,7 @@ void MapWindow::rangeChanged() {
 void MapWindow::showRange() {
     for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
         if (box->hasFocus() && box->isModified()) continue;
-        box->setText(m_conductor.hasRange() ? boundText(bound) : QString());
+        box->setText(m_conductor.hasRange() ? TimeConductor::BoundText(bound) : QString());
         box->setModified(false);
     }
 }

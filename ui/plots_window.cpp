@@ -38,12 +38,6 @@ namespace {
 // The window's size where the screen has room for it.
 const QSize kPreferredSize(900, 640);
 
-// A bound as the range boxes show it, "2017-05-20 14:00:07", to the second.
-QString boundText(double seconds) {
-    const std::string iso = IsoUtcText(std::floor(seconds));
-    return QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
-}
-
 }  // namespace
 
 PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent, TimeConductor* shared)
@@ -381,7 +375,7 @@ void PlotsWindow::showRange(bool evenWhileEdited) {
         // move the range every second.
         if (!evenWhileEdited && box->hasFocus()) continue;
         const QSignalBlocker quiet(box);
-        box->setText(boundText(bound));
+        box->setText(TimeConductor::BoundText(bound));
         box->setModified(false);
     }
 }

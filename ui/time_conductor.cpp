@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utc_time.h"
+
 namespace kavrell::ui {
 
 namespace {
@@ -16,6 +18,11 @@ constexpr double kMarginFraction = 0.01;
 constexpr double kFollowMarginFraction = 0.02;
 
 }  // namespace
+
+QString TimeConductor::BoundText(double seconds) {
+    const std::string iso = IsoUtcText(std::floor(seconds));
+    return QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 8));
+}
 
 void TimeConductor::setExtent(double first, double last) {
     m_extentFrom = first;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace kavrell::ui {
 
@@ -15,6 +16,9 @@ public:
     // labels stay within the calendar.
     static constexpr double kNarrowestSeconds = 1;
     static constexpr double kWidestSeconds = 100.0 * 365.25 * 86400;
+
+    // A bound as the range boxes show it, "2017-05-20 14:00:07", to the second.
+    static QString BoundText(double seconds);
 
     // Times are seconds since 1970-01-01 UTC.
     double from() const { return m_from; }
