@@ -104,6 +104,9 @@ QPainterPath landPath(double scale, double cx, double cy, const QRectF& frame) {
     return path;
 }
 
+// The legend's four rows and its margins, at the bottom of the map.
+int legendHeight() { return 4 * (QFontMetrics(WindowFont()).height() + 2) + 14; }
+
 // Early blue to late red.
 QColor timeColour(int bucket) {
     const double f = kTimeColours > 1 ? static_cast<double>(bucket) / (kTimeColours - 1) : 0;
@@ -336,8 +339,11 @@ void MapView::showAll() {
     if (west > east) west = -180, east = 180, south = -90, north = 90;
     // A little room around, and at least a few degrees shown.
     const double width = std::max(east - west, 4.0) * 1.2, height = std::max(north - south, 2.0) * 1.2;
-    m_centre = QPointF((west + east) / 2, (south + north) / 2);
-    m_scale = std::min(this->width() / width, this->height() / height);
+    // Above the legend, which stands at the bottom.
+    const int legend = legendHeight();
+    const int above = std::max(this->height() - legend, this->height() / 2);
+    m_scale = std::min(this->width() / width, above / height);
+    m_centre = QPointF((west + east) / 2, (south + north) / 2 - (this->height() - above) / 2.0 / m_scale);
     limitView();
     changed();
 }
@@ -564,8 +570,7 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
                               QStringLiteral("Predicted by the KISS log"), QStringLiteral("Receiving station")};
     int textWidth = 0;
     for (const QString& r : rows) textWidth = std::max(textWidth, fm.horizontalAdvance(r));
-    const QRect box(size.width() - textWidth - 40, size.height() - 4 * rowHeight - 14, textWidth + 32,
-                    4 * rowHeight + 8);
+    const QRect box(size.width() - textWidth - 40, size.height() - legendHeight(), textWidth + 32, 4 * rowHeight + 8);
     painter.setPen(kCoast);
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
