@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "line_markers.h"
+#include "line_sender.h"
 #include "utc_time.h"
 #include "workspace.h"
 
@@ -13,13 +14,18 @@ namespace kavrell {
 
 // Decodes one line: its time stamp (which becomes ws.CurrentTime and the
 // time of its records), APRSON/APOFF lines and their IGates, OLO messages,
-// position reports, PSK beacons, and behind the "PSAT" gate bulletins, CPU
-// frames and health frames, each stored as a record.
+// position reports, PSK beacons, and the satellite's bulletins, CPU frames
+// and health frames, each stored as a record. A line is the satellite's
+// when its packet's source is (line_sender.h); other stations' packets give
+// raw lines, IGates and position reports, never the satellite's records.
 void DecodeLine(Workspace& ws, std::string_view line);
 // The same for a line whose source knew its time more exactly than its
 // stamp says (a received frame's milliseconds): `time` is the time of its
 // records, the stamp (formatted from it) gives ws.CurrentTime.
 void DecodeLine(Workspace& ws, std::string_view line, UtcMs time);
+// The same for the line of a received frame, whose sender its AX.25 header
+// gave: `time` as above, or none for a line whose stamp is its only time.
+void DecodeLine(Workspace& ws, std::string_view line, const UtcMs* time, const LineSender& sender);
 
 // What a frame step knows of the line besides its frame: the line's time,
 // or the text of a stamp that gives none, and whether the digipeater was

@@ -53,20 +53,20 @@ std::optional<GeoPoint> AprsPositionFields(std::string_view fields) {
 }
 
 std::optional<GeoPoint> LocatorCentre(std::string_view locator) {
-    if (locator.size() != 4 && locator.size() != 6) return std::nullopt;
-    const char fieldLon = upper(locator[0]), fieldLat = upper(locator[1]);
-    if (fieldLon < 'A' || fieldLon > 'R' || fieldLat < 'A' || fieldLat > 'R') return std::nullopt;
-    if (!isDigit(locator[2]) || !isDigit(locator[3])) return std::nullopt;
-    // The south-west corner, then half the smallest square given.
-    double longitude = -180 + (fieldLon - 'A') * 20 + (locator[2] - '0') * 2;
-    double latitude = -90 + (fieldLat - 'A') * 10 + (locator[3] - '0');
-    double width = 2, height = 1;
-    if (locator.size() == 6) {
-        const char subLon = upper(locator[4]), subLat = upper(locator[5]);
-        if (subLon < 'A' || subLon > 'X' || subLat < 'A' || subLat > 'X') return std::nullopt;
-        width = 2.0 / 24, height = 1.0 / 24;
-        longitude += (subLon - 'A') * width;
-        latitude += (subLat - 'A') * height;
+    // Pairs of field (letters A-R), square (digits), subsquare (letters
+    // A-X), extended square (digits) and its subsquare (letters A-X): each
+    // pair divides the one before into 10 x 10 or 24 x 24.
+    if (locator.size() < 4 || locator.size() > 10 || locator.size() % 2 != 0) return std::nullopt;
+    double longitude = -180, latitude = -90, width = 360, height = 180;
+    for (std::size_t pair = 0; pair < locator.size() / 2; ++pair) {
+        const char lon = upper(locator[2 * pair]), lat = upper(locator[2 * pair + 1]);
+        const bool digits = pair % 2 == 1;
+        const int steps = pair == 0 ? 18 : digits ? 10 : 24;
+        const char first = digits ? '0' : 'A';
+        if (lon < first || lon >= first + steps || lat < first || lat >= first + steps) return std::nullopt;
+        width /= steps, height /= steps;
+        longitude += (lon - first) * width;
+        latitude += (lat - first) * height;
     }
     return GeoPoint{latitude + height / 2, longitude + width / 2};
 }

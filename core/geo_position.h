@@ -23,9 +23,9 @@ std::optional<GeoPoint> AprsPosition(std::string_view info);
 // The same for the fields after the "!": "ddmm.mmN/dddmm.mmE…".
 std::optional<GeoPoint> AprsPositionFields(std::string_view fields);
 
-// The centre of a Maidenhead locator's square: "FN42" (2 x 1 degrees) or
-// "FN42aa" (5 x 2.5 minutes), letters in either case. None for any other
-// text.
+// The centre of a Maidenhead locator's square: "FN42" (2 x 1 degrees),
+// "FN42aa" (5 x 2.5 minutes), "FN42aa15" (30 x 15 seconds) or "FN42aa15ab"
+// (1.25 x 0.625 seconds), letters in either case. None for any other text.
 std::optional<GeoPoint> LocatorCentre(std::string_view locator);
 
 }  // namespace kavrell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodeLine: finds the satellite's markers in one line of APRS text.
 //
 // A line of a text log looks like
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "decoder.h"
+#include "line_sender.h"
 #include "text.h"
 
 namespace kavrell {
@@ -84,7 +86,10 @@ std::string& scratch() {
     return text;
 }
 
-void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m, const UtcMs* given) {
+// Every report goes into the position report list; the position log notes
+// whose it is (an empty sender: the satellite's).
+void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m, const UtcMs* given,
+                          std::string_view otherSender) {
     if (m.colonBang == 0) return;
     const std::size_t s = m.lowerS;  // without "s#" orbit and minute come from positions 2 and 6
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
@@ -94,7 +99,7 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     ReplaceAllInto(report, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
     ws.PositionReportList.append({ws.CurrentTime, "  |  ", report, " | ", orbit, " | ", minute});
     ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), ws.CurrentTime.size(),
-                        orbit.size(), minute.size());
+                        orbit.size(), minute.size(), otherSender);
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
@@ -140,21 +145,27 @@ FrameContext frameContext(const Workspace& ws, std::string_view line, const UtcM
     return context;
 }
 
-void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given) {
+void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given, const LineSender* frameSender) {
     const LineMarkers m = ScanMarkers(line);
+    // Whose the line is matters only to a line with a report or "PSAT" in it.
+    const LineSender sender = frameSender                       ? *frameSender
+                              : m.psat != 0 || m.colonBang != 0 ? SenderOf(line)
+                                                                : LineSender{};
+    const bool satellites = IsSatellites(sender, m.psat != 0);
     decodeTime(ws, line);
     const int rawLines = ws.RawLineList.count();
     decodeRawLine(ws, line, m.aprson, m.firstColon);
     decodeRawLine(ws, line, m.apoff, m.firstColon);
     const int rawLine = ws.RawLineList.count() > rawLines ? ws.RawLineList.count() - 1 : -1;
     decodeOlo(ws, line, m.newOlo);
-    decodePositionReport(ws, line, m, given);
+    decodePositionReport(ws, line, m, given,
+                         sender.hasHeader && !IsSatelliteCall(sender.call) ? sender.call : std::string_view());
     // Only a line with a frame has its time read.
-    const bool frames = m.w3ado5 != 0 || (m.psat != 0 && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
+    const bool frames = m.w3ado5 != 0 || (satellites && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
     const FrameContext context = frames ? frameContext(ws, line, given, m) : FrameContext{};
     if (m.w3ado5 != 0)
         countFrame(ws, ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context), line, rawLine);
-    if (m.psat == 0) return;
+    if (!satellites) return;
     decodeBulletins(ws, line, m);
     // A line holding both markers is cut at "s#".
     if (m.upperS != 0 || m.lowerS != 0)
@@ -168,8 +179,12 @@ void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given) {
 
 }  // namespace
 
-void DecodeLine(Workspace& ws, std::string_view line) { decodeLine(ws, line, nullptr); }
+void DecodeLine(Workspace& ws, std::string_view line) { decodeLine(ws, line, nullptr, nullptr); }
 
-void DecodeLine(Workspace& ws, std::string_view line, UtcMs time) { decodeLine(ws, line, &time); }
+void DecodeLine(Workspace& ws, std::string_view line, UtcMs time) { decodeLine(ws, line, &time, nullptr); }
+
+void DecodeLine(Workspace& ws, std::string_view line, const UtcMs* time, const LineSender& sender) {
+    decodeLine(ws, line, time, &sender);
+}
 
 }  // namespace kavrell

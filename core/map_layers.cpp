@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's layers.
 #include "map_layers.h"
 
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <unordered_map>
 
 #include "time_index.h"
 
@@ -18,6 +20,7 @@ struct Placed {
     bool hasTime;
     UtcMs time;
     GeoPoint at;
+    int sender;  // -1: the satellite
 };
 
 // The reports [from, to) of the log whose position can be read, split by
@@ -38,11 +41,11 @@ void placePart(const PositionLog& log, int from, int to, PlacedPart& part) {
         }
         const std::optional<UtcMs> time = log.time(i);
         if (!time) {
-            part.timeless.push_back({i, false, {}, *at});
+            part.timeless.push_back({i, false, {}, *at, log.sender(i)});
             continue;
         }
         if (part.sorted && !part.timed.empty() && *time < part.timed.back().time) part.sorted = false;
-        part.timed.push_back({i, true, *time, *at});
+        part.timed.push_back({i, true, *time, *at, log.sender(i)});
     }
 }
 
@@ -71,96 +74,147 @@ std::vector<Placed> placedInOrder(const PositionLog& log, int& unreadable, int& 
     return order;
 }
 
+// Gathers the reports of one layer into positions, one per transmission:
+// a timed report with the same sender and text as one of the last
+// kRepeatWindowMs is a repeat of it, and so is a report without a time with
+// the same sender and text as an earlier one without a time (the same file
+// loaded twice).
+class Transmissions {
+public:
+    Transmissions(const PositionLog& log, std::vector<MapPosition>& positions, std::vector<std::pair<int, int>>* passes)
+        : m_log(log), m_positions(positions), m_passes(passes) {}
+
+    // The position of report `e`, new or the one it repeats.
+    int add(const Placed& e) {
+        const int same = e.hasTime ? repeatOfTimed(e) : repeatOfTimeless(e);
+        if (same >= 0) return same;
+        const int added = static_cast<int>(m_positions.size());
+        // A new pass after a gap of more than kPassGapMs (the timed
+        // positions come first, in time order).
+        if (e.hasTime && m_passes) {
+            if (added == 0 || e.time.ms - m_positions.back().time.ms > kPassGapMs)
+                m_passes->emplace_back(added, added + 1);
+            else m_passes->back().second = added + 1;
+        }
+        MapPosition& p = m_positions.emplace_back();
+        p.time = e.time;
+        p.hasTime = e.hasTime;
+        p.at = e.at;
+        p.entry = e.index;
+        p.sender = e.sender;
+        if (!e.hasTime) m_timeless.emplace(std::pair(e.sender, m_log.report(e.index)), added);
+        return added;
+    }
+
+private:
+    int repeatOfTimed(const Placed& e) {
+        while (m_recent < m_positions.size() && e.time.ms - m_positions[m_recent].time.ms > kRepeatWindowMs) ++m_recent;
+        const std::string_view report = m_log.report(e.index);
+        for (std::size_t p = m_recent; p < m_positions.size(); ++p) {
+            if (m_positions[p].sender == e.sender && m_log.report(m_positions[p].entry) == report)
+                return static_cast<int>(p);
+        }
+        return -1;
+    }
+    int repeatOfTimeless(const Placed& e) const {
+        const auto it = m_timeless.find(std::pair(e.sender, m_log.report(e.index)));
+        return it == m_timeless.end() ? -1 : it->second;
+    }
+
+    struct KeyHash {
+        std::size_t operator()(const std::pair<int, std::string_view>& k) const {
+            return std::hash<std::string_view>{}(k.second) ^ static_cast<std::size_t>(k.first) * 0x9E3779B97F4A7C15u;
+        }
+    };
+
+    const PositionLog& m_log;
+    std::vector<MapPosition>& m_positions;
+    std::vector<std::pair<int, int>>* m_passes;
+    std::size_t m_recent = 0;  // the first kept position within the window
+    std::unordered_map<std::pair<int, std::string_view>, int, KeyHash> m_timeless;
+};
+
+// The stations that heard each position, as runs of `heardBy`.
+void listHearers(std::vector<std::pair<int, int>>& heard, std::vector<MapPosition>& positions,
+                 std::vector<int>& heardBy) {
+    std::sort(heard.begin(), heard.end());
+    heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
+    for (const auto& [position, station] : heard) {
+        MapPosition& p = positions[static_cast<std::size_t>(position)];
+        if (p.stationCount == 0) p.stationsFrom = static_cast<int>(heardBy.size());
+        ++p.stationCount;
+        heardBy.push_back(station);
+    }
+}
+
+// The timed positions: those kept before the first one without a time.
+int timedCount(const std::vector<MapPosition>& positions) {
+    return static_cast<int>(
+        std::partition_point(positions.begin(), positions.end(), [](const MapPosition& p) { return p.hasTime; }) -
+        positions.begin());
+}
+
 }  // namespace
 
 MapLayers BuildMapLayers(const PositionLog& log) {
     MapLayers layers;
     const std::vector<Placed> order = placedInOrder(log, layers.unreadablePositions, layers.timedPositions);
 
-    // Stations: those whose locator can be placed, in the log's order.
-    std::vector<int> stationOf(log.stations().size(), -1);
-    for (std::size_t s = 0; s < log.stations().size(); ++s) {
-        const PositionLog::Station& station = log.stations()[s];
+    // Stations in the log's order; those whose locator cannot be placed
+    // are still named among the stations that heard a position.
+    for (const PositionLog::Station& station : log.stations()) {
         const StationName name = SplitStationName(station.name);
         const std::optional<GeoPoint> at = LocatorCentre(name.locator);
-        if (!at) {
-            ++layers.unreadableStations;
-            continue;
-        }
-        stationOf[s] = static_cast<int>(layers.stations.size());
-        layers.stations.push_back(
-            {std::string(name.call), std::string(name.locator), *at, static_cast<int>(station.frames.size())});
+        if (!at) ++layers.unreadableStations;
+        layers.stations.push_back({std::string(name.call), std::string(name.locator), at.value_or(GeoPoint{}),
+                                   static_cast<int>(station.frames.size()), at.has_value()});
     }
+    layers.senders = log.senders();
 
-    // One position per transmission: a report with the same text as one of
-    // the last kRepeatWindowMs is a repeat of it.
-    std::vector<std::pair<int, int>> heard;  // position, station
+    Transmissions satellite(log, layers.positions, &layers.passes), others(log, layers.others, nullptr);
+    std::vector<std::pair<int, int>> heard, heardOthers;  // position, station
     layers.positions.reserve(order.size());
-    std::size_t recent = 0;  // the first kept position within the window
     for (const Placed& e : order) {
-        int same = -1;
-        if (e.hasTime) {
-            while (recent < layers.positions.size() && e.time.ms - layers.positions[recent].time.ms > kRepeatWindowMs)
-                ++recent;
-            for (std::size_t p = recent; p < layers.positions.size(); ++p) {
-                if (log.report(layers.positions[p].entry) == log.report(e.index)) {
-                    same = static_cast<int>(p);
-                    break;
-                }
-            }
-        }
-        if (same < 0) {
-            same = static_cast<int>(layers.positions.size());
-            // A new pass after a gap of more than kPassGapMs (the timed
-            // positions come first, in time order).
-            if (e.hasTime) {
-                if (same == 0 || e.time.ms - layers.positions.back().time.ms > kPassGapMs)
-                    layers.passes.emplace_back(same, same + 1);
-                else layers.passes.back().second = same + 1;
-            }
-            MapPosition& p = layers.positions.emplace_back();
-            p.time = e.time;
-            p.hasTime = e.hasTime;
-            p.at = e.at;
-            p.entry = e.index;
-        }
-        MapPosition& p = layers.positions[static_cast<std::size_t>(same)];
+        const bool satellites = e.sender < 0;
+        const int same = satellites ? satellite.add(e) : others.add(e);
+        MapPosition& p = (satellites ? layers.positions : layers.others)[static_cast<std::size_t>(same)];
         if (!p.hasPredicted) {
             if (const std::optional<GeoPoint> predicted = log.predicted(e.index)) {
                 p.hasPredicted = true;
                 p.predicted = *predicted;
-                ++layers.predictedPositions;
+                if (satellites) ++layers.predictedPositions;
             }
         }
-        const int station = log.station(e.index);
-        if (station >= 0 && stationOf[static_cast<std::size_t>(station)] >= 0)
-            heard.emplace_back(same, stationOf[static_cast<std::size_t>(station)]);
+        if (const int station = log.station(e.index); station >= 0)
+            (satellites ? heard : heardOthers).emplace_back(same, station);
     }
-    // The timed positions are those kept before the first timeless one.
-    layers.timedPositions = static_cast<int>(std::partition_point(layers.positions.begin(), layers.positions.end(),
-                                                                  [](const MapPosition& p) { return p.hasTime; }) -
-                                             layers.positions.begin());
-
-    std::sort(heard.begin(), heard.end());
-    heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
-    layers.heardBy.reserve(heard.size());
-    for (const auto& [position, station] : heard) {
-        MapPosition& p = layers.positions[static_cast<std::size_t>(position)];
-        if (p.stationCount == 0) p.stationsFrom = static_cast<int>(layers.heardBy.size());
-        ++p.stationCount;
-        layers.heardBy.push_back(station);
-    }
-
+    layers.timedPositions = timedCount(layers.positions);
+    layers.timedOthers = timedCount(layers.others);
+    layers.heardBy.reserve(heard.size() + heardOthers.size());
+    listHearers(heard, layers.positions, layers.heardBy);
+    listHearers(heardOthers, layers.others, layers.heardBy);
     return layers;
 }
 
-std::pair<int, int> MapLayers::between(double from, double to) const {
+namespace {
+
+std::pair<int, int> timedBetween(const std::vector<MapPosition>& positions, int timed, double from, double to) {
     const auto first = positions.begin();
-    const auto last = first + timedPositions;
+    const auto last = first + timed;
     const auto lo =
         std::lower_bound(first, last, from, [](const MapPosition& p, double t) { return p.time.seconds() < t; });
     const auto hi = std::upper_bound(lo, last, to, [](double t, const MapPosition& p) { return t < p.time.seconds(); });
     return {static_cast<int>(lo - first), static_cast<int>(hi - first)};
+}
+
+}  // namespace
+
+std::pair<int, int> MapLayers::between(double from, double to) const {
+    return timedBetween(positions, timedPositions, from, to);
+}
+
+std::pair<int, int> MapLayers::othersBetween(double from, double to) const {
+    return timedBetween(others, timedOthers, from, to);
 }
 
 std::string UnplacedText(const MapLayers& layers) {
@@ -189,6 +243,8 @@ std::optional<AntimeridianCrossing> CrossingOf(const GeoPoint& a, const GeoPoint
     // b as seen from a's side of the antimeridian.
     const double edge = a.longitude >= 0 ? 180 : -180;
     const double bAcross = b.longitude + (a.longitude >= 0 ? 360 : -360);
+    // 180 E and 180 W are one meridian: from one to the other is no crossing.
+    if (bAcross == a.longitude) return std::nullopt;
     const double f = (edge - a.longitude) / (bAcross - a.longitude);
     return AntimeridianCrossing{edge, a.latitude + f * (b.latitude - a.latitude)};
 }

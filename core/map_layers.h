@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the map shows and the map files hold, built from the position log:
 // the satellite's reported positions in time order, one per transmission
 // (the same report received by several stations, or loaded twice, is one
 // position heard by each of them), its passes, the positions predicted
-// beside them, and the stations that received its frames.
+// beside them, the stations that received its frames, and the positions
+// other stations reported through the satellite, a layer of their own.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +34,18 @@ struct MapPosition {
     // The stations that heard it: heardBy[stationsFrom, stationsFrom + stationCount).
     int stationsFrom = 0;
     int stationCount = 0;
+    // Who sent the report: an index in MapLayers::senders, -1 for the satellite.
+    int sender = -1;
 };
 
 struct MapStation {
     std::string call;
     std::string locator;
-    GeoPoint at;  // the centre of the locator's square
+    GeoPoint at;  // the centre of the locator's square, when placed
     int frames = 0;
+    // Whether the locator reads: a station that cannot be placed is still
+    // one of the stations that heard a position.
+    bool placed = true;
 };
 
 struct MapLayers {
@@ -50,6 +57,11 @@ struct MapLayers {
     std::vector<std::pair<int, int>> passes;
     std::vector<MapStation> stations;
     std::vector<int> heardBy;  // indices in `stations`
+    // Other stations' position reports that came through the satellite, one
+    // per transmission as the satellite's: timed first, in time order.
+    std::vector<MapPosition> others;
+    int timedOthers = 0;
+    std::vector<std::string> senders;  // their call signs
     // Left out: reports whose position cannot be read, and stations whose
     // locator is not one.
     int unreadablePositions = 0;
@@ -63,6 +75,8 @@ struct MapLayers {
     // The timed positions whose time (the plots' seconds) is within
     // [from, to]: indices [first, second).
     std::pair<int, int> between(double from, double to) const;
+    // The same of the other stations' positions.
+    std::pair<int, int> othersBetween(double from, double to) const;
 };
 
 MapLayers BuildMapLayers(const PositionLog& log);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The positions of the position reports.
 #include "position_log.h"
 
@@ -78,7 +79,7 @@ constexpr std::string_view kCall = "W3ADO";
 }  // namespace
 
 void PositionLog::append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
-                         std::size_t minuteLength) {
+                         std::size_t minuteLength, std::string_view otherSender) {
     Entry e = std::min<std::size_t>(timeTextLength, 31) << kTimeTextShift |
               std::uint64_t{std::min<std::size_t>(orbitLength, 7)} << kOrbitShift |
               std::uint64_t{std::min<std::size_t>(minuteLength, 3)} << kMinuteShift;
@@ -89,6 +90,7 @@ void PositionLog::append(std::optional<UtcMs> time, std::size_t timeTextLength, 
     m_entries.push_back(e);
     if (frameAtHand.predicted) m_predicted.push_back({index, *frameAtHand.predicted});
     if (!frameAtHand.station.empty()) m_heard.push_back({index, stationIndex(frameAtHand.station)});
+    if (!otherSender.empty()) m_sent.push_back({index, senderIndex(otherSender)});
 }
 
 std::optional<UtcMs> PositionLog::time(int index) const {
@@ -136,6 +138,17 @@ int PositionLog::station(int index) const {
     return h ? h->station : -1;
 }
 
+int PositionLog::sender(int index) const {
+    const Sent* s = sparseAt(m_sent, index);
+    return s ? s->sender : -1;
+}
+
+int PositionLog::senderIndex(std::string_view call) {
+    const auto [it, added] = m_senderIndex.try_emplace(std::string(call), static_cast<int>(m_senders.size()));
+    if (added) m_senders.emplace_back(call);
+    return it->second;
+}
+
 int PositionLog::stationIndex(std::string_view name) {
     const auto [it, added] = m_stationIndex.try_emplace(std::string(name), static_cast<int>(m_stations.size()));
     if (added) m_stations.push_back({std::string(name), {}});
@@ -159,6 +172,8 @@ void PositionLog::append(PositionLog&& later) {
     const int shift = count();
     for (Predicted p : later.m_predicted) m_predicted.push_back({p.index + shift, p.at});
     for (Heard h : later.m_heard) m_heard.push_back({h.index + shift, stationOf[static_cast<std::size_t>(h.station)]});
+    for (Sent e : later.m_sent)
+        m_sent.push_back({e.index + shift, senderIndex(later.m_senders[static_cast<std::size_t>(e.sender)])});
     m_entries.append(std::move(later.m_entries));
     later.clear();
 }
@@ -172,6 +187,7 @@ void PositionLog::erase(int from, int n) {
     m_entries.truncate(size - static_cast<std::size_t>(n));
     eraseSparse(m_predicted, from, n);
     eraseSparse(m_heard, from, n);
+    eraseSparse(m_sent, from, n);
 }
 
 void PositionLog::clear() {
@@ -180,6 +196,9 @@ void PositionLog::clear() {
     m_heard.clear();
     m_stations.clear();
     m_stationIndex.clear();
+    m_sent.clear();
+    m_senders.clear();
+    m_senderIndex.clear();
     frameAtHand = {};
 }
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's positions beside the position report list: for each of
 // its entries the time of its line as a number, and, where a source knows
 // them, the position a KISS log's metadata predicted for that moment and
-// the station that received the frame. The reported position and the
+// the station that received the frame, and whose report it is (PSAT
+// digipeats other stations' positions). The reported position and the
 // report's text are read from the list's own entry, so an entry here costs
 // 8 bytes: a log of millions of reports keeps its memory.
 #pragma once
@@ -57,8 +59,10 @@ public:
     // The entry of the report the list got last, composed as time text +
     // "  |  " + report + " | " + orbit + " | " + minute: the time of its
     // line (when whole) and the lengths of the texts around the report.
+    // `otherSender` is the source of a report that is not the
+    // satellite's ("DL1ABC-9"), empty for the satellite's own.
     void append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
-                std::size_t minuteLength);
+                std::size_t minuteLength, std::string_view otherSender = {});
     // Counts a frame that `station` received at `time` (a SatNOGS entry).
     void countStationFrame(std::string_view station, std::optional<UtcMs> time, std::string_view frame);
 
@@ -73,6 +77,10 @@ public:
     std::optional<GeoPoint> predicted(int index) const;
     // Index in stations(), or -1.
     int station(int index) const;
+    // The station that sent a report that is not the satellite's: an index
+    // in senders(), or -1 for the satellite's own.
+    int sender(int index) const;
+    const std::vector<std::string>& senders() const { return m_senders; }
     const std::vector<Station>& stations() const { return m_stations; }
 
     // Mirrors the position report list: appended and erased as it is.
@@ -93,7 +101,12 @@ private:
         std::int32_t index;
         std::int32_t station;
     };
+    struct Sent {
+        std::int32_t index;
+        std::int32_t sender;
+    };
     int stationIndex(std::string_view name);
+    int senderIndex(std::string_view call);
 
     const TextList* m_reports;
     SegmentedArray<Entry> m_entries;
@@ -102,6 +115,10 @@ private:
     std::vector<Heard> m_heard;
     std::vector<Station> m_stations;
     std::unordered_map<std::string, int> m_stationIndex;
+    // Other stations' reports, the few a log of the satellite's downlink has.
+    std::vector<Sent> m_sent;
+    std::vector<std::string> m_senders;
+    std::unordered_map<std::string, int> m_senderIndex;
 };
 
 }  // namespace kavrell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines made of received AX.25 frames.
 #include "received_frame.h"
 
@@ -35,24 +36,41 @@ void AppendStamp(std::string& out, std::string_view t) {
     for (const auto& [start, length] : kStamp) out.append(*SubText(t, start, length));
 }
 
-Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info) {
+namespace {
+
+// The frame's line, and where its source call sign stands in it.
+struct FrameLine {
+    Ax25Error error = Ax25Error::None;
+    std::size_t sourceAt = 0, sourceSize = 0;
+};
+
+FrameLine appendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info) {
     const std::string_view frame = received.frame;
     Ax25Frame parsed;
-    const Ax25Error error = ParseAx25(frame, parsed);
+    FrameLine out;
+    out.error = ParseAx25(frame, parsed);
     info = {};
-    if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
+    if (out.error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return out;
     if (received.time) AppendLogStamp(line, *received.time);
     else AppendStamp(line, received.timeText);
     line.push_back(',');
-    if (error == Ax25Error::None) {
+    out.sourceAt = line.size();
+    if (out.error == Ax25Error::None) {
         AppendAx25Header(line, parsed);
         info = parsed.info;
     } else {
         line.append("PSAT>APRSON,KISS:");
         if (kKissLogInfoOffset < frame.size()) info = frame.substr(kKissLogInfoOffset);
     }
+    out.sourceSize = line.find('>', out.sourceAt) - out.sourceAt;
     line.append(info);
-    return error;
+    return out;
+}
+
+}  // namespace
+
+Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info) {
+    return appendFrameLine(line, received, info).error;
 }
 
 Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
@@ -60,9 +78,13 @@ Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
     static thread_local std::string line;
     line.clear();
     std::string_view info;
-    const Ax25Error error = AppendFrameLine(line, received, info);
+    const FrameLine built = appendFrameLine(line, received, info);
+    const Ax25Error error = built.error;
     if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
-    if (!info.empty() && info[0] == '!') {
+    // Whose frame it is: the source of its header, decided here once.
+    const LineSender sender = FrameSender(std::string_view(line).substr(built.sourceAt, built.sourceSize));
+    const bool satellites = IsSatelliteCall(sender.call);
+    if (!info.empty() && info[0] == '!' && satellites) {
         const std::string metadataTime =
             received.timeText.empty() && received.time ? MetadataTimeText(*received.time) : std::string();
         AppendSatPosition(ws, metadataTime.empty() ? received.timeText : metadataTime, info,
@@ -71,12 +93,11 @@ Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
     // The position log takes the predicted position and the station of a
     // position report from here.
     PositionLog::FrameAtHand& atHand = ws.Positions.frameAtHand;
-    if (!info.empty() && info[0] == '!')
+    if (!info.empty() && info[0] == '!' && satellites)
         atHand.predicted = PredictedPoint(received.predicted.latitude, received.predicted.longitude);
     atHand.station = received.station;
     ws.Positions.countStationFrame(received.station, received.time, received.frame);
-    if (received.time) DecodeLine(ws, line, *received.time);
-    else DecodeLine(ws, line);
+    DecodeLine(ws, line, received.time ? &*received.time : nullptr, sender);
     atHand = {};
     return error;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the map files.
 #include "map_files.h"
 
@@ -26,23 +27,30 @@ public:
     void footer() { append("\n]}\n"); }
 
     void reported(int from, int to, bool first) {
-        for (int i = from; i < to; ++i) {
-            const MapPosition& p = position(i);
-            const std::string_view info = m_log.info(p.entry, m_info);
-            const std::string_view orbit = ReportOrbit(info);
-            char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
-                            stationsRoom(m_layers, m_calls, p));
-            at = point(at, p.at, first && i == from);
-            at = put(at, ",\"properties\":{\"kind\":\"reported\"");
-            if (p.hasTime) at = timeMember(put(at, ",\"time\":\""), p.time);
-            at = putJsonText(put(at, ",\"frame\":"), info, m_scratch);
-            if (!orbit.empty()) at = putJsonText(put(at, ",\"orbit\":"), orbit, m_scratch);
-            if (p.stationCount > 0) {
-                at = putStations(put(at, ",\"stations\":["), m_layers, m_calls, p, ",");
-                *at++ = ']';
-            }
-            done(put(at, "}}"));
+        for (int i = from; i < to; ++i) report(position(i), first && i == from, "reported");
+    }
+    // Other stations' reports, `station` naming the sender.
+    void others(int from, int to, bool first) {
+        for (int i = from; i < to; ++i) report(other(i), first && i == from, "other-station");
+    }
+
+    void report(const MapPosition& p, bool first, std::string_view kind) {
+        const std::string_view info = m_log.info(p.entry, m_info);
+        const std::string_view orbit = ReportOrbit(info);
+        const std::string_view sender = senderOf(p);
+        char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
+                        escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
+        at = point(at, p.at, first);
+        at = put(put(put(at, ",\"properties\":{\"kind\":\""), kind), "\"");
+        if (!sender.empty()) at = putJsonText(put(at, ",\"station\":"), sender, m_scratch);
+        if (p.hasTime) at = timeMember(put(at, ",\"time\":\""), p.time);
+        at = putJsonText(put(at, ",\"frame\":"), info, m_scratch);
+        if (!orbit.empty()) at = putJsonText(put(at, ",\"orbit\":"), orbit, m_scratch);
+        if (p.stationCount > 0) {
+            at = putStations(put(at, ",\"stations\":["), m_layers, m_calls, p, ",");
+            *at++ = ']';
         }
+        done(put(at, "}}"));
     }
 
     // The predicted positions beside positions [from, to). A predicted
@@ -86,10 +94,12 @@ public:
     void stations(bool first) {
         for (std::size_t k = 0; k < m_layers.stations.size(); ++k) {
             const MapStation& s = m_layers.stations[k];
+            if (!s.placed) continue;
             m_locator.clear();
             AppendJsonUtf8(m_locator, s.locator);
             char* at = room(kFeatureRoom + m_calls[k].size() + m_locator.size());
-            at = point(at, s.at, first && k == 0);
+            at = point(at, s.at, first);
+            first = false;
             at = put(put(at, ",\"properties\":{\"kind\":\"station\",\"call\":"), m_calls[k]);
             at = put(put(at, ",\"locator\":"), m_locator);
             at = putInteger(put(at, ",\"frames\":"), s.frames);
@@ -136,7 +146,9 @@ public:
             "<Style id=\"predicted\"><IconStyle><color>ffe0a030</color><scale>0.5</scale></IconStyle>"
             "<LabelStyle><scale>0</scale></LabelStyle></Style>\n"
             "<Style id=\"pass\"><LineStyle><color>ff3030e0</color><width>2</width></LineStyle></Style>\n"
-            "<Style id=\"station\"><IconStyle><color>ff30b030</color></IconStyle></Style>\n");
+            "<Style id=\"station\"><IconStyle><color>ff30b030</color></IconStyle></Style>\n"
+            "<Style id=\"other-station\"><IconStyle><color>ff909090</color><scale>0.5</scale></IconStyle>"
+            "<LabelStyle><scale>0</scale></LabelStyle></Style>\n");
     }
     void footer() { append("</Document>\n</kml>\n"); }
     void folder(std::string_view name) {
@@ -147,30 +159,39 @@ public:
     void endFolder() { append("</Folder>\n"); }
 
     void reported(int from, int to, bool) {
-        for (int i = from; i < to; ++i) {
-            const MapPosition& p = position(i);
-            const std::string_view info = m_log.info(p.entry, m_info);
-            const std::string_view orbit = ReportOrbit(info);
-            char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
-                            stationsRoom(m_layers, m_calls, p));
-            at = put(at, "<Placemark>");
-            const std::string_view time = timeText(p);
-            if (p.hasTime) at = put(put(put(at, "<name>"), time), "</name>");
-            at = put(putXmlText(put(at, "<description>"), info, m_scratch), "</description>");
-            if (p.hasTime) at = timeStamp(at, time);
-            at = put(at, "<styleUrl>#reported</styleUrl>");
-            if (!orbit.empty() || p.stationCount > 0) {
-                at = put(at, "<ExtendedData>");
-                if (!orbit.empty())
-                    at = put(putXmlText(put(at, "<Data name=\"orbit\"><value>"), orbit, m_scratch), "</value></Data>");
-                if (p.stationCount > 0) {
-                    at = put(at, "<Data name=\"stations\"><value>");
-                    at = put(putStations(at, m_layers, m_calls, p, ", "), "</value></Data>");
-                }
-                at = put(at, "</ExtendedData>");
+        for (int i = from; i < to; ++i) report(position(i), "#reported");
+    }
+    // Other stations' reports, named by their sender.
+    void others(int from, int to, bool) {
+        for (int i = from; i < to; ++i) report(other(i), "#other-station");
+    }
+
+    void report(const MapPosition& p, std::string_view style) {
+        const std::string_view info = m_log.info(p.entry, m_info);
+        const std::string_view orbit = ReportOrbit(info);
+        const std::string_view sender = senderOf(p);
+        char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
+                        2 * escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
+        at = put(at, "<Placemark>");
+        const std::string_view time = timeText(p);
+        if (!sender.empty()) at = put(putXmlText(put(at, "<name>"), sender, m_scratch), "</name>");
+        else if (p.hasTime) at = put(put(put(at, "<name>"), time), "</name>");
+        at = put(putXmlText(put(at, "<description>"), info, m_scratch), "</description>");
+        if (p.hasTime) at = timeStamp(at, time);
+        at = put(put(put(at, "<styleUrl>"), style), "</styleUrl>");
+        if (!orbit.empty() || p.stationCount > 0 || !sender.empty()) {
+            at = put(at, "<ExtendedData>");
+            if (!sender.empty())
+                at = put(putXmlText(put(at, "<Data name=\"station\"><value>"), sender, m_scratch), "</value></Data>");
+            if (!orbit.empty())
+                at = put(putXmlText(put(at, "<Data name=\"orbit\"><value>"), orbit, m_scratch), "</value></Data>");
+            if (p.stationCount > 0) {
+                at = put(at, "<Data name=\"stations\"><value>");
+                at = put(putStations(at, m_layers, m_calls, p, ", "), "</value></Data>");
             }
-            done(point(at, p.at));
+            at = put(at, "</ExtendedData>");
         }
+        done(point(at, p.at));
     }
 
     // The predicted positions beside positions [from, to).
@@ -212,6 +233,7 @@ public:
     void stations(bool) {
         for (std::size_t k = 0; k < m_layers.stations.size(); ++k) {
             const MapStation& s = m_layers.stations[k];
+            if (!s.placed) continue;
             const std::string locator = xmlUtf8(s.locator);
             char* at = room(kFeatureRoom + m_calls[k].size() + 2 * locator.size());
             at = put(put(put(at, "<Placemark><name>"), m_calls[k]), "</name><description>");
@@ -265,6 +287,22 @@ public:
         }
     }
 
+    // Other stations' reports: waypoints named by their sender.
+    void others(int from, int to, bool) {
+        for (int i = from; i < to; ++i) {
+            const MapPosition& p = other(i);
+            const std::string_view info = m_log.info(p.entry, m_info);
+            const std::string_view sender = senderOf(p);
+            char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(sender.size()) +
+                            stationsRoom(m_layers, m_calls, p));
+            at = point(at, "<wpt", p.at);
+            if (p.hasTime) at = timeElement(at, p.time);
+            at = put(putXmlText(put(at, "<name>"), sender, m_scratch), "</name>");
+            at = report(at, p, info);
+            done(put(at, "<type>other-station</type></wpt>\n"));
+        }
+    }
+
     // The predicted positions beside positions [from, to).
     void predicted(int from, int to, bool) {
         for (int i = from; i < to; ++i) {
@@ -279,6 +317,7 @@ public:
     void stations() {
         for (std::size_t k = 0; k < m_layers.stations.size(); ++k) {
             const MapStation& s = m_layers.stations[k];
+            if (!s.placed) continue;
             const std::string locator = xmlUtf8(s.locator);
             char* at = point(room(kFeatureRoom + m_calls[k].size() + locator.size()), "<wpt", s.at);
             at = put(put(put(at, "<name>"), m_calls[k]), "</name><desc>");
@@ -343,8 +382,11 @@ void WriteGeoJson(const MapLayers& layers, const PositionLog& log, const MapFile
     addPositions(parts, 0, n, &GeoJsonWriter::reported, true);
     if (layers.predictedPositions > 0) addPositions(parts, 0, n, &GeoJsonWriter::predicted, false);
     addPasses(parts, layers, tracks, 2, n == 0);  // a single position makes no line
+    const int others = static_cast<int>(layers.others.size());
+    addPositions(parts, 0, others, &GeoJsonWriter::others, n == 0);
     if (!layers.stations.empty())
-        parts.add([n](GeoJsonWriter& w) { w.stations(n == 0); }, static_cast<int>(layers.stations.size()));
+        parts.add([first = n == 0 && others == 0](GeoJsonWriter& w) { w.stations(first); },
+                  static_cast<int>(layers.stations.size()));
     parts.add([](GeoJsonWriter& w) { w.footer(); });
     GeoJsonWriter mine(layers, log, calls), theirs(layers, log, calls);
     parts.write(mine, theirs, out);
@@ -370,6 +412,11 @@ void WriteKml(const MapLayers& layers, const PositionLog& log, const MapFileSink
         w.folder("Passes");
     });
     addPasses(parts, layers, tracks, 2, true);  // a LineString has two points at least
+    parts.add([](KmlWriter& w) {
+        w.endFolder();
+        w.folder("Other stations' positions");
+    });
+    addPositions(parts, 0, static_cast<int>(layers.others.size()), &KmlWriter::others, true);
     parts.add(
         [](KmlWriter& w) {
             w.endFolder();
@@ -391,6 +438,7 @@ void WriteGpx(const MapLayers& layers, const PositionLog& log, const MapFileSink
     parts.add([](GpxWriter& w) { w.header(); });
     addPositions(parts, layers.timedPositions, n, &GpxWriter::timeless, true);
     if (layers.predictedPositions > 0) addPositions(parts, 0, n, &GpxWriter::predicted, true);
+    addPositions(parts, 0, static_cast<int>(layers.others.size()), &GpxWriter::others, true);
     parts.add([](GpxWriter& w) { w.stations(); }, static_cast<int>(layers.stations.size()));
     addPasses(parts, layers, tracks, 1, true);
     parts.add([](GpxWriter& w) { w.footer(); });

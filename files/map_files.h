@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's layers as files for other programs: GeoJSON (RFC 7946) for GIS
 // tools and web maps, KML 2.2 for Google Earth, GPX 1.1 for GPS programs.
 // All three are UTF-8; coordinates have 5 decimals (about a metre, finer
@@ -15,11 +16,15 @@
 //   pass       a LineString per pass of two positions or more: from, to,
 //              positions; a pass that crosses the antimeridian is a
 //              MultiLineString cut there (RFC 7946, section 3.1.9)
+//   other-station  a Point per position another station reported through
+//              the satellite (PSAT digipeats them): station (its call
+//              sign), time, frame, stations; never part of a pass
 //   station    a Point at the centre of a receiving station's locator:
-//              call, locator, frames
+//              call, locator, frames (a station whose locator cannot be
+//              read is named in `stations` but has no Point)
 //
 // KML, a Document with a Folder per layer ("Reported positions", "Predicted
-// positions", "Passes", "Stations"): Placemarks with a TimeStamp, passes as
+// positions", "Passes", "Other stations' positions", "Stations"): Placemarks with a TimeStamp, passes as
 // a LineString (a MultiGeometry of LineStrings when cut at the
 // antimeridian) with a TimeSpan; orbit, stations, locator, frames and
 // positions as ExtendedData.
@@ -30,7 +35,8 @@
 // time and frame. Positions without a time belong to no pass and are
 // waypoints of type "reported"; predicted positions are waypoints of type
 // "predicted" (a prediction is no point the satellite reported on its
-// track); stations are waypoints of type "station", named by their call
+// track); other stations' reports are waypoints of type "other-station"
+// named by their sender; stations are waypoints of type "station", named by their call
 // sign, the locator and frame count in `desc`.
 #pragma once
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the map files are written from.
 #include "map_text.h"
 
 #include <array>
+#include <cassert>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 
@@ -34,13 +37,14 @@ bool jsonPlain(std::string_view text) {
 
 // XML character data (KML, GPX). Bytes that stand as they are: ASCII from
 // the blank on but "&", "<" and ">" (">" too, so that no "]]>" appears),
-// and tab, line feed and carriage return. The other control characters
+// and tab and line feed. A carriage return is written "&#13;": XML
+// readers turn a literal one into a line feed. The other control characters
 // cannot be written in XML 1.0 at all, not even as references: they become
 // U+FFFD.
 constexpr auto kXmlPlain = [] {
     std::array<bool, 256> plain{};
     for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '>';
-    plain['\t'] = plain['\n'] = plain['\r'] = true;
+    plain['\t'] = plain['\n'] = true;
     return plain;
 }();
 
@@ -69,6 +73,7 @@ void appendXmlEscape(std::string& out, unsigned char b) {
     case '&': out.append("&amp;"); break;
     case '<': out.append("&lt;"); break;
     case '>': out.append("&gt;"); break;
+    case '\r': out.append("&#13;"); break;
     default: json_detail::appendUtf8(out, 0xFFFD);
     }
 }
@@ -110,6 +115,7 @@ char* putInteger(char* at, long long v) { return std::to_chars(at, at + 24, v).p
 // of a hundred-thousandth at worst, never near a half: their rounding never
 // depends on the last bit of the double.
 char* writeDegrees(char* at, double degrees) {
+    assert(std::isfinite(degrees) && "a map file never holds a number that is not one");
     const double units = degrees * 1e5;
     const auto n = static_cast<std::uint32_t>((units < 0 ? -units : units) + 0.5);
     if (n != 0 && units < 0) *at++ = '-';

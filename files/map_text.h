@@ -148,6 +148,12 @@ protected:
 
     char* putTime(char* at, UtcMs t) { return m_times.write(at, t); }
     const MapPosition& position(int i) const { return m_layers.positions[static_cast<std::size_t>(i)]; }
+    const MapPosition& other(int i) const { return m_layers.others[static_cast<std::size_t>(i)]; }
+    // The call sign of the station that sent a report not the satellite's; empty for the satellite's.
+    std::string_view senderOf(const MapPosition& p) const {
+        return p.sender < 0 ? std::string_view()
+                            : std::string_view(m_layers.senders[static_cast<std::size_t>(p.sender)]);
+    }
 
     const MapLayers& m_layers;
     const PositionLog& m_log;

@@ -61,7 +61,8 @@ std::string stamp(std::int64_t ms) {
     return s;
 }
 
-// PSAT, PSAT-1 via APOFF, another station's telemetry via RS0ISS, a path of
+// PSAT, PSAT-1 via APOFF, another station's telemetry and position report
+// digipeated by PSAT (neither is the satellite's), a path of
 // three digipeaters with a has-been-repeated bit, a position report, a CPU
 // frame, and a frame whose address field cannot be read.
 std::vector<Received> frames() {
@@ -75,7 +76,7 @@ std::vector<Received> frames() {
     const Packet packets[] = {
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "T#101,849,025,177,168,122,00010101"},
         {"PSAT-1", "APOFF", {"ARISS"}, "PSAT-1>APOFF,ARISS", "T#102,812,048,160,185,125,00100100"},
-        {"DL1ABC-9", "APRS", {"RS0ISS"}, "DL1ABC-9>APRS,RS0ISS", "T#001,849,025,177,168,122,00010101"},
+        {"DL1ABC-9", "APRS", {"PSAT*"}, "DL1ABC-9>APRS,PSAT*", "T#001,849,025,177,168,122,00010101"},
         {"PSAT",
          "APRSON",
          {"ARISS", "WIDE1-1", "WIDE2-1*"},
@@ -83,6 +84,7 @@ std::vector<Received> frames() {
          "T#103,825,025,159,172,127,01100011"},
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "!4035.58N/01426.87E- PSAT W3ADO-1 s#471104"},
         {"PSAT", "APRSON", {"ARISS"}, "PSAT>APRSON,ARISS", "S#471210,13210,UmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupg!"},
+        {"DL1ABC-9", "APRS", {"PSAT*"}, "DL1ABC-9>APRS,PSAT*", "!5012.34N/00812.34E- s#471199"},
     };
     std::vector<Received> out;
     std::int64_t ms = kFirstMs;

@@ -52,18 +52,23 @@ TEST_P(Locators, GiveTheCentreOfTheirSquare) {
     ExpectPoint(LocatorCentre(GetParam().text), GetParam().point, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Squares, Locators,
-                         testing::Values(PositionCase{"FN42", GeoPoint{42.5, -71}},
-                                         PositionCase{"fn42", GeoPoint{42.5, -71}},
-                                         PositionCase{"FN42aa", GeoPoint{42 + 1.0 / 48, -72 + 1.0 / 24}},
-                                         PositionCase{"JO62QM", GeoPoint{52 + 12.5 / 24, 12 + 16.5 / 12}},
-                                         // The corners of the grid.
-                                         PositionCase{"AA00aa", GeoPoint{-90 + 1.0 / 48, -180 + 1.0 / 24}},
-                                         PositionCase{"RR99xx", GeoPoint{90 - 1.0 / 48, 180 - 1.0 / 24}},
-                                         // Not locators.
-                                         PositionCase{"SA00", std::nullopt}, PositionCase{"FN4", std::nullopt},
-                                         PositionCase{"FN42a", std::nullopt}, PositionCase{"FN42ay", std::nullopt},
-                                         PositionCase{"FNA2", std::nullopt}, PositionCase{"FN42aa00", std::nullopt},
-                                         PositionCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Squares, Locators,
+    testing::Values(PositionCase{"FN42", GeoPoint{42.5, -71}}, PositionCase{"fn42", GeoPoint{42.5, -71}},
+                    PositionCase{"FN42aa", GeoPoint{42 + 1.0 / 48, -72 + 1.0 / 24}},
+                    PositionCase{"JO62QM", GeoPoint{52 + 12.5 / 24, 12 + 16.5 / 12}},
+                    // The corners of the grid.
+                    PositionCase{"AA00aa", GeoPoint{-90 + 1.0 / 48, -180 + 1.0 / 24}},
+                    PositionCase{"RR99xx", GeoPoint{90 - 1.0 / 48, 180 - 1.0 / 24}},
+                    // Not locators.
+                    PositionCase{"SA00", std::nullopt}, PositionCase{"FN4", std::nullopt},
+                    PositionCase{"FN42a", std::nullopt}, PositionCase{"FN42ay", std::nullopt},
+                    // Extended squares of 30" x 15" and 1.25" x 0.625".
+                    PositionCase{"FN42aa15", GeoPoint{42 + 5.5 / 240, -72 + 1.5 / 120}},
+                    PositionCase{"FN42AA15AB", GeoPoint{42 + 5.0 / 240 + 1.5 / 5760, -72 + 1.0 / 120 + 0.5 / 2880}},
+                    PositionCase{"FNA2", std::nullopt}, PositionCase{"FN42aa1", std::nullopt},
+                    PositionCase{"FN42aaa5", std::nullopt}, PositionCase{"FN42aa15ay", std::nullopt},
+                    PositionCase{"FN42aa15ab1", std::nullopt}, PositionCase{"FN42aa15ab12", std::nullopt},
+                    PositionCase{"", std::nullopt}));
 
 }  // namespace

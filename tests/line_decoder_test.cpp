@@ -139,4 +139,61 @@ TEST(Gate, OneLineCanFeedEveryStep) {
     EXPECT_EQ(ws.StatisticsLine(), "T: 1 | S: 0 | PSK: 0");
 }
 
+// Whose a line is: the satellite's steps take only the satellite's own
+// packets, found by the source call sign of the packet's header.
+struct SenderCase {
+    const char* line;
+    bool satellites;
+};
+
+class SenderTest : public testing::TestWithParam<SenderCase> {};
+
+constexpr const char* kHealth = "T#123,745,032,156,170,121,00000000";
+
+TEST_P(SenderTest, OnlyTheSatellitesPacketsGiveItsRecords) {
+    Workspace ws;
+    const std::string line = GetParam().line;
+    DecodeLine(ws, line + kHealth);
+    DecodeLine(ws, line + "S#012345,10110,AbZ!");
+    DecodeLine(ws, line + ":BLN0     :Orbit 500");
+    const int n = GetParam().satellites ? 1 : 0;
+    EXPECT_EQ(ws.HealthCount(), n);
+    EXPECT_EQ(ws.CpuCount(), n);
+    EXPECT_EQ(ws.BulletinText[0], GetParam().satellites ? "     :Orbit 500" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SenderTest,
+                         testing::Values(SenderCase{"20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:", true},
+                                         SenderCase{"20170517212301,PSAT-1>APOFF,WIDE2-1:", true},
+                                         SenderCase{"20170517212301,PSAT-15>APRS:", true},
+                                         // A garbled, short or empty stamp is a stamp all the same.
+                                         SenderCase{"20170517xx1200,PSAT>APRSON:", true},
+                                         SenderCase{"2017,PSAT>APRSON:", true}, SenderCase{",PSAT>APRSON,KISS:", true},
+                                         SenderCase{"PSAT>APRSON,ARISS:", true},
+                                         // Ground stations' packets digipeated by the satellite.
+                                         SenderCase{"20170517212301,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:", false},
+                                         SenderCase{"20170517212301,N0CALL>APRS,WIDE1-1,PSAT-1*:", false},
+                                         SenderCase{"DL1ABC>APRS,PSAT*:}PSAT>APRS,TCPIP,DL1ABC*:", false},
+                                         // Other satellites and calls that only begin like it.
+                                         SenderCase{"PSAT2-1>APRS:", false}, SenderCase{"PSATX>APRS:", false},
+                                         SenderCase{"PSAT-16>APRS:", false}, SenderCase{"xPSAT>APRS:", false},
+                                         // No header: the line is the satellite's when it names PSAT.
+                                         SenderCase{"PSAT ", true}, SenderCase{"x:y,PSAT-1>APOFF:", true},
+                                         SenderCase{"NOSAT ", false}));
+
+TEST(Sender, EveryReportIsListedAndTheLogNamesOtherStations) {
+    Workspace ws;
+    DecodeLine(ws, "20170517210040,PSAT>APRSON,ARISS:!4002.38N/01444.35E- PSAT W3ADO-1 s#471104");
+    DecodeLine(ws, "20170517210041,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:!5012.34N/00812.34E- s#471104");
+    DecodeLine(ws, "no header:!4000.00N/07000.00W-");
+    ASSERT_EQ(ws.PositionReportList.count(), 3);
+    ASSERT_EQ(ws.Positions.count(), 3);
+    EXPECT_EQ(ws.Positions.sender(0), -1);
+    ASSERT_EQ(ws.Positions.sender(1), 0);
+    EXPECT_EQ(ws.Positions.senders()[0], "DL1ABC-9");
+    EXPECT_EQ(ws.Positions.sender(2), -1);
+    // The other station's "s#" is no CPU frame of the satellite.
+    EXPECT_EQ(ws.CpuCount(), 1);
+}
+
 }  // namespace

@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"frame", "4512.34N"}},
                      kHeardTwice,
                      "stations",
-                     "(1:K1ABC)"},
+                     "(2:K1ABC,W1XYZ)"},
         ReadBackCase{"GeoJsonPredicted",
                      "map.geojson",
                      "map",
@@ -396,7 +396,8 @@ TEST(MapFiles, CoordinatesHaveFiveDecimalsAtTheEdges) {
 }
 
 // The report with 99 degrees of latitude is in no file, nowhere near 0,0;
-// the message names it and the station without a locator, and the run
+// the message names it and the station without a locator, which is named
+// among the stations that heard a report but placed nowhere; the run
 // succeeds.
 TEST(MapFiles, AnUnreadableReportIsLeftOutNeverPutAtZero) {
     const MapRun m;
@@ -406,7 +407,8 @@ TEST(MapFiles, AnUnreadableReportIsLeftOutNeverPutAtZero) {
     for (const char* name : {"map.geojson", "map.kml", "map.gpx"}) {
         const std::string text = m.file(name);
         EXPECT_EQ(text.find("9939.81N"), std::string::npos) << name;
-        EXPECT_EQ(text.find("W1XYZ"), std::string::npos) << name;
+        EXPECT_EQ(text.find("W1XYZ"), text.rfind("W1XYZ")) << name << ": once, among the stations of a report";
+        EXPECT_NE(text.find("W1XYZ"), std::string::npos) << name;
         EXPECT_FALSE(std::regex_search(text, std::regex(R"((^|[^0-9])0\.00000)"))) << name;
     }
 }
@@ -426,6 +428,65 @@ TEST(MapFiles, FrameTextsAreUtf8AndEscaped) {
               xmlText);
     EXPECT_EQ(findFeature(readFeatures(m.dir, "map.gpx"), "track_points", {{"desc", "2339.81N"}}).fields.at("desc"),
               xmlText);
+}
+
+// Other stations' reports digipeated by the satellite: a kind of their
+// own with the sender's call, in no pass, by the text log and KISS roads.
+TEST(MapFiles, OtherStationsReportsAreAKindOfTheirOwn) {
+    const MapRun m(std::string(kTextLog) +
+                   "20170520140130,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:!5012.34N/00812.34E-\n"
+                   "20170520140230,N0CALL>APRS,WIDE1-1:!4000.00N/07000.00W- s#100099\n");
+    ASSERT_EQ(m.run.status, 0) << m.run.err;
+    const Json j = Json::parse(m.file("map.geojson"));
+    std::vector<Json> others, passes;
+    for (const Json& f : j["features"]) {
+        if (f["properties"]["kind"] == "other-station") others.push_back(f["properties"]);
+        if (f["properties"]["kind"] == "pass") passes.push_back(f["properties"]);
+    }
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0]["positions"], 5);  // the satellite's own, as without them
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0], (Json{{"kind", "other-station"},
+                               {"station", "DL1ABC-9"},
+                               {"time", "2017-05-20T14:01:30Z"},
+                               {"frame", "!5012.34N/00812.34E-"}}));
+    EXPECT_EQ(others[1]["station"], "N0CALL");
+    if (ogrinfo().empty()) GTEST_SKIP() << kNoOgrinfo;
+    EXPECT_EQ(countBy(readFeatures(m.dir, "map.kml")), (std::map<std::string, int>{{"Reported positions", 10},
+                                                                                   {"Predicted positions", 2},
+                                                                                   {"Passes", 3},
+                                                                                   {"Other stations' positions", 2},
+                                                                                   {"Stations", 1}}));
+    EXPECT_EQ(findFeature(readFeatures(m.dir, "map.gpx"), "waypoints", {{"type", "other-station"}, {"name", "N0CALL"}})
+                  .geometry,
+              (Geometry{"POINT", {{{-70, 40}}}}));
+    EXPECT_EQ(countBy(readFeatures(m.dir, "map.gpx")),
+              (std::map<std::string, int>{{"waypoints", 6}, {"tracks", 3}, {"track_points", 9}}));
+}
+
+// What the writers are given straight: a pass from 180 E to 180 W is one
+// line (no leg to the equator, no number that is not one), and a carriage
+// return in a frame stays one in KML and GPX.
+TEST(MapFiles, TheAntimeridianIsOneMeridianAndACarriageReturnStaysOne) {
+    kavrell::Workspace ws;
+    kavrell::DecodeLine(ws, "20170520140000,PSAT>APRSON:!1000.00N/18000.00E- a\rb");
+    kavrell::DecodeLine(ws, "20170520140100,PSAT>APRSON:!1200.00N/18000.00W- c");
+    const kavrell::MapLayers layers = kavrell::BuildMapLayers(ws.Positions);
+    ASSERT_EQ(layers.passes.size(), 1u);
+    const auto write = [&](auto writer) {
+        std::string text;
+        writer(layers, ws.Positions, [&text](std::string_view piece) { text.append(piece); });
+        return text;
+    };
+    const Json j = Json::parse(write(kavrell::WriteGeoJson));
+    const Json& pass = j["features"][2];
+    EXPECT_EQ(pass["geometry"], Json::parse(R"({"type":"LineString","coordinates":[[180,10],[-180,12]]})"));
+    EXPECT_EQ(j["features"][0]["properties"]["frame"], "!1000.00N/18000.00E- a\rb");
+    for (const std::string& xml : {write(kavrell::WriteKml), write(kavrell::WriteGpx)}) {
+        EXPECT_NE(xml.find("a&#13;b"), std::string::npos);
+        EXPECT_EQ(xml.find('\r'), std::string::npos);
+        EXPECT_EQ(xml.find("<trkseg>", xml.find("<trkseg>") + 1), std::string::npos) << "one segment";
+    }
 }
 
 }  // namespace

@@ -84,12 +84,15 @@ TEST(MapLayers, EveryRoadGivesItsPositionsInTimeOrderOncePerTransmission) {
     EXPECT_FALSE(layers.positions[0].hasPredicted);
     EXPECT_EQ(layers.predictedPositions, 1);
 
-    // Heard by the one station that can be placed, which received two frames.
-    ASSERT_EQ(layers.stations.size(), 1u);
+    // Heard by both stations; the one whose locator is none is named, not placed.
+    ASSERT_EQ(layers.stations.size(), 2u);
     EXPECT_EQ(layers.stations[0].call, "K1ABC");
     EXPECT_EQ(layers.stations[0].locator, "FN42aa");
     EXPECT_EQ(layers.stations[0].frames, 3);
-    ASSERT_EQ(layers.stationsOf(layers.positions[3]).size(), 1u);
+    EXPECT_TRUE(layers.stations[0].placed);
+    EXPECT_EQ(layers.stations[1].call, "DL0XYZ");
+    EXPECT_FALSE(layers.stations[1].placed);
+    ASSERT_EQ(layers.stationsOf(layers.positions[3]).size(), 2u);
     EXPECT_TRUE(layers.stationsOf(layers.positions[1]).empty());
 
     // Passes: 04:18-04:21, then alone 05:00 and 06:00 (more than 10 minutes apart).
@@ -161,6 +164,10 @@ TEST(MapLayers, APassAcrossTheAntimeridianEndsAtOneEdgeAndGoesOnFromTheOther) {
         {"eastwards", {{0, 170}, {10, -170}}, {{{0, 170}, {5, 180}}, {{5, -180}, {10, -170}}}},
         {"westwards", {{10, -175}, {0, 175}}, {{{10, -175}, {5, -180}}, {{5, 180}, {0, 175}}}},
         {"across the meridian", {{0, -10}, {10, 10}}, {{{0, -10}, {10, 10}}}},
+        // 180 E and 180 W are one meridian: no crossing, in either direction.
+        {"from 180 E to 180 W", {{0, 180}, {10, -180}}, {{{0, 180}, {10, -180}}}},
+        {"from 180 W to 180 E", {{0, -180}, {10, 180}}, {{{0, -180}, {10, 180}}}},
+        {"from 180 E on west", {{0, 180}, {10, -179}}, {{{0, 180}, {0, 180}}, {{0, -180}, {10, -179}}}},
     };
     for (const Case& c : cases) {
         std::vector<MapPosition> pass;
@@ -217,6 +224,54 @@ TEST(MapLayers, PredictedPositionsStationNamesAndDegreeTexts) {
     EXPECT_EQ(DegreesMinutesText(-(59.999 / 60), true),
               "01\xB0"
               "00.00'S");
+}
+
+// PSAT digipeats ground stations' packets: their position reports are a
+// layer of their own, never part of the satellite's track, by every road.
+TEST(MapLayers, OtherStationsReportsAreALayerOfTheirOwn) {
+    Workspace ws;
+    DecodeLine(ws, ReportLine("20170401041846", "2339.81N/06342.48W"));
+    DecodeLine(ws, "20170401041900,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:!5012.34N/00812.34E-");
+    DecodeLine(ws, "20170401041930,DL1ABC-9>APRS,PSAT*,qAR,DB0XYZ:!5012.34N/00812.34E-");  // heard again
+    DecodeLine(ws, ReportLine("20170401042000", "2439.81N/06342.48W"));
+    const std::string kiss = UiFrame("N0CALL", "APRS", {"WIDE1-1"}, "!4000.00N/07000.00W-");
+    DecodeFrame(ws, {At("2017/04/01 04:20:30 UTC"), {}, kiss, UnreadableFrame::Skip, {"040.50N", "014.25E"}, {}});
+    DecodeLine(ws, "N0CALL>APRS:!4100.00N/07000.00W-");
+
+    EXPECT_EQ(ws.PositionReportList.count(), 6);  // every report is listed
+    const MapLayers layers = BuildMapLayers(ws.Positions);
+    ASSERT_EQ(layers.positions.size(), 2u);
+    EXPECT_EQ(layers.passes, (std::vector<std::pair<int, int>>{{0, 2}}));
+    ASSERT_EQ(layers.others.size(), 3u);
+    EXPECT_EQ(layers.timedOthers, 2);
+    const auto senderOf = [&](std::size_t i) {
+        return layers.senders[static_cast<std::size_t>(layers.others[i].sender)];
+    };
+    EXPECT_EQ(senderOf(0), "DL1ABC-9");
+    EXPECT_EQ(layers.others[0].at.latitude, 50 + 12.34 / 60);
+    EXPECT_EQ(senderOf(1), "N0CALL");
+    EXPECT_EQ(IsoUtcText(layers.others[1].time), "2017-04-01T04:20:30Z");
+    EXPECT_FALSE(layers.others[2].hasTime);
+    EXPECT_EQ(layers.predictedPositions, 0);
+    EXPECT_EQ(layers.othersBetween(At("2017/04/01 04:20:00 UTC").seconds(), At("2017/04/01 04:21:00 UTC").seconds()),
+              std::make_pair(1, 2));
+    for (const MapPosition& p : layers.positions) EXPECT_EQ(p.sender, -1);
+}
+
+// The same report without a time, loaded twice, is one position, as a
+// timed one is; different reports without a time stay apart.
+TEST(MapLayers, ReportsWithoutATimeLoadedTwiceAreOnePosition) {
+    Workspace ws;
+    for (int load = 0; load < 2; ++load) {
+        DecodeLine(ws, "PSAT>APRSON,ARISS:!1000.00S/01000.00E- PSAT W3ADO-1 s#912303");
+        DecodeLine(ws, "PSAT>APRSON,ARISS:!1100.00S/01000.00E- PSAT W3ADO-1 s#912304");
+        DecodeLine(ws, "N0CALL>APRS:!1000.00S/01000.00E- PSAT W3ADO-1 s#912303");
+    }
+    const MapLayers layers = BuildMapLayers(ws.Positions);
+    ASSERT_EQ(layers.positions.size(), 2u);
+    EXPECT_EQ(layers.positions[0].at.latitude, -10);
+    EXPECT_EQ(layers.positions[1].at.latitude, -11);
+    EXPECT_EQ(layers.others.size(), 1u);
 }
 
 }  // namespace

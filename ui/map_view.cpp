@@ -30,6 +30,14 @@ const QColor kGraticule(255, 255, 255, 170);
 const QColor kPredicted(70, 130, 180);
 const QColor kDeviation(90, 90, 90, 150);
 const QColor kStation(200, 60, 20);
+// Other stations' positions that came through the satellite: small and grey,
+// so that they never read as the satellite's track.
+const QColor kOtherStation(110, 110, 110);
+
+void drawOtherMark(QPainter& painter, QPointF c) {
+    const QPointF diamond[4] = {c + QPointF(0, -4), c + QPointF(4, 0), c + QPointF(0, 4), c + QPointF(-4, 0)};
+    painter.drawPolygon(diamond, 4);
+}
 
 constexpr double kMostPixelsPerDegree = 20000;
 constexpr double kPickPixels = 8;
@@ -105,7 +113,8 @@ QPainterPath landPath(double scale, double cx, double cy, const QRectF& frame) {
 }
 
 // The legend's four rows and its margins, at the bottom of the map.
-int legendHeight() { return 4 * (QFontMetrics(WindowFont()).height() + 2) + 14; }
+constexpr int kLegendRows = 5;
+int legendHeight() { return kLegendRows * (QFontMetrics(WindowFont()).height() + 2) + 14; }
 
 // Early blue to late red.
 QColor timeColour(int bucket) {
@@ -324,6 +333,12 @@ std::pair<int, int> MapView::visiblePositions() const {
     return m_layers->between(m_range->first, m_range->second);
 }
 
+std::pair<int, int> MapView::visibleOthers() const {
+    if (!m_layers) return {0, 0};
+    if (!m_range) return {0, m_layers->timedOthers};
+    return m_layers->othersBetween(m_range->first, m_range->second);
+}
+
 void MapView::showAll() {
     // Fitted again at each resize until the view is shown at its size.
     m_fitted = isVisible();
@@ -334,7 +349,11 @@ void MapView::showAll() {
     };
     if (m_layers) {
         for (const MapPosition& p : m_layers->positions) take(p.at);
-        for (const MapStation& s : m_layers->stations) take(s.at);
+        for (const MapStation& s : m_layers->stations)
+            if (s.placed) take(s.at);
+        // Other stations' positions only when the satellite gave none.
+        if (west > east)
+            for (const MapPosition& p : m_layers->others) take(p.at);
     }
     if (west > east) west = -180, east = 180, south = -90, north = 90;
     // A little room around, and at least a few degrees shown.
@@ -533,11 +552,26 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
             painter.drawPoints(untimed);
         }
 
+        if (layerShown(OtherStations)) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.setBrush(kOtherStation);
+            const auto [from, to] = visibleOthers();
+            const auto draw = [&](const MapPosition& p) {
+                const QPointF c = px(p.at);
+                if (frame.adjusted(-5, -5, 5, 5).contains(c)) drawOtherMark(painter, c);
+            };
+            for (int i = from; i < to; ++i) draw(layers.others[static_cast<std::size_t>(i)]);
+            for (std::size_t i = static_cast<std::size_t>(layers.timedOthers); i < layers.others.size(); ++i)
+                draw(layers.others[i]);
+        }
+
         if (layerShown(Stations)) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setPen(QPen(Qt::white, 1));
             painter.setBrush(kStation);
             for (const MapStation& s : layers.stations) {
+                if (!s.placed) continue;
                 const QPointF c = px(s.at);
                 if (!frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
                 const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
@@ -551,7 +585,8 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
     const GeoPoint* hovered = m_hovered.station >= 0 ? &layers.stations[static_cast<std::size_t>(m_hovered.station)].at
                               : m_hovered.position >= 0
                                   ? &layers.positions[static_cast<std::size_t>(m_hovered.position)].at
-                                  : nullptr;
+                              : m_hovered.other >= 0 ? &layers.others[static_cast<std::size_t>(m_hovered.other)].at
+                                                     : nullptr;
     if (hovered) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(Qt::black, 1.5));
@@ -567,10 +602,12 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
     const QString late = first < last ? timeText(layers.positions[static_cast<std::size_t>(last) - 1].time) : QString();
     const QStringList rows = {QStringLiteral("Reported: ") + (first < last ? early : QStringLiteral("none")),
                               first < last ? QStringLiteral("  to ") + late : QString(),
-                              QStringLiteral("Predicted by the KISS log"), QStringLiteral("Receiving station")};
+                              QStringLiteral("Predicted by the KISS log"), QStringLiteral("Receiving station"),
+                              QStringLiteral("Other station's report")};
     int textWidth = 0;
     for (const QString& r : rows) textWidth = std::max(textWidth, fm.horizontalAdvance(r));
-    const QRect box(size.width() - textWidth - 40, size.height() - legendHeight(), textWidth + 32, 4 * rowHeight + 8);
+    const QRect box(size.width() - textWidth - 40, size.height() - legendHeight(), textWidth + 32,
+                    kLegendRows * rowHeight + 8);
     painter.setPen(kCoast);
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
@@ -586,8 +623,10 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
     const QPointF c(box.left() + 12, box.top() + 4 + 3 * rowHeight + rowHeight / 2);
     const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
     painter.drawPolygon(triangle, 3);
+    painter.setBrush(kOtherStation);
+    drawOtherMark(painter, QPointF(box.left() + 12, box.top() + 4 + 4 * rowHeight + rowHeight / 2));
     painter.setPen(Qt::black);
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < kLegendRows; ++r)
         painter.drawText(QPoint(box.left() + 26, box.top() + 4 + r * rowHeight + fm.ascent() + 1), rows[r]);
 }
 
@@ -601,20 +640,33 @@ MapView::Pick MapView::pickAt(QPointF pixel) const {
     };
     if (layerShown(Stations)) {
         for (std::size_t i = 0; i < m_layers->stations.size(); ++i) {
+            if (!m_layers->stations[i].placed) continue;
             if (const double d = distance(m_layers->stations[i].at); d <= best)
                 best = d, pick.station = static_cast<int>(i);
         }
         if (pick.station >= 0) return pick;
     }
-    if (!layerShown(Reported)) return pick;
-    const auto [first, last] = visiblePositions();
-    const auto consider = [&](std::size_t i) {
-        if (const double d = distance(m_layers->positions[i].at); d <= best)
-            best = d, pick.position = static_cast<int>(i);
-    };
-    for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
-    for (std::size_t i = static_cast<std::size_t>(m_layers->timedPositions); i < m_layers->positions.size(); ++i)
-        consider(i);
+    if (layerShown(Reported)) {
+        const auto [first, last] = visiblePositions();
+        const auto consider = [&](std::size_t i) {
+            if (const double d = distance(m_layers->positions[i].at); d <= best)
+                best = d, pick.position = static_cast<int>(i);
+        };
+        for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
+        for (std::size_t i = static_cast<std::size_t>(m_layers->timedPositions); i < m_layers->positions.size(); ++i)
+            consider(i);
+        if (pick.position >= 0) return pick;
+    }
+    if (layerShown(OtherStations)) {
+        const auto [first, last] = visibleOthers();
+        const auto consider = [&](std::size_t i) {
+            if (const double d = distance(m_layers->others[i].at); d <= best)
+                best = d, pick.other = static_cast<int>(i);
+        };
+        for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
+        for (std::size_t i = static_cast<std::size_t>(m_layers->timedOthers); i < m_layers->others.size(); ++i)
+            consider(i);
+    }
     return pick;
 }
 
@@ -625,9 +677,12 @@ QString MapView::describe(const Pick& pick) const {
             .arg(ToQString(s.call), ToQString(s.locator), placeText(s.at), QString::number(s.frames),
                  s.frames == 1 ? QString() : QStringLiteral("s"));
     }
-    if (pick.position < 0) return {};
-    const MapPosition& p = m_layers->positions[static_cast<std::size_t>(pick.position)];
+    if (pick.position < 0 && pick.other < 0) return {};
+    const MapPosition& p = pick.position >= 0 ? m_layers->positions[static_cast<std::size_t>(pick.position)]
+                                              : m_layers->others[static_cast<std::size_t>(pick.other)];
     QString text = (p.hasTime ? timeText(p.time) : QStringLiteral("No time")) + QStringLiteral("  ") + placeText(p.at);
+    if (p.sender >= 0)
+        text = ToQString(m_layers->senders[static_cast<std::size_t>(p.sender)]) + QStringLiteral(" via PSAT  ") + text;
     std::string info;
     if (m_log) text += QStringLiteral("  ") + ToQString(m_log->info(p.entry, info));
     if (p.hasPredicted) text += QStringLiteral("  predicted ") + placeText(p.predicted);
@@ -668,7 +723,7 @@ void MapView::mouseMoveEvent(QMouseEvent* e) {
         return;
     }
     const Pick pick = pickAt(e->position());
-    if (pick.position != m_hovered.position || pick.station != m_hovered.station) {
+    if (pick.position != m_hovered.position || pick.station != m_hovered.station || pick.other != m_hovered.other) {
         m_hovered = pick;
         update();
     }
@@ -710,7 +765,7 @@ void MapView::keyPressEvent(QKeyEvent* e) {
 }
 
 void MapView::leaveEvent(QEvent*) {
-    if (m_hovered.position >= 0 || m_hovered.station >= 0) update();
+    if (m_hovered.position >= 0 || m_hovered.station >= 0 || m_hovered.other >= 0) update();
     m_hovered = {};
     if (m_hoverText.isEmpty()) return;
     m_hoverText.clear();

@@ -26,7 +26,7 @@ public:
     // Only positions within [from, to] (the plots' seconds); none: all.
     void setTimeRange(std::optional<std::pair<double, double>> range);
 
-    enum Layer { Reported = 1, Predicted = 2, Stations = 4 };
+    enum Layer { Reported = 1, Predicted = 2, Stations = 4, OtherStations = 8 };
     void setLayerShown(Layer layer, bool shown);
     bool layerShown(Layer layer) const { return (m_shown & layer) != 0; }
 
@@ -43,6 +43,8 @@ public:
 
     // The visible positions with a time, [first, second) of the layers.
     std::pair<int, int> visiblePositions() const;
+    // The same of the other stations' positions.
+    std::pair<int, int> visibleOthers() const;
 
 signals:
     // A click on a position: the time of that position.
@@ -62,10 +64,12 @@ protected:
 
 private:
     // The point nearest `pixel` within the pick distance: a position
-    // index, or a station index (stations win when both are near).
+    // index, a station index or another station's position (stations
+    // win when several are near, then the satellite's positions).
     struct Pick {
         int position = -1;
         int station = -1;
+        int other = -1;
     };
     Pick pickAt(QPointF pixel) const;
     // The hover text of what `pick` found: empty for nothing.
@@ -81,7 +85,7 @@ private:
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
     std::optional<std::pair<double, double>> m_range;
-    int m_shown = Reported | Predicted | Stations;
+    int m_shown = Reported | Predicted | Stations | OtherStations;
     QPointF m_centre{0, 0};
     double m_scale = 1;  // pixels per degree
     bool m_fitted = false;

@@ -39,6 +39,7 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     layerBox(QStringLiteral("&Reported positions"), MapView::Reported);
     layerBox(QStringLiteral("&Predicted positions"), MapView::Predicted);
     layerBox(QStringLiteral("&Stations"), MapView::Stations);
+    layerBox(QStringLiteral("&Other stations"), MapView::OtherStations);
     layers->addStretch();
     auto* home = new QPushButton(QStringLiteral("&Home"), this);
     home->setToolTip(QStringLiteral("Show all positions and stations (Home)"));
