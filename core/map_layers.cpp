@@ -33,6 +33,7 @@ struct PlacedPart {
 
 void placePart(const PositionLog& log, int from, int to, PlacedPart& part) {
     part.timed.reserve(static_cast<std::size_t>(to - from));
+    std::size_t senders = log.senderCursor(from);
     for (int i = from; i < to; ++i) {
         const std::optional<GeoPoint> at = log.reported(i);
         if (!at) {
@@ -41,11 +42,11 @@ void placePart(const PositionLog& log, int from, int to, PlacedPart& part) {
         }
         const std::optional<UtcMs> time = log.time(i);
         if (!time) {
-            part.timeless.push_back({i, false, {}, *at, log.sender(i)});
+            part.timeless.push_back({i, false, {}, *at, log.sender(i, senders)});
             continue;
         }
         if (part.sorted && !part.timed.empty() && *time < part.timed.back().time) part.sorted = false;
-        part.timed.push_back({i, true, *time, *at, log.sender(i)});
+        part.timed.push_back({i, true, *time, *at, log.sender(i, senders)});
     }
 }
 

@@ -138,15 +138,33 @@ int PositionLog::station(int index) const {
     return h ? h->station : -1;
 }
 
+std::size_t PositionLog::senderCursor(int index) const {
+    std::size_t lo = 0, hi = m_sent.size();
+    while (lo < hi) {
+        const std::size_t middle = lo + (hi - lo) / 2;
+        if (m_sent[middle].index < index) lo = middle + 1;
+        else hi = middle;
+    }
+    return lo;
+}
+
 int PositionLog::sender(int index) const {
-    const Sent* s = sparseAt(m_sent, index);
-    return s ? s->sender : -1;
+    std::size_t cursor = senderCursor(index);
+    return sender(index, cursor);
+}
+
+int PositionLog::sender(int index, std::size_t& cursor) const {
+    while (cursor < m_sent.size() && m_sent[cursor].index < index) ++cursor;
+    return cursor < m_sent.size() && m_sent[cursor].index == index ? m_sent[cursor].sender : -1;
 }
 
 int PositionLog::senderIndex(std::string_view call) {
-    const auto [it, added] = m_senderIndex.try_emplace(std::string(call), static_cast<int>(m_senders.size()));
-    if (added) m_senders.emplace_back(call);
-    return it->second;
+    if (m_lastSender >= 0 && m_senders[static_cast<std::size_t>(m_lastSender)] == call) return m_lastSender;
+    if (const auto it = m_senderIndex.find(call); it != m_senderIndex.end()) return m_lastSender = it->second;
+    m_lastSender = static_cast<int>(m_senders.size());
+    m_senders.emplace_back(call);
+    m_senderIndex.emplace(std::string(call), m_lastSender);
+    return m_lastSender;
 }
 
 int PositionLog::stationIndex(std::string_view name) {
@@ -172,8 +190,12 @@ void PositionLog::append(PositionLog&& later) {
     const int shift = count();
     for (Predicted p : later.m_predicted) m_predicted.push_back({p.index + shift, p.at});
     for (Heard h : later.m_heard) m_heard.push_back({h.index + shift, stationOf[static_cast<std::size_t>(h.station)]});
-    for (Sent e : later.m_sent)
-        m_sent.push_back({e.index + shift, senderIndex(later.m_senders[static_cast<std::size_t>(e.sender)])});
+    std::vector<int> senderOf(later.m_senders.size());
+    for (std::size_t i = 0; i < later.m_senders.size(); ++i) senderOf[i] = senderIndex(later.m_senders[i]);
+    for (std::size_t i = 0; i < later.m_sent.size(); ++i) {
+        const Sent e = later.m_sent[i];
+        m_sent.push_back({e.index + shift, senderOf[static_cast<std::size_t>(e.sender)]});
+    }
     m_entries.append(std::move(later.m_entries));
     later.clear();
 }
@@ -187,7 +209,15 @@ void PositionLog::erase(int from, int n) {
     m_entries.truncate(size - static_cast<std::size_t>(n));
     eraseSparse(m_predicted, from, n);
     eraseSparse(m_heard, from, n);
-    eraseSparse(m_sent, from, n);
+    // Rare (the paste box's erasures): the kept entries are copied down.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_sent.size(); ++i) {
+        Sent e = m_sent[i];
+        if (e.index >= from && e.index < from + n) continue;
+        if (e.index >= from + n) e.index -= n;
+        m_sent[kept++] = e;
+    }
+    m_sent.truncate(kept);
 }
 
 void PositionLog::clear() {
@@ -199,6 +229,7 @@ void PositionLog::clear() {
     m_sent.clear();
     m_senders.clear();
     m_senderIndex.clear();
+    m_lastSender = -1;
     frameAtHand = {};
 }
 

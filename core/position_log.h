@@ -80,6 +80,10 @@ public:
     // The station that sent a report that is not the satellite's: an index
     // in senders(), or -1 for the satellite's own.
     int sender(int index) const;
+    // The same for reports read in index order: `cursor` starts at 0 (or
+    // at senderCursor(first)) and moves along with the indices asked for.
+    int sender(int index, std::size_t& cursor) const;
+    std::size_t senderCursor(int index) const;
     const std::vector<std::string>& senders() const { return m_senders; }
     const std::vector<Station>& stations() const { return m_stations; }
 
@@ -115,10 +119,16 @@ private:
     std::vector<Heard> m_heard;
     std::vector<Station> m_stations;
     std::unordered_map<std::string, int> m_stationIndex;
-    // Other stations' reports, the few a log of the satellite's downlink has.
-    std::vector<Sent> m_sent;
+    // Other stations' reports in index order: a log of the satellite's
+    // downlink has few, an APRS-IS log mostly such.
+    SegmentedArray<Sent> m_sent;
     std::vector<std::string> m_senders;
-    std::unordered_map<std::string, int> m_senderIndex;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_senderIndex;
+    int m_lastSender = -1;  // the sender of the last report, looked up again most often
 };
 
 }  // namespace kavrell
