@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SenderTest,
                                          SenderCase{"20170517xx1200,PSAT>APRSON:", true},
                                          SenderCase{"2017,PSAT>APRSON:", true}, SenderCase{",PSAT>APRSON,KISS:", true},
                                          SenderCase{"PSAT>APRSON,ARISS:", true},
+                                         // Fields longer than the 16 bytes looked at at once.
+                                         SenderCase{"2017051721230100000000000,PSAT>APRSON:", true},
+                                         SenderCase{"20170517212301,ABCDEFGHIJKLMNOPQRSTUVWXYZ>APRS,PSAT*:", false},
                                          // Ground stations' packets digipeated by the satellite.
                                          SenderCase{"20170517212301,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:", false},
                                          SenderCase{"20170517212301,N0CALL>APRS,WIDE1-1,PSAT-1*:", false},
