@@ -75,6 +75,8 @@ struct CliRun {
 template <class During>
 CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& args, During during) {
     const std::string err = dir.file("stderr");
+    // An earlier run's words are no sign of this one.
+    std::filesystem::remove(err);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.path().c_str()) != 0) ::_exit(127);

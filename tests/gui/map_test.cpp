@@ -227,10 +227,11 @@ private slots:
     }
 
     void aLongTrackIsDrawnWithinTheViewWhileItMovesAndAtRest() {
-        // Reports 10 s apart, the track circling the earth (and crossing the
-        // antimeridian) many times: more than are drawn smooth, and more than
-        // twice the positions drawn while the view moves, so that moving it
-        // thins the track to every other position.
+        // Reports 5 s apart (twelve days, within the month of the stamps),
+        // the track circling the earth (and crossing the antimeridian) many
+        // times: more than are drawn smooth, and more than twice the
+        // positions drawn while the view moves, so that moving it thins the
+        // track to every other position.
         constexpr int kReports = 210000;
         QStringList lines;
         for (int i = 0; i < kReports; ++i) {
@@ -243,7 +244,7 @@ private slots:
                     .arg(hundredths % 100, 2, 10, QLatin1Char('0'))
                     .arg(QLatin1Char(v < 0 ? negative : positive));
             };
-            lines << ReportLine(10 * i, field(lat, 2, 'N', 'S') + QLatin1Char('/') + field(lon, 3, 'E', 'W'));
+            lines << ReportLine(5 * i, field(lat, 2, 'N', 'S') + QLatin1Char('/') + field(lon, 3, 'E', 'W'));
         }
         QTemporaryDir dir;
         Window w;
