@@ -47,6 +47,7 @@ LoadOutcome RunBatch(Workspace& ws, Platform& platform, const std::vector<std::s
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
         ws.CurrentFile = path;
+        ws.NoteLoadedFile(path);
         ws.StatusLine = path;
         platform.BatchProgress(i + 1, count);
         if (!platform.PumpEvents() || read(path) == LoadOutcome::Stopped) return LoadOutcome::Stopped;
@@ -178,6 +179,7 @@ LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& pa
         return LoadOutcome::Finished;
     }
     ws.CurrentFile = path;
+    ws.NoteLoadedFile(path);
     ws.StatusLine = path;
     ws.ResetCounts();
     TextLogReader reader(platform, path);

@@ -99,14 +99,17 @@ std::optional<UtcMs> PositionLog::time(int index) const {
     return UtcMs{static_cast<std::int64_t>(e & kTimeMask), static_cast<std::uint16_t>(field(e, kLeapShift, 10))};
 }
 
-std::string_view PositionLog::report(int index) const {
+PositionLog::Parts PositionLog::parts(int index) const {
     const Entry e = m_entries[static_cast<std::size_t>(index)];
     const std::string_view entry = m_reports->at(index);
-    // Time text + "  |  " before it, " | " + orbit + " | " + minute after.
-    const std::size_t start = field(e, kTimeTextShift, 5) + 5;
-    const std::size_t tail = 6 + field(e, kOrbitShift, 3) + field(e, kMinuteShift, 2);
+    // Time text + "  |  " before the report, " | " + orbit + " | " + minute after.
+    const std::size_t timeLength = field(e, kTimeTextShift, 5);
+    const std::size_t orbitLength = field(e, kOrbitShift, 3), minuteLength = field(e, kMinuteShift, 2);
+    const std::size_t start = timeLength + 5, tail = 6 + orbitLength + minuteLength;
     if (entry.size() < start + tail) return {};
-    return entry.substr(start, entry.size() - start - tail);
+    return {entry.substr(0, timeLength), entry.substr(start, entry.size() - start - tail),
+            entry.substr(entry.size() - minuteLength - 3 - orbitLength, orbitLength),
+            entry.substr(entry.size() - minuteLength)};
 }
 
 std::string_view PositionLog::info(int index, std::string& scratch) const {

@@ -68,9 +68,15 @@ public:
 
     int count() const { return static_cast<int>(m_entries.size()); }
     std::optional<UtcMs> time(int index) const;
+    // The texts the entry is composed of, as the list holds them; all
+    // empty for an entry too short to hold them.
+    struct Parts {
+        std::string_view time, report, orbit, minute;
+    };
+    Parts parts(int index) const;
     // The report as the list holds it, after "!" ("W3ADO -1"): equal
     // reports have equal information fields.
-    std::string_view report(int index) const;
+    std::string_view report(int index) const { return parts(index).report; }
     // The report's information field from "!" as received, in `scratch`.
     std::string_view info(int index, std::string& scratch) const;
     std::optional<GeoPoint> reported(int index) const;

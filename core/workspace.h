@@ -2,6 +2,7 @@
 // of the three groups (record_store.h) and the lists of texts (text_list.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     std::string OloLog;
     std::array<std::string, 3> BulletinText;
     SortedTextList KissFileList;  // file names, as the file system gives them
+    // Every file a load has read since the start, once each, as
+    // CurrentFile names it: what the window's outputs must not replace.
+    std::vector<std::string> LoadedFiles;
 
     // The time text of the line decoded last, and the file being read.
     std::string CurrentTime;
@@ -113,6 +117,10 @@ public:
 
     // Adds a call sign to IGateList, once.
     void AddIGate(std::string_view call);
+    // Adds a path to LoadedFiles, once.
+    void NoteLoadedFile(const std::string& path) {
+        if (std::find(LoadedFiles.begin(), LoadedFiles.end(), path) == LoadedFiles.end()) LoadedFiles.push_back(path);
+    }
 
     // The paste box is decoded again at every change, but adds its text to
     // the lists once: what its earlier text added (raw lines, position

@@ -1,9 +1,10 @@
 // Export files. Every line ends with CR LF; fields are separated by ";".
 #include "exports.h"
 
+#include <optional>
+
 #include "atomic_file.h"
 #include "core/decoder.h"
-#include "core/position_entries.h"
 #include "core/text.h"
 
 namespace kavrell {
@@ -48,20 +49,23 @@ void solarFile(std::string& out, const Workspace& ws) {
     }
 }
 
-// Cuts the entries "<time>  |  <position text> | <orbit> | <minute>" at their
-// fixed columns (core/position_entries.h): date and time, latitude and longitude degrees (negative south
-// and west), 0, orbit, minute.
+// One line per position report: date and time (the time text without
+// " UTC"), latitude and longitude in signed decimal degrees (south and west
+// negative; empty where the report's position does not read), 0, orbit and
+// minute as the entry holds them, e.g. for "!4002.38N/01444.35E- PSAT
+// W3ADO-1 s#471104": "2017/05/17 21:00:40;40.0397;14.7392;0;4711;04".
 void positionFile(std::string& out, const Workspace& ws) {
-    const TextList& list = ws.PositionReportList;
-    for (int i = 0; i < list.count(); ++i) {
-        const std::string_view e = list.at(i);
-        namespace pr = position_report;
-        out.append(Cut(e, pr::kDateTime)).append(";");
-        if (Cut(e, pr::kLatitudeHemisphere) != "N") out.append("-");
-        out.append(TrimText(Cut(e, pr::kLatitude))).append(";");
-        if (Cut(e, pr::kLongitudeHemisphere) != "E") out.append("-");
-        out.append(TrimText(Cut(e, pr::kLongitude))).append(";0;");
-        out.append(Cut(e, pr::kOrbit)).append(";").append(Cut(e, pr::kMinute)).append(kEol);
+    const PositionLog& log = ws.Positions;
+    for (int i = 0; i < log.count(); ++i) {
+        const PositionLog::Parts e = log.parts(i);
+        out.append(*SubText(e.time, 1, 19)).append(";");
+        if (const std::optional<GeoPoint> at = log.reported(i)) {
+            out.append(FixedText(at->latitude, 4, ws.DecimalMark)).append(";");
+            out.append(FixedText(at->longitude, 4, ws.DecimalMark)).append(";");
+        } else {
+            out.append(";;");
+        }
+        out.append("0;").append(e.orbit).append(";").append(e.minute).append(kEol);
     }
 }
 

@@ -71,7 +71,9 @@ private:
 };
 
 // Record n of `store`, laid out by `layout`; its time with milliseconds
-// when it has any and `milliseconds` says so.
+// when it has any and `milliseconds` says so. A record whose line named no
+// valid time ("2017/02/29 12:00:00", a 13-digit stamp) gets an empty time,
+// as in the tidy CSV: its partial text is no time a program can read.
 void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& layout, bool milliseconds = false) {
     const ChannelGroup group = store.group();
     const std::span<const Channel> channels = ChannelsOf(group);
@@ -81,7 +83,7 @@ void record(JsonWriter& w, const RecordStore& store, int n, const RecordLayout& 
     w.appendRaw(layout.time);
     thread_local std::string time;
     time.clear();
-    AppendTimeText(time, r, milliseconds);
+    if (r.time) AppendTimeText(time, r, milliseconds);
     w.appendText(time);
     w.appendRaw(layout.frame);
     w.appendText(r.frame);

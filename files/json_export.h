@@ -1,5 +1,7 @@
 // The Workspace as JSON (UTF-8): lists, texts, counts and every record with
-// its values keyed by channel caption, null where the frame wrote none.
+// its values keyed by channel caption, null where the frame wrote none. A
+// record's "time" is "YYYY/MM/DD hh:mm:ss UTC", or empty when its line named
+// no valid time.
 // The document is written piece by piece as it is composed, never held
 // whole: the JSON of a large log is many times the size of its records.
 #pragma once

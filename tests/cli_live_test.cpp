@@ -8,12 +8,14 @@
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -73,6 +75,8 @@ struct CliRun {
 template <class During>
 CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& args, During during) {
     const std::string err = dir.file("stderr");
+    // An earlier run's words are no sign of this one.
+    std::filesystem::remove(err);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -105,6 +109,30 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args, During d
     const CliRun r = RunCliInto(dir, null, args, during);
     ::close(null);
     return r;
+}
+
+// Waits for a sign that the program or its peer got where the test needs
+// it, looking every few milliseconds; false when it has not come within
+// 10 s.
+template <class Sign>
+bool WaitFor(Sign sign) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sign()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Whether the program's standard error (in `dir`) holds `text` yet.
+bool SaysOnStderr(const TempDir& dir, const std::string& text) {
+    return ReadAll(dir.file("stderr")).find(text) != std::string::npos;
+}
+
+// The bytes written into a pipe or FIFO and not read yet.
+int Unread(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -166,15 +194,16 @@ TEST(CliLive, SigintEndsTheSessionWithItsOutputs) {
     Listener tnc;
     int fd = -1;
     const CliRun r =
-        RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--json", "out.json"}, [&](pid_t pid) {
-            fd = tnc.accept();
-            SendAll(fd, KissData(PsatHealth(1)));
-            // The connection stays open; the operator presses Ctrl+C.
-            for (int i = 0; i < 100 && ReadAll(dir.file("stderr")).find("Connected") == std::string::npos; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ::kill(pid, SIGINT);
-        });
+        RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--json", "out.json", "--jsonl", "live.jsonl"},
+               [&](pid_t pid) {
+                   fd = tnc.accept();
+                   SendAll(fd, KissData(PsatHealth(1)));
+                   // The connection stays open; once the frame is decoded (its JSON
+                   // line is there), the operator presses Ctrl+C.
+                   EXPECT_TRUE(WaitFor([&] { return ReadAll(dir.file("live.jsonl")).ends_with("}\n"); }))
+                       << "the frame was not decoded";
+                   ::kill(pid, SIGINT);
+               });
     ::close(fd);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadAll(dir.file("out.json")).find("\"health\": 1"), std::string::npos);
@@ -258,7 +287,7 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
     const std::string fifo = dir.file("lines");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string firstLine;
-    const auto started = std::chrono::steady_clock::now();
+    bool letGo = false;
     const CliRun r = RunCli(
         dir, {"--tnc", "127.0.0.1:" + std::to_string(tnc.port()), "--for", "60", "--jsonl", "lines", "--out", "."},
         [&](pid_t) {
@@ -270,15 +299,13 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
             // The reader takes one line and leaves, like head -1.
             for (char c = 0; c != '\n' && ::read(lines, &c, 1) == 1;) firstLine += c;
             ::close(lines);
-            // The TNC goes on sending until the session lets go of it.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < until && ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The TNC goes on sending until the session lets go of it (or
+            // for 10 s of the session's 60).
+            letGo = WaitFor([&] { return ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) < 0; });
             ::close(fd);
         });
-    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_LT(took, std::chrono::seconds(10)) << "the session ran on after the failed write";
+    EXPECT_TRUE(letGo) << "the session ran on after the failed write";
     EXPECT_NE(firstLine.find("\"group\":\"health\""), std::string::npos) << firstLine;
     EXPECT_NE(r.err.find("lines could not be written: the JSON lines could not all be written: Broken pipe"),
               std::string::npos)
@@ -341,6 +368,14 @@ TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
             });
             // Opened once the session opens it for the first frame.
             const int fifo = recordingWaits ? ::open(dir.file("rec.fifo").c_str(), O_RDONLY) : -1;
+            // The output that nobody reads yet fills up: frames were decoded,
+            // and the session's next write waits for the reader (a write of
+            // up to PIPE_BUF bytes waits for room for all of them).
+            const int heldUp = recordingWaits ? fifo : pipe[0];
+            const int room = ::fcntl(heldUp, F_GETPIPE_SZ);
+            ASSERT_GT(room, PIPE_BUF);
+            EXPECT_TRUE(WaitFor([&] { return Unread(heldUp) > room - PIPE_BUF; }))
+                << Unread(heldUp) << " bytes of " << room;
             // A reader that lags: a little now and then, while a signal that
             // does not stop the session (the session's own wake-up alarm)
             // interrupts the writes it holds up.
@@ -366,9 +401,11 @@ TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("Interrupted"), std::string::npos) << r.err;
         const std::size_t wholeLines = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
-        EXPECT_GT(wholeLines, 0u);
-        // One frame may be cut where the stop came: whole in one output, not in the other.
         const std::size_t frames = WholeDataFrames(recorded);
+        // Frames came through before the signal, in both outputs.
+        EXPECT_GT(wholeLines, 10u);
+        EXPECT_GT(frames, 10u);
+        // One frame may be cut where the stop came: whole in one output, not in the other.
         EXPECT_LE(std::max(frames, wholeLines) - std::min(frames, wholeLines), 1u) << frames << " " << wholeLines;
     }
 }
@@ -433,7 +470,9 @@ TEST(CliLive, SessionOptionsOutOfRangeAreUsageErrors) {
     for (const char* seconds : {"2147484", "4294968", "31622400"}) {
         const CliRun longer =
             RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", seconds}, [&](pid_t pid) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                // The session says the connection is tried again once it
+                // runs, its handler of Ctrl+C in place.
+                EXPECT_TRUE(WaitFor([&] { return SaysOnStderr(dir, "trying again"); })) << seconds;
                 ::kill(pid, SIGINT);
             });
         EXPECT_EQ(longer.status, 1) << seconds << "\n" << longer.err;

@@ -107,37 +107,54 @@ TEST(SolarFile, LastFrameWithoutLettersGivesZeroValues) {
 
 struct PositionCase {
     const char* name;
-    std::string entry;
-    std::string line;
+    std::string line;  // decoded into an empty workspace
+    std::string written;
 };
-
-// An entry whose position text starts at character 29, with the orbit at
-// 61-64 and the minute at 83-84.
-std::string Entry(const std::string& position) {
-    std::string e = "2017/05/17 21:23:01 UTC  |  " + position;
-    e.resize(60, '.');
-    e += "0123";
-    e.resize(82, '.');
-    return e + "45";
-}
 
 class PositionFileTest : public testing::TestWithParam<PositionCase> {};
 
-TEST_P(PositionFileTest, CutsEntriesAtFixedPositions) {
+TEST_P(PositionFileTest, WritesEachReportFromItsParts) {
     Workspace ws;
-    ws.PositionReportList.append(GetParam().entry);
-    EXPECT_EQ(ExportText(ws, ExportKind::Position), GetParam().line);
+    DecodeLine(ws, GetParam().line);
+    ASSERT_EQ(ws.PositionReportList.count(), 1);
+    EXPECT_EQ(ExportText(ws, ExportKind::Position), GetParam().written);
 }
 
+// Latitude and longitude in decimal degrees from the report's position,
+// orbit and minute as the list's entry holds them.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PositionFileTest,
-    testing::Values(PositionCase{"NorthEastTrimmed", Entry(" 4 12N  12 34E"), "2017/05/17 21:23:01;4;12;0;0123;45\r\n"},
-                    PositionCase{"SouthWest", Entry("38 59S 076 29W"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
-                    PositionCase{"SmallLetters", Entry("38 59n 076 29e"), "2017/05/17 21:23:01;-38;-076;0;0123;45\r\n"},
-                    PositionCase{"ShortEntry", "2017/05/17 21:23", "2017/05/17 21:23;-;-;0;;\r\n"},
-                    PositionCase{"FromDecoder", "2017/05/17 21:23:01 UTC  |  3859.11N/07629.19W-W3ADO -1 | 0123 | 45",
-                                 "2017/05/17 21:23:01;-385;-N/0;0;23 |;\r\n"}),
+    testing::Values(
+        PositionCase{"NorthEast", "20170517210040,PSAT>APRS,qAR,DB0XYZ:!4002.38N/01444.35E- PSAT W3ADO-1 s#471104",
+                     "2017/05/17 21:00:40;40.0397;14.7392;0;4711;04\r\n"},
+        PositionCase{"SouthWest", "20170517210040,PSAT>APRS:!3859.11S/07629.19W- PSAT s#471259",
+                     "2017/05/17 21:00:40;-38.9852;-76.4865;0;4712;59\r\n"},
+        PositionCase{"NearTheLimits", "20170517210040,PSAT>APRS:!8959.99S/17959.99W- s#0001",
+                     "2017/05/17 21:00:40;-89.9998;-179.9998;0;0001;\r\n"},
+        PositionCase{"OnTheEquatorAndTheMeridian", "20170517210040,PSAT>APRS:!0000.00S/00000.00W- s#999999",
+                     "2017/05/17 21:00:40;0.0000;0.0000;0;9999;99\r\n"},
+        // A position that does not read leaves both fields empty.
+        PositionCase{"MinutesOutOfRange", "20170517210040,PSAT>APRS:!4062.38N/01444.35E- s#471104",
+                     "2017/05/17 21:00:40;;;0;4711;04\r\n"},
+        PositionCase{"SmallHemisphereLetter", "20170517210040,PSAT>APRS:!4002.38n/01444.35E- s#471104",
+                     "2017/05/17 21:00:40;;;0;4711;04\r\n"},
+        PositionCase{"NoPositionAtAll", "20170517210040,PSAT>APRS:!", "2017/05/17 21:00:40;;;0;0170;51\r\n"},
+        // Without a stamp the time is empty; without "s#" the orbit and
+        // minute are the line's characters 2-5 and 6-7, as the list shows.
+        PositionCase{"NoStampNoOrbit", "PSAT>APRS:!4002.38N/01444.35E-", ";40.0397;14.7392;0;SAT>;AP\r\n"},
+        PositionCase{"GarbledStamp", "20170517xx1200,PSAT>APRS:!4002.38N/01444.35E- s#47",
+                     "2017/05/17 xx:12:00;40.0397;14.7392;0;47;\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PositionFile, DegreesTakeTheDecimalMarkAndEveryReportItsLine) {
+    Workspace ws;
+    ws.DecimalMark = ',';
+    DecodeLine(ws, "20170517210040,PSAT>APRS:!4002.38N/01444.35E- PSAT W3ADO-1 s#471104");
+    DecodeLine(ws, "20170517210140,PSAT>APRS:!4102.38N/01544.35W- PSAT W3ADO-1 s#471105");
+    EXPECT_EQ(ExportText(ws, ExportKind::Position),
+              "2017/05/17 21:00:40;40,0397;14,7392;0;4711;04\r\n"
+              "2017/05/17 21:01:40;41,0397;-15,7392;0;4711;05\r\n");
+}
 
 TEST(ListFiles, WriteEntriesUnchanged) {
     Workspace ws;

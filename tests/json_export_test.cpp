@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "test_support.h"
 #include "core/decoder.h"
 #include "core/text.h"
 #include "files/json_export.h"
+#include "files/tidy_csv.h"
 
 using namespace kavrell;
 
@@ -32,7 +34,7 @@ Json Records(const RecordStore& store) {
     for (int n = 1; n <= store.count(); ++n) {
         Json r;
         r["number"] = n;
-        r["time"] = Cp1252ToUtf8(store.timeText(n));
+        r["time"] = store.time(n) ? store.timeText(n) : "";  // a time the line named, or none
         r["frame"] = Cp1252ToUtf8(store.frameText(n));
         if (group != ChannelGroup::Psk) r["digipeater"] = std::string(store.digipeaterText(n));
         if (group == ChannelGroup::Health) r["bits"] = Cp1252ToUtf8(store.bitsText(n));
@@ -118,6 +120,48 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
     ASSERT_GE(ws.RawLineList.count(), 4);
 
     EXPECT_EQ(WorkspaceJsonText(ws), WholeDocument(ws));
+}
+
+struct TimeCase {
+    const char* stamp;  // begins the line
+    const char* time;   // the record's "time"
+};
+
+// A record's time is written where its line named a valid time, else it is
+// empty in the document and the JSON lines, as the tidy CSV leaves it (never
+// the partial text of a stamp that names no day or no second).
+TEST(WorkspaceJson, ARecordTimeIsEmptyWhereTheLineNamedNoValidTime) {
+    const TimeCase cases[] = {
+        {"20170517212301", "2017/05/17 21:23:01 UTC"},
+        {"20160229120000", "2016/02/29 12:00:00 UTC"},
+        {"20161231235960", "2016/12/31 23:59:60 UTC"},  // a leap second
+        {"20170229120000", ""},                         // no 29 February in 2017
+        {"2017051721001", ""},                          // 13 digits
+        {"20170517xx0000", ""},
+        {"", ""},
+    };
+    Workspace ws;
+    for (const TimeCase& c : cases)
+        DecodeLine(ws, std::string(c.stamp) + ",PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,745,032,156,170,121,00000000");
+    ASSERT_EQ(ws.HealthCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(ws.HealthRecords.timeText(5), "2017/05/17 21:00:1, UTC");  // the exports' text stays
+
+    // The CSV's time by record number: "time,health,number,...".
+    std::map<int, std::string> csvTimes;
+    const std::string csv = TidyCsvText(ws, {});
+    for (std::size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
+        const std::size_t group = csv.find(',', at), number = csv.find(',', group + 1);
+        csvTimes[std::stoi(csv.substr(number + 1))] = csv.substr(at, group - at);
+    }
+    ASSERT_EQ(csvTimes.size(), std::size(cases));
+
+    const Json doc = Json::parse(WorkspaceJsonText(ws));
+    for (int n = 1; n <= ws.HealthCount(); ++n) {
+        const TimeCase& c = cases[n - 1];
+        EXPECT_EQ(doc.at("health").at(n - 1).at("time"), c.time) << c.stamp;
+        EXPECT_EQ(Json::parse(RecordJsonLine(ws.HealthRecords, n)).at("time"), c.time) << c.stamp;
+        EXPECT_EQ(csvTimes[n].empty(), *c.time == '\0') << c.stamp;
+    }
 }
 
 // A large document comes in pieces of about 64 KiB, never whole.

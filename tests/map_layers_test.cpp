@@ -149,6 +149,7 @@ TEST(MapLayers, AReportsInformationFieldIsReadBackAsReceived) {
         DecodeLine(ws, "20170401041846,PSAT>APRSON,ARISS:" + f);
         DecodeLine(ws, "PSAT>APRSON:" + f);
     }
+    ASSERT_EQ(ws.Positions.count(), 2 * static_cast<int>(fields.size()));
     std::string info;
     for (int i = 0; i < ws.Positions.count(); ++i)
         EXPECT_EQ(ws.Positions.info(i, info), fields[static_cast<std::size_t>(i / 2)]) << i;

@@ -65,6 +65,24 @@ TEST(PlotReduction, BreaksTheLineBetweenPasses) {
     }
 }
 
+// The line breaks where records are more than ten minutes apart: 599 and
+// 600 s stay joined, 601 s is a new pass; drawn point by point and reduced.
+TEST(PlotReduction, TheBreakComesAfterTenMinutesExactly) {
+    const struct {
+        double gapSeconds;
+        int breaks;
+    } cases[] = {{599, 0}, {600, 0}, {601, 1}};
+    for (const auto& c : cases) {
+        const RecordStore store = Store({0, 30, 60, 60 + c.gapSeconds, 90 + c.gapSeconds}, [](int) { return 7.0; });
+        TimeIndex index;
+        index.rebuild(store, false);
+        for (const int columns : {1000, 2}) {
+            const DrawnSeries s = ReduceForDrawing(index, store, Channel::BatteryVolts, kStart, kStart + 700, columns);
+            EXPECT_EQ(Breaks(s), c.breaks) << c.gapSeconds << " s, " << columns << " columns";
+        }
+    }
+}
+
 TEST(PlotReduction, KeepsOnePointBeyondEachEndAndFitsOnlyTheRange) {
     const RecordStore store = Store({0, 100, 200, 300, 400}, [](int i) { return i * 1.0; });
     TimeIndex index;
@@ -149,7 +167,7 @@ DrawnSeries OneByOne(const TimeIndex& index, const std::vector<double>& column, 
         }
         if (run.any && columnOf(t) != runColumn) {
             close();
-            if (t - previous > kPassGapSeconds) {
+            if (t - previous > 600) {  // ten minutes
                 out.times.push_back((t + previous) / 2);
                 out.values.push_back(std::numeric_limits<double>::quiet_NaN());
                 out.entries.push_back(-1);

@@ -32,6 +32,7 @@
 #include "core/file_reader.h"
 #include "core/loaders.h"
 #include "files/map_files.h"
+#include "files/output_conflicts.h"
 #include "files/satnogs_reader.h"
 #include "cp1252.h"
 #include "export_folder.h"
@@ -414,6 +415,15 @@ void Form1::ExportMapData() {
         path += star < 0 ? QStringLiteral(".geojson") : chosen.mid(star + 1, chosen.size() - star - 2);
     }
     const std::string native = QFile::encodeName(path).toStdString();
+    // A loaded file is not replaced by the map data (the dialog's question
+    // is not enough: its data would be gone), as the command line refuses it.
+    std::vector<NamedPath> inputs;
+    for (const std::string& f : m_ws.LoadedFiles) inputs.push_back({"", f});
+    if (const std::string conflict = OutputConflict({{"", native}}, inputs); !conflict.empty()) {
+        m_platform.ShowMessage("The map data was not written: " + conflict + ".", "Export Map Data",
+                               MessageIcon::Error);
+        return;
+    }
     const MapLayers layers = BuildMapLayers(m_ws.Positions);
     std::string failure;
     try {

@@ -2,6 +2,7 @@
 // drag, Home, the layers' check boxes, the time range it shares with the
 // Plots window, and the pictures it saves.
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -226,10 +227,14 @@ private slots:
     }
 
     void aLongTrackIsDrawnWithinTheViewWhileItMovesAndAtRest() {
-        // 30,000 reports 10 s apart, the track circling the earth (and
-        // crossing the antimeridian) many times, more than are drawn smooth.
+        // Reports 5 s apart (twelve days, within the month of the stamps),
+        // the track circling the earth (and crossing the antimeridian) many
+        // times: more than are drawn smooth, and more than twice the
+        // positions drawn while the view moves, so that moving it thins the
+        // track to every other position.
+        constexpr int kReports = 210000;
         QStringList lines;
-        for (int i = 0; i < 30000; ++i) {
+        for (int i = 0; i < kReports; ++i) {
             const double lon = std::fmod(i * 7.3, 360.0) - 180, lat = 60 * std::sin(i / 9.0);
             const auto field = [](double v, int width, char positive, char negative) {
                 const int hundredths = static_cast<int>(std::lround(std::abs(v) * 6000));
@@ -239,7 +244,7 @@ private slots:
                     .arg(hundredths % 100, 2, 10, QLatin1Char('0'))
                     .arg(QLatin1Char(v < 0 ? negative : positive));
             };
-            lines << ReportLine(10 * i, field(lat, 2, 'N', 'S') + QLatin1Char('/') + field(lon, 3, 'E', 'W'));
+            lines << ReportLine(5 * i, field(lat, 2, 'N', 'S') + QLatin1Char('/') + field(lon, 3, 'E', 'W'));
         }
         QTemporaryDir dir;
         Window w;
@@ -251,18 +256,26 @@ private slots:
         map->show();
         QVERIFY(QTest::qWaitForWindowExposed(map));
         MapView& v = map->view();
-        QCOMPARE(v.visiblePositions(), std::make_pair(0, 30000));
+        QCOMPARE(v.visiblePositions(), std::make_pair(0, kReports));
+        const auto trackPixels = [](const QImage& image) {
+            int coloured = 0;
+            for (int y = 0; y < image.height(); y += 3)
+                for (int x = 0; x < image.width(); x += 3) coloured += image.pixelColor(x, y).saturation() >= 90;
+            return coloured;
+        };
         // Zoomed in at the edges and corners of the view, where lines leave it.
         for (const QPointF at : {QPointF(0, 0), QPointF(v.width() - 1, v.height() - 1), QPointF(v.width() / 2.0, 1)}) {
             Wheel(&v, at, 8);
+            // Drawn quickly while it moves (the view rests only once the
+            // event loop runs again) ...
             const QImage moving = v.grab().toImage();
-            QTest::qWait(300);  // at rest
-            const QImage rest = v.grab().toImage();
-            int coloured = 0;
-            for (int y = 0; y < rest.height(); y += 3)
-                for (int x = 0; x < rest.width(); x += 3) coloured += rest.pixelColor(x, y).saturation() >= 90;
-            QVERIFY2(coloured > 100, qPrintable(QStringLiteral("%1 track pixels at rest").arg(coloured)));
-            QVERIFY(!moving.isNull());
+            QVERIFY2(trackPixels(moving) > 100,
+                     qPrintable(QStringLiteral("%1 track pixels while moving").arg(trackPixels(moving))));
+            // ... and in full once it rests: another picture.
+            QImage rest;
+            QTRY_VERIFY((rest = v.grab().toImage()) != moving);
+            QVERIFY2(trackPixels(rest) > 100,
+                     qPrintable(QStringLiteral("%1 track pixels at rest").arg(trackPixels(rest))));
             Wheel(&v, at, -8);
         }
     }
@@ -290,6 +303,61 @@ private slots:
         f.w.action("MnuExportMapData")->trigger();
         QCOMPARE(f.w.platform.messages.back().icon, MessageIcon::Error);
         QVERIFY(f.w.platform.messages.back().text.startsWith(dir.filePath(QStringLiteral("no/such/passes.gpx: "))));
+    }
+
+    // A name that is a loaded file, by any spelling, is refused with the
+    // reason, as the command line refuses it; the file stays as it was.
+    // Every load counts, not only the last: a text log loaded before, and
+    // the first file of a SatNOGS batch.
+    void exportMapDataRefusesToReplaceALoadedFile() {
+        Fixture f;
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString log = WriteLog(dir, QStringLiteral("track.kml"), Passes());
+        OpenLog(f.w, log);
+        const QString sat = dir.filePath(QStringLiteral("in-sat.json")), other = dir.filePath(QStringLiteral("b.json"));
+        for (const QString& copy : {sat, other})
+            QVERIFY(QFile::copy(QStringLiteral(KAVRELL_SAMPLES_DIR "/archive-satnogs.json"), copy));
+        f.w.platform.satnogsFiles = {sat, other};
+        f.w.action("MnuOpenSatnogsFrames")->trigger();
+        QCOMPARE(ToQString(f.w.ws.CurrentFile), other);
+        const auto contents = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray logBefore = contents(log), satBefore = contents(sat);
+        QVERIFY(!logBefore.isEmpty() && !satBefore.isEmpty());
+
+        const struct {
+            QString typed;
+            QString loaded;
+        } cases[] = {
+            {sat, sat},
+            {dir.filePath(QStringLiteral("sub/../in-sat.json")), sat},
+            {log, log},
+            {other, other},
+        };
+        for (const auto& c : cases) {
+            f.w.form.askSavePath = [&](const QString&, const QString&, QString*) { return c.typed; };
+            const std::size_t messages = f.w.platform.messages.size();
+            f.w.action("MnuExportMapData")->trigger();
+            QCOMPARE(f.w.platform.messages.size(), messages + 1);
+            const Message& said = f.w.platform.messages.back();
+            QCOMPARE(said.icon, MessageIcon::Error);
+            QCOMPARE(said.title, QStringLiteral("Export Map Data"));
+            QCOMPARE(said.text, QStringLiteral("The map data was not written: %1 names a file that this run reads "
+                                               "(%2); it would be destroyed.")
+                                    .arg(c.typed, c.loaded));
+        }
+        QCOMPARE(contents(log), logBefore);
+        QCOMPARE(contents(sat), satBefore);
+        // Any other name is written.
+        f.w.form.askSavePath = [&](const QString&, const QString&, QString*) {
+            return dir.filePath(QStringLiteral("out.json"));
+        };
+        f.w.action("MnuExportMapData")->trigger();
+        QCOMPARE(f.w.platform.messages.back().icon, MessageIcon::Information);
+        QVERIFY(contents(dir.filePath(QStringLiteral("out.json"))).contains("FeatureCollection"));
     }
 
     void picturesAreWrittenAsPngSvgAndPdf() {

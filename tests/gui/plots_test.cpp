@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(f.range().width(), 1.0);
     }
 
+    // "Show All" leaves a hundredth of the data's span beside it, at least
+    // half a minute, also for a single record.
+    void showAllLeavesAtLeastHalfAMinuteBesideTheData_data() {
+        QTest::addColumn<int>("spanSeconds");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("one record") << 0 << 30.0;
+        QTest::newRow("1000 s") << 1000 << 30.0;
+        QTest::newRow("2999 s") << 2999 << 30.0;
+        QTest::newRow("3000 s") << 3000 << 30.0;
+        QTest::newRow("6000 s") << 6000 << 60.0;
+    }
+    void showAllLeavesAtLeastHalfAMinuteBesideTheData() {
+        QFETCH(int, spanSeconds);
+        QFETCH(double, margin);
+        QStringList lines{HealthAt(kStart, 1, 800)};
+        if (spanSeconds > 0) lines << HealthAt(kStart + spanSeconds, 2, 800);
+        PlotsFixture f(lines);
+        f.range().setRange(kStart + 100, kStart + 200);
+        f.plots->findChild<QPushButton*>(QStringLiteral("PlotsShowAll"))->click();
+        QCOMPARE(f.range().from(), kStart - margin);
+        QCOMPARE(f.range().to(), kStart + spanSeconds + margin);
+    }
+
     // Whole times typed key by key, in every form "Go to Record" takes.
     void typedBoundsSetTheRange_data() {
         QTest::addColumn<QString>("from");
@@ -490,10 +513,11 @@ private slots:
         QTRY_VERIFY(f.range().to() > TimeOf(kPasses * kPerPass + 1));
         QCOMPARE(f.range().width(), width);
         QTRY_COMPARE((f.stack().graph(0)->data()->end() - 1)->key, TimeOf(kPasses * kPerPass + 1));
-        // Looking at the first pass, the range stays put.
+        // Looking at the first pass, the range stays put once the record is taken.
         f.range().setRange(TimeOf(1), TimeOf(20));
         append(kPasses * kPerPass + 2);
-        QTest::qWait(250);
+        QTRY_COMPARE(f.range().extentTo(), TimeOf(kPasses * kPerPass + 2));
+        QCOMPARE(f.range().from(), TimeOf(1));
         QCOMPARE(f.range().to(), TimeOf(20));
     }
 
@@ -515,14 +539,14 @@ private slots:
         // Zoomed into the empty room after the newest record: nothing to follow.
         f.range().setRange(newest + 3600, newest + 7200);
         append(newest + 60, 62);
-        QTest::qWait(250);
+        QTRY_COMPARE(f.range().extentTo(), newest + 60);
         QCOMPARE(f.range().from(), newest + 3600);
         QCOMPARE(f.range().to(), newest + 7200);
         // Records of today beside a log of 2017: "Show All" leaves little room
         // beside the data, on either side.
         const double today = kStart + 9.5 * 365.25 * 86400;
         append(today, 63);
-        QTest::qWait(250);
+        QTRY_COMPARE(f.range().extentTo(), today);
         f.plots->findChild<QPushButton*>(QStringLiteral("PlotsShowAll"))->click();
         const double span = today - TimeOf(1);
         QVERIFY(f.range().from() < TimeOf(1) && f.range().to() > today);
@@ -547,7 +571,7 @@ private slots:
         for (int n = 1; n <= 3; ++n) {
             DecodeLine(f.w.ws, ToCp1252(HealthAt(TimeOf(kPasses * kPerPass) + 30 * n, 60 + n, 800)));
             f.plots->recordsAppended();
-            QTest::qWait(150);
+            QTRY_COMPARE(f.range().extentTo(), TimeOf(kPasses * kPerPass) + 30 * n);
         }
         QVERIFY(f.range().to() > before);  // the range followed
         QCOMPARE(from->text(), QStringLiteral("2017-05-20 1"));
