@@ -303,8 +303,10 @@ private slots:
         const QPointer<InfoWindow> info = infos[0];
         w.form.close();  // closing the main window ends the program: the Info window goes too
         QVERIFY(!info || !info->isVisible());
-        QCOMPARE(BuildDate("May  2 2025"), QStringLiteral("02 May 2025"));
-        QCOMPARE(BuildDate("Dec 12 2024"), QStringLiteral("12 Dec 2024"));
+        QCOMPARE(BuildDate("2025-05-02"), QStringLiteral("02 May 2025"));
+        QCOMPARE(BuildDate("2024-12-12"), QStringLiteral("12 Dec 2024"));
+        QCOMPARE(BuildDate(""), QString());
+        QCOMPARE(BuildDate("2024-13-01"), QString());
     }
 
     void fixedPartsOfTheWindow() {
