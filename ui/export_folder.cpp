@@ -42,9 +42,7 @@ QString SettingsFileFor(const QString& programFolder) {
 
 QString ExportFolderFor(const QString& programFolder, const std::function<bool(const QString&)>& canWrite) {
     if (IsPortableCopy(programFolder) && canWrite(programFolder)) return programFolder;
-    const QString data = UserDataFolder();
-    QDir().mkpath(data);
-    return data;
+    return UserDataFolder();
 }
 
 }  // namespace kavrell::ui

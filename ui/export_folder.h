@@ -31,7 +31,8 @@ QString UserDataFolder();
 QString SettingsFileFor(const QString& programFolder);
 
 // `programFolder` for a portable copy whose folder `canWrite` says can be
-// written; otherwise the user's data folder, created if needed.
+// written; otherwise the user's data folder, which the window makes when it
+// first writes into it.
 QString ExportFolderFor(const QString& programFolder,
                         const std::function<bool(const QString&)>& canWrite = CanWriteInFolder);
 

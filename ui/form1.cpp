@@ -341,6 +341,7 @@ void Form1::ClearPasteBox() {
 }
 
 void Form1::RunExport(ExportCommand command) {
+    QDir().mkpath(m_exportFolder);
     command(m_ws, m_platform, QFile::encodeName(m_exportFolder).toStdString());
     m_views->sync();
 }
@@ -468,6 +469,7 @@ void Form1::ConnectTnc() {
 }
 
 void Form1::ConnectToTnc(const TncTarget& target) {
+    QDir().mkpath(m_exportFolder);  // the recording's
     m_live->connectTo(target, QFile::encodeName(m_exportFolder).toStdString());
     m_disconnectTnc->setEnabled(true);
     showTitle();
@@ -485,6 +487,7 @@ void Form1::ApplySettings(const Settings& settings) {
 }
 
 void Form1::TakeSnapshot() {
+    QDir().mkpath(m_exportFolder);  // the pictures' unless conf.ini names another
     m_canvas->TakeSnapshot(*m_clientArea, m_ws, m_platform, m_imagePath);
     m_views->sync();
 }

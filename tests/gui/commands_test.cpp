@@ -57,13 +57,23 @@ private slots:
         QVERIFY(w.platform.messages.empty());
     }
 
-    void exportToAMissingFolderIsReported() {
+    // A missing export folder is made when first written into; one that
+    // cannot be made (a file stands in its path) is reported.
+    void exportToAFolderThatCannotBeMadeIsReported() {
+        QTemporaryDir dir;
+        QVERIFY(QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+        const QString folder = dir.filePath(QStringLiteral("file/kavrell"));
         Window w;
-        w.form.setExportFolder(QStringLiteral("/nonexistent/kavrell"));
+        w.form.setExportFolder(folder);
         w.action("WriteCSVFile")->trigger();
         QCOMPARE(w.platform.messages.size(), std::size_t{1});
         QCOMPARE(w.platform.messages[0].icon, MessageIcon::Error);
-        QVERIFY(w.text("Label2").startsWith(QStringLiteral("/nonexistent/kavrell/psat_telemetry.csv")));
+        QVERIFY(w.text("Label2").startsWith(folder + QStringLiteral("/psat_telemetry.csv")));
+
+        const QString missing = dir.filePath(QStringLiteral("not/yet"));
+        w.form.setExportFolder(missing);
+        w.action("WriteCSVFile")->trigger();
+        QVERIFY(QFile::exists(missing + QStringLiteral("/psat_telemetry.csv")));
     }
 
     // The box is cut at line ends; a text ending in a line end gives a last,

@@ -234,14 +234,13 @@ private slots:
         QDir(data).removeRecursively();
         const QString folder = ExportFolderFor(program.path(), [&](const QString&) { return programFolderWritable; });
         QCOMPARE(folder, beside ? program.path() : data);
-        QVERIFY(QFileInfo(folder).isDir());
 
         Window w;
         w.form.setExportFolder(folder);
         w.paste(Lines(2, HealthLine));
         w.action("WriteCSVFile")->trigger();
         const QString file = folder + QStringLiteral("/psat_telemetry.csv");
-        QVERIFY(QFile::exists(file));
+        QVERIFY(QFile::exists(file));  // the data folder is made when first written into
         QCOMPARE(w.text("Label2"), file + QStringLiteral(" has been written"));
         QVERIFY(!QFile::exists(program.filePath(QStringLiteral("psat_telemetry.csv"))) || beside);
     }
