@@ -76,7 +76,7 @@ for document in "$source/README.md" "$source"/docs/*.md; do
   [ -f "$document" ] || continue
   while read -r said; do
     [ "$said" = "$count" ] || fail "$(basename "$document") speaks of $said channels; kavrell --plot takes $count"
-  done < <(tr -s ' \n' ' ' <"$document" | grep -oE '[0-9]+ channels' | grep -oE '^[0-9]+' || true)
+  done < <(tr -s ' \n' ' ' <"$document" | grep -oE '(^|[ (])[0-9]+ channels' | grep -oE '[0-9]+' || true)
 done
 
 # The world map where this build installs it, not another prefix's.

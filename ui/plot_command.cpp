@@ -146,6 +146,9 @@ std::string plotFileProblem(const std::string& path, const std::vector<std::stri
              {"--plot", "--plot-file", "--map-file", "--from", "--to", "--size", "--help", "--version"})
             if (name == other) return option + ": expected a file name, got the option " + name;
     }
+    std::vector<NamedPath> inputs;
+    for (const std::string& f : files) inputs.push_back({"", f});
+    if (std::string conflict = OutputConflict({{option, path}}, inputs); !conflict.empty()) return conflict;
     const QString kind = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).suffix().toLower();
     if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf")) {
         const bool mapData = kind == QLatin1String("geojson") || kind == QLatin1String("kml") ||
@@ -153,9 +156,7 @@ std::string plotFileProblem(const std::string& path, const std::vector<std::stri
         return option + " " + path + ": a picture's name ends in .png, .svg or .pdf" +
                (mapData ? " (kavrell-cli --geojson, --kml and --gpx write the map's data)" : "");
     }
-    std::vector<NamedPath> inputs;
-    for (const std::string& f : files) inputs.push_back({"", f});
-    return OutputConflict({{option, path}}, inputs);
+    return {};
 }
 
 // How many records of the channels' groups have a time within [from, to].

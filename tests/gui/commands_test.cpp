@@ -325,6 +325,9 @@ private slots:
         QCOMPARE(w.form.minimumSize(), w.form.maximumSize());
         QVERIFY(!(w.form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!w.action("WriteTLMFile")->isEnabled());
+        // Greyed out for good, and says why when hovered.
+        QCOMPARE(w.action("WriteTLMFile")->toolTip(),
+                 QStringLiteral("Has no function: the items above write the telemetry"));
         QVERIFY(w.get<QPushButton>("Command1")->isVisibleTo(&w.form));
         for (const char* chart : {"MSChart1", "MSChart2", "MSChart3"})
             QCOMPARE(w.chart(chart)->toolTip(), QStringLiteral("graphical value"));

@@ -240,7 +240,7 @@ private slots:
         w.paste(Lines(2, HealthLine));
         w.action("WriteCSVFile")->trigger();
         const QString file = folder + QStringLiteral("/psat_telemetry.csv");
-        QVERIFY(QFile::exists(file));  // the data folder is made when first written into
+        QVERIFY2(QFile::exists(file), qPrintable(w.text("Label2")));  // the data folder is made when first written into
         QCOMPARE(w.text("Label2"), file + QStringLiteral(" has been written"));
         QVERIFY(!QFile::exists(program.filePath(QStringLiteral("psat_telemetry.csv"))) || beside);
     }

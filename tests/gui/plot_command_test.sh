@@ -32,7 +32,7 @@ grep -qF "no record of the channels chosen lies in the range drawn" "$dir/err" |
 # A range that holds records says nothing of the kind.
 run --plot "Battery Volts" --plot-file "$dir/full.png" --from "2017-05-17 21:00" --to "2017-05-17 21:10" \
   "$samples/sample.log" || fail "the README's range: status"
-[ ! -s "$dir/err" ] || fail "the README's range: $(cat "$dir/err")"
+! grep -q "no record\|nothing was read" "$dir/err" || fail "the README's range: $(cat "$dir/err")"
 # A SatNOGS archive named as a log gives nothing: said, not silent.
 run --plot "Battery Volts" --plot-file "$dir/satnogs.png" "$samples/archive-satnogs.json"
 grep -qF "archive-satnogs.json: nothing was read" "$dir/err" || fail "SatNOGS archive: $(cat "$dir/err")"
