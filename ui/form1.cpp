@@ -487,7 +487,9 @@ void Form1::ApplySettings(const Settings& settings) {
 }
 
 void Form1::TakeSnapshot() {
-    QDir().mkpath(m_exportFolder);  // the pictures' unless conf.ini names another
+    // The pictures go to the export folder unless conf.ini names another.
+    if (QFile::encodeName(m_exportFolder + QLatin1Char('/')).toStdString() == m_imagePath)
+        QDir().mkpath(m_exportFolder);
     m_canvas->TakeSnapshot(*m_clientArea, m_ws, m_platform, m_imagePath);
     m_views->sync();
 }

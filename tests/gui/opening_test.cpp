@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "gui_support.h"
 #include "files/settings.h"
+#include "files/snapshot.h"
 #include "ui/export_folder.h"
 #include "ui/open_files.h"
 
@@ -264,6 +266,21 @@ private slots:
         QVERIFY(QFile(program.filePath(QStringLiteral("conf.ini"))).open(QIODevice::WriteOnly));
         QCOMPARE(SettingsFileFor(program.path()), program.filePath(QStringLiteral("conf.ini")));
         QFile::remove(user);
+    }
+
+    // An installed program (the test's own folder holds neither conf.ini nor
+    // CMakeCache.txt) takes its snapshots into the user's data folder, made
+    // when the first is written.
+    void snapshotsOfAnInstalledProgramGoToTheDataFolder() {
+        QDir(UserDataFolder()).removeRecursively();
+        Window w;
+        QCOMPARE(w.form.exportFolder(), UserDataFolder());
+        QCOMPARE(QString::fromStdString(w.form.imagePath()), UserDataFolder() + QLatin1Char('/'));
+        w.form.show();
+        w.get<QPushButton>("Command1")->click();
+        const QString bmp = QString::fromStdString(SnapshotPathToday(w.form.imagePath()));
+        QVERIFY2(QFile::exists(bmp), qPrintable(w.text("Label2")));
+        QDir(UserDataFolder()).removeRecursively();
     }
 
     // "File > Open Export Folder" hands the folder to the desktop, making it first.
