@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -25,6 +26,7 @@
 #include "core/loaders.h"
 #include "core/text.h"
 #include "app/cli_live.h"
+#include "app/version_text.h"
 #include "files/atomic_file.h"
 #include "files/exports.h"
 #include "files/json_export.h"
@@ -133,9 +135,12 @@ struct Options {
 };
 
 void describeOptions(CLI::App& app, Options& o) {
-    app.add_option("--out", o.outDir, "Write the six export files into this folder")->check(CLI::ExistingDirectory);
-    app.add_option("--json", o.jsonFile, "Write the workspace as JSON to FILE, or to standard output with -");
+    app.add_option("--out", o.outDir, "Write the six export files into the folder DIR (made when missing)")
+        ->type_name("DIR");
+    app.add_option("--json", o.jsonFile, "Write the workspace as JSON to FILE, or to standard output with -")
+        ->type_name("FILE");
     app.add_option("--decimal-mark", o.decimalMark, "Decimal mark of numbers (default: the user's locale)")
+        ->type_name("CHAR")
         ->check(checkDecimalMark);
     app.add_flag("-q,--quiet", o.quiet, "Do not print the statistics and the time span");
     // Actions run in the order given.
@@ -149,36 +154,47 @@ void describeOptions(CLI::App& app, Options& o) {
                 help)
             ->trigger_on_parse();
     };
-    action("--kiss", ActionKind::Kiss, "Read these KISS files as one batch")->expected(1, -1);
+    action("--kiss", ActionKind::Kiss, "Read these KISS files as one batch")->expected(1, -1)->type_name("FILE");
     action("--satnogs", ActionKind::Satnogs,
            "Read these SatNOGS frame archives (export or API JSON) as one batch, in the order given")
-        ->expected(1, -1);
-    action("--text", ActionKind::Text, "Read a text log")->expected(1);
-    action("--paste", ActionKind::Paste, "Decode a file's bytes as the paste box's text")->expected(1);
+        ->expected(1, -1)
+        ->type_name("FILE");
+    action("--text", ActionKind::Text, "Read a text log")->expected(1)->type_name("FILE");
+    action("--paste", ActionKind::Paste, "Decode a file's bytes as the paste box's text")
+        ->expected(1)
+        ->type_name("FILE");
     action("--tnc", ActionKind::Tnc, "Decode frames from a KISS TNC over TCP (HOST:PORT) as they arrive")
         ->expected(1)
+        ->type_name("HOST:PORT")
         ->check([](const std::string& v) { return TncTargetProblem(v, false); });
     action("--tnc-serial", ActionKind::TncSerial,
            "Decode frames from a KISS TNC on a serial port (DEVICE[:BAUD], default 9600 baud)")
         ->expected(1)
+        ->type_name("DEVICE[:BAUD]")
         ->check([](const std::string& v) { return TncTargetProblem(v, true); });
-    app.add_option("--for", o.forSeconds, "End a live session after SECONDS; connections are tried again until then")
+    app.add_option("--for", o.forSeconds,
+                   "End a live session after SECONDS; a TNC that refuses or closes is tried again until then")
+        ->type_name("SECONDS")
         ->check(SessionSecondsProblem);
     app.add_option("--record", o.recordFile,
-                   "Append every frame of a live session to this KISS log, or - for standard output");
-    app.add_option("--jsonl", o.jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -");
+                   "Append every frame of a live session to this KISS log, or - for standard output")
+        ->type_name("FILE");
+    app.add_option("--jsonl", o.jsonlFile, "Write every record as it is stored as one JSON line to FILE, or -")
+        ->type_name("FILE");
     app.add_option(
-        "--csv", o.csvFile,
-        "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -");
+           "--csv", o.csvFile,
+           "Write the records in time order as a tidy CSV (UTF-8, \",\", \".\") to FILE, or to standard output with -")
+        ->type_name("FILE");
     app.add_flag("--merge-repeats", o.mergeRepeats,
                  "In the CSV, one row per frame heard by several stations within 30 s, with a receptions column")
         ->needs("--csv");
     app.add_option("--geojson", o.geojsonFile,
-                   "Write the map's positions, passes and stations as GeoJSON to FILE, or to standard output with -");
-    app.add_option("--kml", o.kmlFile, "Write the same as KML (Google Earth) to FILE, or -");
-    app.add_option(
-        "--gpx", o.gpxFile,
-        "Write the map's passes as GPX tracks, other positions and the stations as waypoints, to FILE, or -");
+                   "Write the map's positions, passes and stations as GeoJSON to FILE, or to standard output with -")
+        ->type_name("FILE");
+    app.add_option("--kml", o.kmlFile, "Write the same as KML (Google Earth) to FILE, or -")->type_name("FILE");
+    app.add_option("--gpx", o.gpxFile,
+                   "Write the map's passes as GPX tracks, other positions and the stations as waypoints, to FILE, or -")
+        ->type_name("FILE");
 }
 
 // Checks every path before anything is read or written: the empty text,
@@ -199,6 +215,8 @@ std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) 
         for (const NamedPath& p : *list)
             if (std::string problem = pathProblem(app, p.option, p.path); !problem.empty()) return problem;
     if (o.outDir == "-") return "--out: standard output cannot hold the six export files; name a folder";
+    if (std::error_code e; std::filesystem::exists(o.outDir, e) && !std::filesystem::is_directory(o.outDir, e))
+        return "--out " + o.outDir + ": not a folder";
     // The live targets are not files; the six exports are.
     std::erase_if(inputs, [](const NamedPath& p) { return p.option.starts_with("--tnc"); });
     std::erase_if(outputs, [](const NamedPath& p) { return p.option == "--out"; });
@@ -212,6 +230,35 @@ std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) 
     return {};
 }
 
+// Whether the file holds a FEND byte, the start of every KISS frame; false
+// also when it cannot be read (its reader has said so).
+bool holdsFend(const std::string& path) {
+    BlockFile file;
+    if (!file.open(path)) return false;
+    for (std::string_view b = file.block(); !b.empty(); b = file.next() ? file.block() : std::string_view{})
+        if (b.find('\xC0') != std::string_view::npos) return true;
+    return false;
+}
+
+// A file that gave nothing is said, with what it may be instead: a text
+// log given to --kiss, a SatNOGS archive given to --text. Without a word
+// the run would look like a file of other stations' traffic.
+void sayWhatGaveNothing(const Workspace& ws, const Action& a, int rawLinesBefore) {
+    if (ws.RawLineList.count() > rawLinesBefore) return;
+    if (a.kind == ActionKind::Kiss) {
+        for (const std::string& f : a.files)
+            if (std::error_code e; std::filesystem::file_size(f, e) > 0 && !e && !holdsFend(f))
+                std::cerr << FileNameToUtf8(f)
+                          << ": no KISS frame was found (a text log is read with --text, a SatNOGS archive with "
+                             "--satnogs)\n";
+    } else if (a.kind == ActionKind::Text && ws.HealthCount() + ws.CpuCount() + ws.PskCount() == 0) {
+        if (std::error_code e; std::filesystem::file_size(a.files[0], e) > 0 && !e)
+            std::cerr << FileNameToUtf8(a.files[0])
+                      << ": nothing was read: no line is a PSAT packet line (a SatNOGS archive is read with "
+                         "--satnogs, a KISS log with --kiss)\n";
+    }
+}
+
 // Runs the actions in order; `outputFailed` tells a live session that an
 // output it feeds failed.
 void runActions(Workspace& ws, ConsolePlatform& platform, const Options& o, LiveRecording* recording,
@@ -219,6 +266,7 @@ void runActions(Workspace& ws, ConsolePlatform& platform, const Options& o, Live
     for (const Action& a : o.actions) {
         // An allocation that fails ends the action, not the program: what
         // was decoded before stays, and the outputs are written.
+        const int rawLinesBefore = ws.RawLineList.count();
         try {
             switch (a.kind) {
             case ActionKind::Kiss: RunKissBatch(ws, platform, a.files); break;
@@ -240,6 +288,7 @@ void runActions(Workspace& ws, ConsolePlatform& platform, const Options& o, Live
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : ws.CurrentFile);
         }
+        sayWhatGaveNothing(ws, a, rawLinesBefore);
     }
 }
 
@@ -283,7 +332,12 @@ void writeMapFiles(const Workspace& ws, ConsolePlatform& platform, const Options
 // window's commands do.
 void writeOutputs(Workspace& ws, ConsolePlatform& platform, const Options& o) {
     if (!o.outDir.empty()) {
-        for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, o.outDir);
+        // A folder that is missing is made, with its parents, as `mkdir -p` would.
+        std::error_code made;
+        std::filesystem::create_directories(o.outDir, made);
+        if (made) ReportWriteFailure(platform, o.outDir, made.message());
+        else
+            for (const ExportKind kind : kAllExports) RunExport(ws, platform, kind, o.outDir);
     }
     writeDocument(platform, o.jsonFile, [&ws](OutputFile& file) {
         WriteWorkspaceJson(ws, [&file](std::string_view piece) { file.write(piece); });
@@ -297,7 +351,10 @@ void writeOutputs(Workspace& ws, ConsolePlatform& platform, const Options& o) {
 // The statistics line and the time span: on standard error when an output
 // is on standard output, so that a JSON, CSV, map file or KISS stream stays one.
 void printSummary(const Workspace& ws, ConsolePlatform& platform, bool onStandardOutput) {
-    const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + Cp1252ToUtf8(ws.TimeSpanText) + '\n';
+    // Without a time stamp the window's span reads "// -> //"; in words here.
+    const bool noTimes = ws.TimeSpanText.empty() || ws.TimeSpanText == "// -> //";
+    const std::string span = noTimes ? "no times" : Cp1252ToUtf8(ws.TimeSpanText);
+    const std::string summary = Cp1252ToUtf8(ws.StatisticsLine()) + '\n' + span + '\n';
     if (onStandardOutput) {
         std::cerr << summary;
         return;
@@ -313,7 +370,9 @@ int main(int argc, char** argv) {
     holdClosedStandardStreams();
     LetWritesFailInsteadOfSignalling();
     CLI::App app{"Decodes PSAT telemetry from text logs, pasted text and KISS log files.", "kavrell-cli"};
-    app.set_version_flag("--version", KAVRELL_VERSION);
+    std::string version = VersionText();
+    version.pop_back();  // CLI11 ends the text with its own line end
+    app.set_version_flag("--version", version);
     Options o;
     describeOptions(app, o);
     try {

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <iostream>
 
+#include "app/version_text.h"
 #include "core/workspace.h"
 #include "files/open_descriptor.h"
 #include "files/atomic_file.h"
@@ -22,16 +24,26 @@ int main(int argc, char** argv) {
     kavrell::LetWritesFailInsteadOfSignalling();
     kavrell::ui::UseOffscreenForCommandsWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    // The names also place the user's settings and data folder.
-    QApplication::setOrganizationName(QStringLiteral("Kavrell"));
-    QApplication::setApplicationName(QStringLiteral("Kavrell"));
-    QApplication::setApplicationVersion(QStringLiteral(KAVRELL_VERSION));
+    // The names place the window's own settings (remembered folders, the
+    // TNC) in $XDG_CONFIG_HOME/kavrell/kavrell.conf, beside conf.ini.
+    QApplication::setOrganizationName(QStringLiteral("kavrell"));
+    QApplication::setApplicationName(QStringLiteral("kavrell"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kavrell"));
     QApplication::setDesktopFileName(QStringLiteral("kavrell"));
 
     QCommandLineParser parser;
     kavrell::ui::DescribeCommandLine(parser);
     kavrell::ui::AddPlotOptions(parser);
-    parser.process(app);
+    // A usage error has status 2, as in kavrell-cli and the plot command.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::cerr << "kavrell: " << parser.errorText().toStdString() << "\nTry 'kavrell --help'.\n";
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::cout << kavrell::VersionText() << std::flush;
+        return 0;
+    }
+    parser.process(app);  // --help and --help-all print and exit
     // A picture of the map or of plots, drawn without a window.
     if (kavrell::ui::MapRequested(parser))
         return kavrell::ui::RunMapCommand(parser,

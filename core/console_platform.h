@@ -14,8 +14,10 @@ namespace kavrell {
 class ConsolePlatform : public Platform {
 public:
     void ShowMessage(std::string_view text, std::string_view title, MessageIcon icon) override {
-        (void)title;                                // the texts name what failed on their own
-        std::cerr << FileNameToUtf8(text) << '\n';  // valid UTF-8 whatever bytes a file name holds
+        (void)title;  // the texts name what failed on their own
+        // Valid UTF-8 whatever bytes a file name holds; the message boxes'
+        // CR LF line ends are a terminal's LF.
+        std::cerr << ReplaceAll(FileNameToUtf8(text), "\r\n", "\n") << '\n';
         if (icon == MessageIcon::Error) failed = true;
     }
     // Nothing to pump: a load runs to its end.

@@ -58,18 +58,42 @@ std::string folderOf(const std::string& path) {
 // may set them (root may; others may keep a group they belong to), then its
 // permission bits (after the owner, which would clear them) without
 // set-user-ID and set-group-ID, which have no business on a data file.
-void keepOwnerAndMode(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    ::fchmod(fd, old.st_mode & 01777);
+// Where the group cannot be kept, the new file belongs to the writer's group,
+// which the old group's rights were never given to: its group bits are
+// cleared instead (as GNU cp does while it cannot preserve ownership).
+// Returns whether the group was kept.
+bool keepOwnerAndMode(int fd, const struct stat& old) {
+    bool groupKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    if (!groupKept) {
+        // A file made in a set-group-ID folder may have the old group already.
+        struct stat now {};
+        groupKept = ::fstat(fd, &now) == 0 && now.st_gid == old.st_gid;
+    }
+    ::fchmod(fd, old.st_mode & (groupKept ? 01777 : 01707));
+    return groupKept;
 }
 
 // Its access control list (POSIX.1e), which the permission bits alone do
 // not hold: "user:1234:rw-" on a file of mode 640 shows as group bits rw-,
 // the mask. Set after the permission bits, so that the mask is the old one.
-void keepAccessControlList(int fd, const std::string& old) {
+// Without the old group, its entry (the owning group's) gives nothing.
+void keepAccessControlList(int fd, const std::string& old, bool groupKept) {
     const acl_t acl = ::acl_get_file(old.c_str(), ACL_TYPE_ACCESS);
     if (!acl) return;
-    if (::acl_equiv_mode(acl, nullptr) != 0) ::acl_set_fd(fd, acl);
+    if (::acl_equiv_mode(acl, nullptr) != 0) {
+        acl_entry_t entry;
+        for (int which = ACL_FIRST_ENTRY; !groupKept && ::acl_get_entry(acl, which, &entry) == 1;
+             which = ACL_NEXT_ENTRY) {
+            acl_tag_t tag;
+            acl_permset_t permissions;
+            if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_GROUP_OBJ &&
+                ::acl_get_permset(entry, &permissions) == 0) {
+                ::acl_clear_perms(permissions);
+                ::acl_set_permset(entry, permissions);
+            }
+        }
+        ::acl_set_fd(fd, acl);
+    }
     ::acl_free(acl);
 }
 
@@ -172,8 +196,8 @@ std::string OutputFile::open(const std::string& path) {
     m_ownsFd = true;
     m_temporary = tmpl;
     if (exists) {
-        keepOwnerAndMode(m_fd, st);
-        keepAccessControlList(m_fd, m_target);
+        const bool groupKept = keepOwnerAndMode(m_fd, st);
+        keepAccessControlList(m_fd, m_target, groupKept);
         keepExtendedAttributes(m_fd, m_target);
     } else {
         // The permissions an ordinary new file would get.

@@ -52,9 +52,13 @@ Settings ParseSettings(std::string_view text, const std::string& programFolder) 
 }
 
 Settings ReadSettings(const std::string& programFolder, const std::string& defaultImagePath, std::ostream* warnings) {
-    Settings s = defaults(programFolder);
+    return ReadSettingsFile(programFolder + "/" + kSettingsFileName, defaultImagePath, warnings);
+}
+
+Settings ReadSettingsFile(const std::string& path, const std::string& defaultImagePath, std::ostream* warnings) {
+    const std::size_t slash = path.rfind('/');
+    Settings s = defaults(slash == std::string::npos ? "." : path.substr(0, slash));
     if (!defaultImagePath.empty()) s.ImagePath = defaultImagePath;
-    const std::string path = programFolder + "/" + kSettingsFileName;
     // Without waiting: a FIFO in its place must not hold up the start.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return s;

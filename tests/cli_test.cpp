@@ -65,7 +65,7 @@ TEST_P(UsageErrorTest, ExitsWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                          testing::Values(UsageCase{"NoAction", ""},
                                          UsageCase{"UnknownOption", "--bogus --text log.txt"},
-                                         UsageCase{"MissingOutFolder", "--out nowhere --text log.txt"},
+                                         UsageCase{"OutNamesAFile", "--out log.txt --text log.txt"},
                                          UsageCase{"LongDecimalMark", "--decimal-mark ab --text log.txt"},
                                          UsageCase{"KissWithoutFile", "--kiss"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -159,10 +159,75 @@ TEST(Cli, HelpAndVersionExitWithStatus0) {
     const CliRun help = cli.run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--kiss"), std::string::npos);
+    // Options name what they take: a file, a folder, seconds; never "TEXT".
+    for (const char* named : {"--kiss FILE ...", "--text FILE", "--json FILE", "--out DIR", "--for SECONDS",
+                              "--tnc HOST:PORT", "--geojson FILE"})
+        EXPECT_NE(help.out.find(named), std::string::npos) << named << " in\n" << help.out;
+    EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << help.out;
     const CliRun version = cli.run("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_FALSE(version.out.empty());
+    EXPECT_EQ(version.out.rfind("Kavrell ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("License GPL-3.0-or-later"), std::string::npos) << version.out;
 }
+
+// A missing folder for the exports is made with its parents, as users of
+// `mkdir -p` expect; the README's first example runs on a fresh clone.
+TEST(Cli, OutMakesAMissingFolderWithItsParents) {
+    Cli cli;
+    cli.dir.write("log.txt", kHealth);
+    const CliRun r = cli.run("--quiet --out exports/2017/may --json exports/workspace.json --text log.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadAll(cli.dir.file("exports/2017/may/psat_telemetry.csv")).find("2017/05/17 21:23:01 UTC"),
+              std::string::npos);
+    EXPECT_FALSE(ReadAll(cli.dir.file("exports/workspace.json")).empty());
+    // A folder that cannot be made is an output that failed.
+    const CliRun refused = cli.run("--quiet --out log.txt/sub --text log.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("log.txt/sub could not be written"), std::string::npos) << refused.err;
+}
+
+// An input that gave nothing says why, where the counts alone would pass
+// for a log of other stations' traffic; the run still succeeds.
+struct NothingFoundCase {
+    const char* name;
+    const char* args;
+    const char* message;  // expected on standard error; empty: nothing said
+    const char* summary;  // expected on standard output
+};
+
+class NothingFoundTest : public testing::TestWithParam<NothingFoundCase> {};
+
+TEST_P(NothingFoundTest, IsSaid) {
+    Cli cli;
+    cli.dir.write("log.txt", std::string(kHealth) + "\n");
+    cli.dir.write("other.txt", "20170517212301,DL1ABC>APRS,WIDE1-1:>on the air\n");
+    cli.dir.write("unstamped.txt", "PSAT>APRSON,ARISS:T#123,745,032,000,170,121,00000000\n");
+    cli.dir.write("frames.json",
+                  R"([{"norad_cat_id": 40654, "frame": "82A0A4A69E9C60", "timestamp": "2019-07-01T12:34:56Z"}])");
+    cli.dir.write("empty.kss", "");
+    const CliRun r = cli.run(GetParam().args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().summary);
+    if (*GetParam().message) {
+        EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NothingFoundTest,
+    testing::Values(
+        NothingFoundCase{"TextLogGivenToKiss", "--kiss log.txt", "log.txt: no KISS frame was found",
+                         "T: 0 | S: 0 | PSK: 0\nno times\n"},
+        NothingFoundCase{"SatnogsArchiveGivenToText", "--text frames.json",
+                         "frames.json: nothing was read: no line is a PSAT packet line",
+                         "T: 0 | S: 0 | PSK: 0\nno times\n"},
+        NothingFoundCase{"AnEmptyKissLogSaysNothing", "--kiss empty.kss", "", "T: 0 | S: 0 | PSK: 0\nno times\n"},
+        NothingFoundCase{"UnstampedLinesHaveNoTimes", "--text unstamped.txt", "", "T: 1 | S: 0 | PSK: 0\nno times\n"},
+        NothingFoundCase{"AKissLogAfterATextLogHasItsOwnWord", "--text log.txt --kiss other.txt",
+                         "other.txt: no KISS frame was found", "T: 0 | S: 0 | PSK: 0\n2017/05/17 -> 2017/05/17\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, PrintsStatisticsAndTimeSpan) {
     Cli cli;
@@ -269,6 +334,7 @@ TEST_P(FailureTest, IsReportedAndTheOtherActionsStillRun) {
     const CliRun r = cli.run(std::string("--quiet --json result.json ") + GetParam().args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind(GetParam().message, 0), 0u) << r.err;  // the text alone, as the window shows it
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;     // lines end as a terminal's do
     const Json j = Json::parse(ReadAll(cli.dir.file("result.json")));
     EXPECT_EQ(j["counts"]["health"], GetParam().healthCount);
 }
@@ -277,13 +343,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
     testing::Values(
         FailureCase{"MissingKissFile", "--text log.txt --kiss missing.kss",
-                    "The following error with missing.kss occured: \r\nError # 2\r\nNo such file or directory", 0},
+                    "The following error with missing.kss occured: \nError # 2\nNo such file or directory", 0},
         FailureCase{"BadKissFile", "--kiss bad.kss --text log.txt",
-                    "The following error with bad.kss occured: \r\nError # 1002\r\n", 1},
+                    "The following error with bad.kss occured: \nError # 1002\n", 1},
         FailureCase{"MissingTextFile", "--text log.txt --text missing.txt",
-                    "The following error with missing.txt occured: \r\nError # 2\r\nNo such file or directory", 1},
+                    "The following error with missing.txt occured: \nError # 2\nNo such file or directory", 1},
         FailureCase{"MissingPasteFile", "--text log.txt --paste missing.txt",
-                    "The following error with missing.txt occured: \r\nError # 2\r\nNo such file or directory", 1},
+                    "The following error with missing.txt occured: \nError # 2\nNo such file or directory", 1},
         FailureCase{"ExportNotWritten", "--text log.txt --out out", "out/igates.txt could not be written: ", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -407,5 +473,5 @@ TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
     EXPECT_EQ(j["status_line"], "M\xC3\xBCller.kss");
     EXPECT_EQ(j["counts"]["health"], 1);
     EXPECT_EQ(j["raw_lines"][0], ",PSAT>APRSON,KISS:\xC2\xB0");  // the data stays Windows-1252
-    EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \r\nError # 2\r\nNo such file or directory\n");
+    EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \nError # 2\nNo such file or directory\n");
 }

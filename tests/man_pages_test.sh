@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The manual pages against the programs: every option a program's --help
 # lists is described in its page, every channel name "kavrell --plot" takes
-# is in kavrell(1), and man renders both pages without a warning.
+# is in kavrell(1), and man renders both pages without a warning. The pages
+# and the README count the channels as the program does, the pages name the
+# data folder of the build's prefix, and both programs' --version name the
+# same build and the licence.
 #
-#   man_pages_test.sh KAVRELL_CLI KAVRELL PAGE_DIR
+#   man_pages_test.sh KAVRELL_CLI KAVRELL PAGE_DIR SOURCE_DIR DATADIR
 #
-# PAGE_DIR holds the built pages kavrell-cli.1 and kavrell.1.
+# PAGE_DIR holds the built pages kavrell-cli.1 and kavrell.1; DATADIR is
+# the build's share folder (/usr/local/share).
 set -euo pipefail
-cli=$(realpath "$1") gui=$(realpath "$2") pages=$(realpath "$3")
+cli=$(realpath "$1") gui=$(realpath "$2") pages=$(realpath "$3") source=$(realpath "$4") datadir=$5
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
 if ! command -v man >/dev/null; then
@@ -65,6 +69,32 @@ while IFS= read -r channel; do
   grep -qE -- "(^| )$pattern(,|;| \()" <<<"$text" || fail "kavrell.1 does not name the channel \"$channel\""
 done <<<"${listing//, /$'\n'}"
 echo "kavrell.1: $count channels checked"
+
+# Wherever the documents count the channels ("the 20 channels"), they count
+# as many as the program lists.
+for document in "$source/README.md" "$source"/docs/*.md; do
+  [ -f "$document" ] || continue
+  while read -r said; do
+    [ "$said" = "$count" ] || fail "$(basename "$document") speaks of $said channels; kavrell --plot takes $count"
+  done < <(tr -s ' \n' ' ' <"$document" | grep -oE '(^|[ (])[0-9]+ channels' | grep -oE '[0-9]+' || true)
+done
+
+# The world map where this build installs it, not another prefix's.
+render "$pages/kavrell.1" | grep -qF "$datadir/kavrell/world-land-50m.kvmap" ||
+  fail "kavrell.1 does not name $datadir/kavrell/world-land-50m.kvmap"
+! render "$pages/kavrell.1" | grep -qF ".config/Kavrell" || fail "kavrell.1 names the old settings folder"
+
+# One version text for both programs: the build and the licence.
+cli_version=$("$cli" --version) gui_version=$("$gui" --version 2>/dev/null)
+[ "$cli_version" = "$gui_version" ] || fail "the programs' --version differ: '$cli_version' and '$gui_version'"
+grep -q "^Kavrell [0-9][0-9.]*" <<<"$gui_version" || fail "--version: $gui_version"
+grep -q "License GPL-3.0-or-later" <<<"$gui_version" || fail "--version names no licence: $gui_version"
+if commit=$(git -C "$source" log -1 --format='%h %cs' --abbrev=12 2>/dev/null); then
+  # Reproducible: the commit and its day (or SOURCE_DATE_EPOCH's), never the day of the build.
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    grep -qF "(commit ${commit% *}, ${commit#* })" <<<"$gui_version" || fail "--version does not name commit and day '$commit': $gui_version"
+  fi
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

@@ -438,6 +438,25 @@ TEST(OutputFile, AReplacedFileKeepsItsAccessControlListAndAttributes) {
     EXPECT_EQ(st.st_mode & 07777, mode_t{0755});
 }
 
+// Where the old group cannot be kept (the writer is not in it), the new file
+// belongs to the writer's group, which the old group's rights were never
+// given to: the group bits are cleared, the owner's and others' kept.
+TEST(OutputFile, AGroupThatCannotBeKeptGetsNoRights) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file a group its writer is not in needs root";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string target = dir.write("shared.json", "earlier");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 4321), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    EXPECT_EQ(AsUser(65534, [&] { return WriteFileAtomically(target, "new"); }), "");
+    EXPECT_EQ(ReadAll(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0604});
+}
+
 TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the folder would allow it

@@ -51,10 +51,23 @@ done
 
 # Both programs run from the unpacked tree (their libraries are the
 # system's), stripped and hardened as they are.
-[ "$("$root/usr/bin/kavrell-cli" --version)" = "$version" ] ||
-  fail "kavrell-cli --version does not print $version"
-[ "$("$root/usr/bin/kavrell" --version 2>/dev/null)" = "Kavrell $version" ] ||
-  fail "kavrell --version does not print Kavrell $version"
+# Both name the version of the package, the same build and the licence.
+cli_version=$("$root/usr/bin/kavrell-cli" --version)
+grep -qE "^Kavrell $version( |\$)" <<<"$cli_version" || fail "kavrell-cli --version does not print Kavrell $version: $cli_version"
+grep -q "GPL-3.0-or-later" <<<"$cli_version" || fail "kavrell-cli --version names no licence: $cli_version"
+[ "$("$root/usr/bin/kavrell" --version 2>/dev/null)" = "$cli_version" ] ||
+  fail "kavrell --version does not print what kavrell-cli --version prints"
+# The licence, in Debian's machine-readable form, and the file types claimed.
+grep -qx "License: GPL-3.0-or-later" "$root/usr/share/doc/kavrell/copyright" ||
+  fail "the copyright file names no GPL-3.0-or-later licence"
+! grep -q "PLACEHOLDER" "$root/usr/share/doc/kavrell/copyright" || fail "the copyright file holds a placeholder"
+! grep -q '^MimeType=.*text/plain' "$root/usr/share/applications/kavrell.desktop" ||
+  fail "the menu entry claims every text file"
+# The manual page names the package's own paths.
+if command -v man >/dev/null; then
+  man -l "$root/usr/share/man/man1/kavrell.1.gz" 2>/dev/null | grep -qF "/usr/share/kavrell/world" ||
+    fail "kavrell.1 does not name /usr/share/kavrell"
+fi
 rows=$("$root/usr/bin/kavrell-cli" -q --text samples/archive.log --csv - | wc -l)
 [ "$rows" -gt 10 ] || fail "the packaged kavrell-cli decodes samples/archive.log to $rows CSV lines"
 

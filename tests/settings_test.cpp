@@ -76,6 +76,24 @@ TEST(Settings, ReadsConfIniBesideTheProgramOrKeepsDefaults) {
     std::filesystem::remove_all(dir);
 }
 
+// An installed program reads the file of the user's settings folder, by its
+// path; without one, the defaults hold and the pictures go where asked.
+TEST(Settings, ReadsTheSettingsFileItIsGiven) {
+    const auto dir = std::filesystem::temp_directory_path() / "kavrell_settings_file_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "kavrell");
+    const std::string path = (dir / "kavrell" / "conf.ini").string();
+    Settings s = ReadSettingsFile(path, "/home/u/.local/share/kavrell/");
+    EXPECT_EQ(s.ImagePath, "/home/u/.local/share/kavrell/");
+    EXPECT_TRUE(s.SnapshotButtonVisible);
+    std::ofstream(path) << "SCREENSHOT = no\n";
+    s = ReadSettingsFile(path, "/home/u/.local/share/kavrell/");
+    EXPECT_EQ(s.ImagePath, "/home/u/.local/share/kavrell/");
+    EXPECT_FALSE(s.SnapshotButtonVisible);
+    EXPECT_EQ(ReadSettingsFile(path).ImagePath, (dir / "kavrell").string() + "/");
+    std::filesystem::remove_all(dir);
+}
+
 struct SettingsFileCase {
     const char* name;
     // Puts something in the place of conf.ini in the folder.

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -133,11 +136,12 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
                            .arg(kTitle, QFileInfo(path).fileName(), QString::number(percent)));
     });
 
-    // Snapshots default to the folder the exports go to: the program's
-    // folder, or the user's data folder when an installed program's folder
-    // cannot be written.
-    ApplySettings(ReadSettings(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
-                               QFile::encodeName(m_exportFolder).toStdString() + "/"));
+    // conf.ini beside a portable copy, else in the user's settings folder.
+    // Snapshots default to the folder the exports go to: beside a portable
+    // copy, else the user's data folder.
+    ApplySettings(
+        ReadSettingsFile(QFile::encodeName(SettingsFileFor(QCoreApplication::applicationDirPath())).toStdString(),
+                         QFile::encodeName(m_exportFolder).toStdString() + "/"));
     m_canvas = new SnapshotCanvas(m_clientArea);
     m_canvas->FitCanvas(*m_clientArea);
 }
@@ -175,6 +179,7 @@ void Form1::connectEvents() {
     connect(m_plots, &QAction::triggered, this, &Form1::ShowPlots);
     connect(m_map, &QAction::triggered, this, &Form1::ShowMap);
     connect(m_exportMapData, &QAction::triggered, this, &Form1::ExportMapData);
+    connect(m_openExportFolder, &QAction::triggered, this, &Form1::OpenExportFolder);
     m_mapReload = new QTimer(this);
     m_mapReload->setSingleShot(true);
     m_mapReload->setInterval(1000);
@@ -290,7 +295,14 @@ void Form1::OpenFiles(const std::vector<std::string>& nativePaths) {
     runLoad(
         [this, &files] {
             if (!files.kiss.empty()) kavrell::RunKissBatch(m_ws, m_platform, files.kiss);
-            for (const std::string& p : files.text) kavrell::LoadTextLog(m_ws, m_platform, p);
+            for (const std::string& p : files.text) {
+                const int rawLines = m_ws.RawLineList.count();
+                kavrell::LoadTextLog(m_ws, m_platform, p);
+                // A SatNOGS archive named here is read as a text log, which
+                // finds nothing in it: the status line says so.
+                if (TextLogGaveNothing(m_ws, rawLines, p))
+                    m_ws.StatusLine = NothingReadText(p, "File > Open SatNOGS Frames");
+            }
         },
         true);
 }
@@ -330,7 +342,16 @@ void Form1::ClearPasteBox() {
 }
 
 void Form1::RunExport(ExportCommand command) {
+    QDir().mkpath(m_exportFolder);
     command(m_ws, m_platform, QFile::encodeName(m_exportFolder).toStdString());
+    m_views->sync();
+}
+
+void Form1::OpenExportFolder() {
+    QDir().mkpath(m_exportFolder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_exportFolder)))
+        m_ws.StatusLine =
+            QFile::encodeName(m_exportFolder).toStdString() + " could not be opened: no file manager answered";
     m_views->sync();
 }
 
@@ -458,6 +479,7 @@ void Form1::ConnectTnc() {
 }
 
 void Form1::ConnectToTnc(const TncTarget& target) {
+    QDir().mkpath(m_exportFolder);  // the recording's
     m_live->connectTo(target, QFile::encodeName(m_exportFolder).toStdString());
     m_disconnectTnc->setEnabled(true);
     showTitle();
@@ -475,6 +497,9 @@ void Form1::ApplySettings(const Settings& settings) {
 }
 
 void Form1::TakeSnapshot() {
+    // The pictures go to the export folder unless conf.ini names another.
+    if (QFile::encodeName(m_exportFolder + QLatin1Char('/')).toStdString() == m_imagePath)
+        QDir().mkpath(m_exportFolder);
     m_canvas->TakeSnapshot(*m_clientArea, m_ws, m_platform, m_imagePath);
     m_views->sync();
 }

@@ -41,8 +41,10 @@ public:
     Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Folder the exports write into; the program's folder unless set.
+    // Folder the exports, recordings and snapshots are written into: beside
+    // a portable copy of the program, else the user's data folder (ExportFolderFor).
     void setExportFolder(const QString& folder) { m_exportFolder = folder; }
+    const QString& exportFolder() const { return m_exportFolder; }
     RecordBrowser& browser() { return *m_browser; }
     bool loadRunning() const { return m_loadRunning; }
 
@@ -76,6 +78,9 @@ public:
     // "File > Export Map Data…": the positions, passes and stations as a
     // GeoJSON, KML or GPX file, by the name's ending or the type chosen.
     void ExportMapData();
+    // "File > Open Export Folder": the export folder in the desktop's file
+    // manager, made first when missing.
+    void OpenExportFolder();
     // The save dialog, replaceable in tests; `chosen` receives the file
     // type chosen in it.
     std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
@@ -170,6 +175,7 @@ private:
     QAction* m_plots = nullptr;
     QAction* m_map = nullptr;
     QAction* m_exportMapData = nullptr;
+    QAction* m_openExportFolder = nullptr;
     QAction* m_goToRecord = nullptr;
     QAction* m_connectTnc = nullptr;
     QAction* m_disconnectTnc = nullptr;

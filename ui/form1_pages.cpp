@@ -227,6 +227,7 @@ void Form1::buildMenus() {
     m_goToRecord = add(file, "MnuGoToRecord", "&Go to Record\u2026", QKeySequence(Qt::CTRL | Qt::Key_G));
     file->addSeparator();
     m_exportMapData = add(file, "MnuExportMapData", "Export &Map Data\u2026");
+    m_openExportFolder = add(file, "MnuOpenExportFolder", "Open &Export Folder");
     file->addSeparator();
     m_exit = add(file, "MenuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -235,7 +236,11 @@ void Form1::buildMenus() {
     m_writeCsv = add(tlm, "WriteCSVFile", "Write TLM &CSV File");
     m_writePskCsv = add(tlm, "MnuWritePSKCSVFile", "Write &PSK CSV File");
     m_writeSolar = add(tlm, "MnuWriteSolarFile", "Write &Solar File");
-    add(tlm, "WriteTLMFile", "Write TLM File")->setEnabled(false);
+    // Kept where the design has it, without a function: said on hovering.
+    QAction* tlmFile = add(tlm, "WriteTLMFile", "Write TLM File");
+    tlmFile->setEnabled(false);
+    tlmFile->setToolTip(QStringLiteral("Has no function: the items above write the telemetry"));
+    tlm->setToolTipsVisible(true);
     // The IGate list has no visible control of its own; its export is offered here.
     m_writeIGates = add(tlm, "MnuWriteIGateFile", "Write &IGate File");
 

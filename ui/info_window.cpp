@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "app/build_info.h"
 #include "artwork.h"
 #include "style.h"
 #include "twips.h"
@@ -21,16 +22,22 @@ const char* const kDisclaimer =
 
 }  // namespace
 
-QString BuildDate(const char* compilerDate) {
-    // __DATE__ is "Mmm dd yyyy", the day padded with a blank.
-    const QString d = QString::fromLatin1(compilerDate);
-    const QString day = d.mid(4, 2).trimmed().rightJustified(2, QLatin1Char('0'));
-    return day + QLatin1Char(' ') + d.left(3) + QLatin1Char(' ') + d.mid(7, 4);
+QString BuildDate(const char* isoDate) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QString d = QString::fromLatin1(isoDate);
+    bool ok = false;
+    const int month = d.mid(5, 2).toInt(&ok);
+    if (d.size() != 10 || !ok || month < 1 || month > 12) return {};
+    return d.mid(8, 2) + QLatin1Char(' ') + QLatin1String(kMonths[month - 1]) + QLatin1Char(' ') + d.left(4);
 }
 
 QString VersionLine() {
-    return QStringLiteral("Version ") + QStringLiteral(KAVRELL_VERSION) + QStringLiteral("    (") +
-           BuildDate(__DATE__) + QLatin1Char(')');
+    // The build's day (SOURCE_DATE_EPOCH's or the commit's, never the
+    // clock's), so that a rebuild of the same sources gives the same bytes.
+    const QString version = QStringLiteral("Version ") + QStringLiteral(KAVRELL_VERSION);
+    const QString day = BuildDate(KAVRELL_BUILD_DATE);
+    return day.isEmpty() ? version : version + QStringLiteral("    (") + day + QLatin1Char(')');
 }
 
 InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner) {
@@ -63,6 +70,7 @@ InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner) {
     version->setObjectName(QStringLiteral("Label2"));
     version->setAlignment(Qt::AlignCenter);
     Place(version, 120, 240, 3135, 255);
+    if (*KAVRELL_COMMIT) version->setToolTip(QStringLiteral("Commit ") + QStringLiteral(KAVRELL_COMMIT));
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));

@@ -11,9 +11,10 @@ public:
     explicit InfoWindow(QWidget* owner);
 };
 
-// "Version 0.1.0    (12 May 2025)": the version and the day of the build.
+// "Version 0.1.0    (12 May 2025)": the version and the day of the build,
+// or the version alone when the build has no day (sources without history).
 QString VersionLine();
-// The compiler's date "May 12 2025" as "12 May 2025".
-QString BuildDate(const char* compilerDate);
+// The build's day "2025-05-12" as "12 May 2025"; empty for anything else.
+QString BuildDate(const char* isoDate);
 
 }  // namespace kavrell::ui

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
 #include "core/text.h"
+#include "core/workspace.h"
 
 namespace kavrell::ui {
 
@@ -36,6 +39,20 @@ std::vector<std::string> NativeArguments(int argc, char** argv, const QStringLis
     return native;
 }
 
+bool TextLogGaveNothing(const Workspace& ws, int rawLinesBefore, const std::string& path) {
+    if (ws.RawLineList.count() > rawLinesBefore || ws.HealthCount() + ws.CpuCount() + ws.PskCount() > 0) return false;
+    // An empty file is said by nothing, one that could not be read by its reader.
+    std::error_code e;
+    return std::filesystem::is_regular_file(path, e) && std::filesystem::file_size(path, e) > 0 && !e &&
+           ::access(path.c_str(), R_OK) == 0;
+}
+
+std::string NothingReadText(const std::string& path, std::string_view satnogsBy) {
+    return path +
+           ": nothing was read: no line of it is a PSAT packet line. A SatNOGS archive (.json, .txt) is read by " +
+           std::string(satnogsBy) + ".";
+}
+
 QStringList LocalFilesOf(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls()) return files;
@@ -49,7 +66,10 @@ void DescribeCommandLine(QCommandLineParser& parser) {
         QStringLiteral("Decodes PSAT telemetry. Files named here are loaded at start: all KISS logs (.kss) "
                        "together as one batch, then every other file as a text log."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // Qt's own version option prints the version alone; the program's also
+    // names its build and its licence (app/main.cpp).
+    parser.addOption(
+        {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Displays version information.")});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("KISS logs and text logs to load."),
                                  QStringLiteral("[FILE...]"));
 }

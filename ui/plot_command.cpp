@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -147,7 +148,31 @@ std::string plotFileProblem(const std::string& path, const std::vector<std::stri
     }
     std::vector<NamedPath> inputs;
     for (const std::string& f : files) inputs.push_back({"", f});
-    return OutputConflict({{option, path}}, inputs);
+    if (std::string conflict = OutputConflict({{option, path}}, inputs); !conflict.empty()) return conflict;
+    const QString kind = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).suffix().toLower();
+    if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf")) {
+        const bool mapData = kind == QLatin1String("geojson") || kind == QLatin1String("kml") ||
+                             kind == QLatin1String("gpx") || kind == QLatin1String("json");
+        return option + " " + path + ": a picture's name ends in .png, .svg or .pdf" +
+               (mapData ? " (kavrell-cli --geojson, --kml and --gpx write the map's data)" : "");
+    }
+    return {};
+}
+
+// How many records of the channels' groups have a time within [from, to].
+int recordsWithin(const Workspace& ws, const std::vector<Channel>& channels, double from, double to) {
+    std::vector<ChannelGroup> groups;
+    for (const Channel c : channels)
+        if (std::find(groups.begin(), groups.end(), GroupOf(c)) == groups.end()) groups.push_back(GroupOf(c));
+    int count = 0;
+    for (const ChannelGroup g : groups) {
+        const RecordStore& store = ws.store(g);
+        for (int n = 1; n <= store.count(); ++n) {
+            const std::optional<UtcMs> t = store.time(n);
+            if (t && t->seconds() >= from && t->seconds() <= to) ++count;
+        }
+    }
+    return count;
 }
 
 // Why the range asked for cannot be shown, naming the bounds that were given.
@@ -192,12 +217,18 @@ std::string readRangeAndSize(const QCommandLineParser& parser, std::optional<dou
 }
 
 // Loads the files as the command line does; whether all could be read (a
-// picture of what could be read would pass for a picture of the input).
+// picture of what could be read would pass for a picture of the input). A
+// text log that gave nothing is said, as the window says it.
 bool loadAll(Workspace& ws, const std::vector<std::string>& files) {
     ConsolePlatform platform;
     const OpenedFiles opened = SortOpenedFiles(files);
     if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
-    for (const std::string& p : opened.text) LoadTextLog(ws, platform, p);
+    for (const std::string& p : opened.text) {
+        const int rawLines = ws.RawLineList.count();
+        LoadTextLog(ws, platform, p);
+        if (TextLogGaveNothing(ws, rawLines, p))
+            std::cerr << "kavrell: " << FileNameToUtf8(NothingReadText(p, "kavrell-cli --satnogs")) << '\n';
+    }
     return !platform.failed;
 }
 
@@ -257,6 +288,14 @@ int RunPlotCommand(const QCommandLineParser& parser, const std::vector<std::stri
         if (const std::string problem = rangeProblem(from, to, range.from(), range.to()); !problem.empty())
             return usage(problem);
         range.setRange(from.value_or(range.from()), to.value_or(range.to()));
+    }
+    // An empty picture is still a picture of the range asked for; it is said.
+    if (!range.hasRange() || recordsWithin(ws, chosen.channels, range.from(), range.to()) == 0) {
+        const std::string where = range.hasRange()
+                                      ? "in the range drawn (" + TimeConductor::BoundText(range.from()).toStdString() +
+                                            " to " + TimeConductor::BoundText(range.to()).toStdString() + ")"
+                                      : "with a time";
+        std::cerr << "kavrell: no record of the channels chosen lies " << where << "; the picture is empty\n";
     }
     const QString error = WritePlotPicture(window.plots(), parser.value(kPlotFile), size);
     if (!error.isEmpty()) {

@@ -57,13 +57,23 @@ private slots:
         QVERIFY(w.platform.messages.empty());
     }
 
-    void exportToAMissingFolderIsReported() {
+    // A missing export folder is made when first written into; one that
+    // cannot be made (a file stands in its path) is reported.
+    void exportToAFolderThatCannotBeMadeIsReported() {
+        QTemporaryDir dir;
+        QVERIFY(QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+        const QString folder = dir.filePath(QStringLiteral("file/kavrell"));
         Window w;
-        w.form.setExportFolder(QStringLiteral("/nonexistent/kavrell"));
+        w.form.setExportFolder(folder);
         w.action("WriteCSVFile")->trigger();
         QCOMPARE(w.platform.messages.size(), std::size_t{1});
         QCOMPARE(w.platform.messages[0].icon, MessageIcon::Error);
-        QVERIFY(w.text("Label2").startsWith(QStringLiteral("/nonexistent/kavrell/psat_telemetry.csv")));
+        QVERIFY(w.text("Label2").startsWith(folder + QStringLiteral("/psat_telemetry.csv")));
+
+        const QString missing = dir.filePath(QStringLiteral("not/yet"));
+        w.form.setExportFolder(missing);
+        w.action("WriteCSVFile")->trigger();
+        QVERIFY(QFile::exists(missing + QStringLiteral("/psat_telemetry.csv")));
     }
 
     // The box is cut at line ends; a text ending in a line end gives a last,
@@ -303,8 +313,10 @@ private slots:
         const QPointer<InfoWindow> info = infos[0];
         w.form.close();  // closing the main window ends the program: the Info window goes too
         QVERIFY(!info || !info->isVisible());
-        QCOMPARE(BuildDate("May  2 2025"), QStringLiteral("02 May 2025"));
-        QCOMPARE(BuildDate("Dec 12 2024"), QStringLiteral("12 Dec 2024"));
+        QCOMPARE(BuildDate("2025-05-02"), QStringLiteral("02 May 2025"));
+        QCOMPARE(BuildDate("2024-12-12"), QStringLiteral("12 Dec 2024"));
+        QCOMPARE(BuildDate(""), QString());
+        QCOMPARE(BuildDate("2024-13-01"), QString());
     }
 
     void fixedPartsOfTheWindow() {
@@ -313,6 +325,9 @@ private slots:
         QCOMPARE(w.form.minimumSize(), w.form.maximumSize());
         QVERIFY(!(w.form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!w.action("WriteTLMFile")->isEnabled());
+        // Greyed out for good, and says why when hovered.
+        QCOMPARE(w.action("WriteTLMFile")->toolTip(),
+                 QStringLiteral("Has no function: the items above write the telemetry"));
         QVERIFY(w.get<QPushButton>("Command1")->isVisibleTo(&w.form));
         for (const char* chart : {"MSChart1", "MSChart2", "MSChart3"})
             QCOMPARE(w.chart(chart)->toolTip(), QStringLiteral("graphical value"));

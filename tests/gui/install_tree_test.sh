@@ -17,12 +17,21 @@ for program in kavrell kavrell-cli; do
 done
 "$prefix/bin/kavrell-cli" --version | grep -q . || fail "installed kavrell-cli does not run"
 
+# An installed program keeps its settings and its files in the user's
+# folders, never beside itself: a conf.ini in bin/ would make every user's
+# copy read the one file no user can write.
+[ ! -e "$prefix/bin/conf.ini" ] || fail "the install put a conf.ini beside the programs"
+[ ! -e "$prefix/bin/CMakeCache.txt" ] || fail "the install put a CMakeCache.txt beside the programs"
+
 desktop=$prefix/share/applications/kavrell.desktop
 [ -f "$desktop" ] || fail "desktop entry missing"
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
 grep -qx 'Exec=kavrell %F' "$desktop" || fail "desktop entry does not pass files to kavrell"
 grep -q '^MimeType=.*application/x-kiss-log;' "$desktop" || fail "desktop entry does not offer KISS logs"
-grep -q '^MimeType=.*text/plain;' "$desktop" || fail "desktop entry does not offer text logs"
+grep -q '^MimeType=.*text/x-log;' "$desktop" || fail "desktop entry does not offer text logs (text/x-log)"
+# Claiming text/plain would make Kavrell the first program for every text
+# file on a desktop without a default of its own.
+! grep -q '^MimeType=.*text/plain' "$desktop" || fail "desktop entry claims every text file (text/plain)"
 
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 icon=$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg

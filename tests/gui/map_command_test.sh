@@ -35,6 +35,10 @@ cp "$samples/archive.log" "$dir/in.log"
 refused "--map-file $dir/in.log names a file that this run reads ($dir/in.log)" --map-file "$dir/in.log" "$dir/in.log"
 cmp -s "$samples/archive.log" "$dir/in.log" || fail "the input was changed"
 refused "--map-file: a picture is not written to standard output" --map-file - "$dir/in.log"
+# Map data is kavrell-cli's; a picture's name is a usage error to get wrong.
+refused "--map-file $dir/x.geojson: a picture's name ends in .png, .svg or .pdf (kavrell-cli --geojson" \
+  --map-file "$dir/x.geojson" "$dir/in.log"
+[ ! -e "$dir/x.geojson" ] || fail "a map picture was written as x.geojson"
 refused "--map-file is drawn in a run of its own, without --plot" --map-file "$dir/x.png" --plot "Battery Volts" "$dir/in.log"
 refused "--from must be earlier than --to" --map-file "$dir/x.png" --from 2017-04-02 --to 2017-04-01 "$dir/in.log"
 [ ! -e "$dir/x.png" ] || fail "a refused run wrote a picture"

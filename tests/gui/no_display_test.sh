@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kavrell without any display: --help and --version print and exit 0, and a
-# usage error is printed with status 1, as with a display; nothing aborts for
-# the want of a window it would not show.
+# usage error is printed with status 2, as with a display and as in
+# kavrell-cli; nothing aborts for the want of a window it would not show.
 set -u
 kavrell=$1
 dir=$(mktemp -d)
@@ -21,9 +21,10 @@ for option in --version -v; do
   status=$?
   [ $status -eq 0 ] || fail "$option: status $status"
   grep -q "^Kavrell [0-9]" "$dir/out" || fail "$option: $(cat "$dir/out")"
+  grep -q "License GPL-3.0-or-later" "$dir/out" || fail "$option names no licence: $(cat "$dir/out")"
 done
 run --no-such-option
 status=$?
-[ $status -eq 1 ] || fail "unknown option: status $status"
+[ $status -eq 2 ] || fail "unknown option: status $status"
 grep -q "Unknown option 'no-such-option'" "$dir/err" || fail "unknown option: $(cat "$dir/err")"
 echo "without a display: all passed"

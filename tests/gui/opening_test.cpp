@@ -3,9 +3,11 @@
 // folder last used, the menus' keyboard access, the busy cursor and the
 // batch's progress in the title, and the export folder of an installed program.
 #include <QCommandLineParser>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 #include "gui_support.h"
+#include "files/settings.h"
+#include "files/snapshot.h"
 #include "ui/export_folder.h"
 #include "ui/open_files.h"
 
@@ -29,6 +33,15 @@ QString CopySampleKiss(const QTemporaryDir& dir, const QString& name) {
     if (!QFile::copy(kSampleKiss, path)) qFatal("cannot copy the sample KISS log");
     return path;
 }
+
+// Receives what the program hands the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 QStringList KissFileList(const Workspace& ws) {
     QStringList list;
@@ -197,33 +210,119 @@ private slots:
         QCOMPARE(LastFileFolder(), QDir(second.path()).absolutePath());
     }
 
-    // An installed program's folder cannot be written: the exports go to the
-    // user's data folder, and the status names their full path.
-    void exportFolderFallsBackToTheDataFolder_data() {
+    // A portable copy (its build folder, or a conf.ini beside it) keeps its
+    // files beside the program while that folder can be written; an
+    // installed program, also one in a folder it could write
+    // (~/.local/bin), uses the user's folders. The status names the path.
+    void exportFolderIsBesideOnlyAPortableCopy_data() {
+        QTest::addColumn<QString>("marker");
         QTest::addColumn<bool>("programFolderWritable");
-        QTest::newRow("writable program folder") << true;
-        QTest::newRow("read-only program folder") << false;
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("installed, folder writable") << QString() << true << false;
+        QTest::newRow("installed, read-only folder") << QString() << false << false;
+        QTest::newRow("build folder") << QStringLiteral("CMakeCache.txt") << true << true;
+        QTest::newRow("conf.ini beside") << QStringLiteral("conf.ini") << true << true;
+        QTest::newRow("portable, read-only folder") << QStringLiteral("conf.ini") << false << false;
     }
-    void exportFolderFallsBackToTheDataFolder() {
+    void exportFolderIsBesideOnlyAPortableCopy() {
+        QFETCH(QString, marker);
         QFETCH(bool, programFolderWritable);
+        QFETCH(bool, beside);
         QTemporaryDir program;
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!marker.isEmpty()) QVERIFY(QFile(program.filePath(marker)).open(QIODevice::WriteOnly));
+        const QString data =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kavrell");
+        QCOMPARE(UserDataFolder(), data);
         QDir(data).removeRecursively();
-        QStringList asked;
-        const QString folder = ExportFolderFor(program.path(), [&](const QString& f) {
-            asked << f;
-            return programFolderWritable;
-        });
-        QCOMPARE(asked, QStringList{program.path()});
-        QCOMPARE(folder, programFolderWritable ? program.path() : data);
+        const QString folder = ExportFolderFor(program.path(), [&](const QString&) { return programFolderWritable; });
+        QCOMPARE(folder, beside ? program.path() : data);
 
         Window w;
         w.form.setExportFolder(folder);
         w.paste(Lines(2, HealthLine));
         w.action("WriteCSVFile")->trigger();
         const QString file = folder + QStringLiteral("/psat_telemetry.csv");
-        QVERIFY(QFile::exists(file));
+        QVERIFY2(QFile::exists(file), qPrintable(w.text("Label2")));  // the data folder is made when first written into
         QCOMPARE(w.text("Label2"), file + QStringLiteral(" has been written"));
+        QVERIFY(!QFile::exists(program.filePath(QStringLiteral("psat_telemetry.csv"))) || beside);
+    }
+
+    // conf.ini beside a portable copy; otherwise $XDG_CONFIG_HOME/kavrell/conf.ini,
+    // or the first kavrell/conf.ini of $XDG_CONFIG_DIRS.
+    void settingsFileIsBesideAPortableCopyElseTheUsers() {
+        QTemporaryDir program;
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/kavrell/conf.ini");
+        QFile::remove(user);
+        QCOMPARE(SettingsFileFor(program.path()), user);  // named, though not there yet
+        QVERIFY(QDir().mkpath(QFileInfo(user).path()));
+        {
+            QFile f(user);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SCREENSHOT = no\n");
+        }
+        QCOMPARE(SettingsFileFor(program.path()), user);
+        QVERIFY(!ReadSettingsFile(QFile::encodeName(user).toStdString()).SnapshotButtonVisible);
+        QVERIFY(QFile(program.filePath(QStringLiteral("conf.ini"))).open(QIODevice::WriteOnly));
+        QCOMPARE(SettingsFileFor(program.path()), program.filePath(QStringLiteral("conf.ini")));
+        QFile::remove(user);
+    }
+
+    // An installed program (the test's own folder holds neither conf.ini nor
+    // CMakeCache.txt) takes its snapshots into the user's data folder, made
+    // when the first is written.
+    void snapshotsOfAnInstalledProgramGoToTheDataFolder() {
+        QDir(UserDataFolder()).removeRecursively();
+        Window w;
+        QCOMPARE(w.form.exportFolder(), UserDataFolder());
+        QCOMPARE(QString::fromStdString(w.form.imagePath()), UserDataFolder() + QLatin1Char('/'));
+        w.form.show();
+        w.get<QPushButton>("Command1")->click();
+        const QString bmp = QString::fromStdString(SnapshotPathToday(w.form.imagePath()));
+        QVERIFY2(QFile::exists(bmp), qPrintable(w.text("Label2")));
+        QDir(UserDataFolder()).removeRecursively();
+    }
+
+    // "File > Open Export Folder" hands the folder to the desktop, making it first.
+    void openExportFolderShowsTheFolderInTheFileManager() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("not/yet"));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        Window w;
+        w.form.setExportFolder(folder);
+        QCOMPARE(w.action("MnuOpenExportFolder")->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Open Export Folder"));
+        w.action("MnuOpenExportFolder")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // A SatNOGS archive named on the command line is read as a text log,
+    // which finds nothing in it: the status line says so, instead of nothing.
+    void aFileThatGaveNothingIsSaid() {
+        QTemporaryDir dir;
+        const QString json = dir.filePath(QStringLiteral("frames.json"));
+        {
+            QFile f(json);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"([{"norad_cat_id": 40654, "frame": "82A0A4A69E9C60", "timestamp": "2019-07-01T12:34:56Z"}])");
+        }
+        Window w;
+        w.form.OpenFiles(QStringList{json});
+        QCOMPARE(w.text("Label2"), json + QStringLiteral(": nothing was read: no line of it is a PSAT packet line. A "
+                                                         "SatNOGS archive (.json, .txt) is read by File > Open "
+                                                         "SatNOGS Frames."));
+        // A log of PSAT's lines says nothing of the kind.
+        const QString log = dir.filePath(QStringLiteral("psat.log"));
+        {
+            QFile f(log);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(HealthLine(1).toLatin1() + "\r\n");
+        }
+        w.form.OpenFiles(QStringList{log});
+        QVERIFY2(!w.text("Label2").contains(QStringLiteral("nothing was read")), qPrintable(w.text("Label2")));
     }
 
     void writableFolderCheckAsksTheFileSystem() {

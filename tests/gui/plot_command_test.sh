@@ -24,6 +24,19 @@ run --plot "Battery Volts [V],frame number (psk)" --plot-file "$dir/listed.png" 
   || fail "channels as listed: $(cat "$dir/err")"
 [ "$(head -c 5 "$dir/p.pdf")" = "%PDF-" ] || fail "not a PDF"
 
+# A range that holds no record still gives its picture, and says so.
+run --plot "Battery Volts" --plot-file "$dir/empty.png" --from "2017-05-18" --to "2017-05-19" "$samples/sample.log" \
+  || fail "empty range: status"
+[ -s "$dir/empty.png" ] || fail "empty range: no picture"
+grep -qF "no record of the channels chosen lies in the range drawn" "$dir/err" || fail "empty range: $(cat "$dir/err")"
+# A range that holds records says nothing of the kind.
+run --plot "Battery Volts" --plot-file "$dir/full.png" --from "2017-05-17 21:00" --to "2017-05-17 21:10" \
+  "$samples/sample.log" || fail "the README's range: status"
+! grep -q "no record\|nothing was read" "$dir/err" || fail "the README's range: $(cat "$dir/err")"
+# A SatNOGS archive named as a log gives nothing: said, not silent.
+run --plot "Battery Volts" --plot-file "$dir/satnogs.png" "$samples/archive-satnogs.json"
+grep -qF "archive-satnogs.json: nothing was read" "$dir/err" || fail "SatNOGS archive: $(cat "$dir/err")"
+
 run --plot "Battery Volts,Batt" --plot-file "$dir/bad.png" "$samples/sample.log"
 [ $? -eq 2 ] || fail "unknown channel: status"
 grep -q 'Unknown channel "Batt". Channels: frame number (health), Battery Volts,' "$dir/err" || fail "unknown channel: $(cat "$dir/err")"
@@ -58,6 +71,8 @@ cmp -s "$samples/sample.log" "$dir/in.log" || fail "the input was changed"
 refused "--plot-file: the file name is empty" --plot "Battery Volts" --plot-file "" "$dir/in.log"
 refused "--plot-file: a picture is not written to standard output" --plot "Battery Volts" --plot-file - "$dir/in.log"
 refused "--plot-file: expected a file name, got the option --size" --plot "Battery Volts" --plot-file --size 300x200 "$dir/in.log"
+refused "--plot-file $dir/bad.csv: a picture's name ends in .png, .svg or .pdf" --plot "Battery Volts" --plot-file "$dir/bad.csv" "$dir/in.log"
+[ ! -e "$dir/bad.csv" ] || fail "a picture was written under a name that is none"
 [ ! -e "$dir/bad.png" ] || fail "a usage error wrote a picture"
 [ ! -e ./- ] || fail "a file named - was written"
 
