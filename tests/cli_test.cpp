@@ -409,3 +409,32 @@ TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
     EXPECT_EQ(j["raw_lines"][0], ",PSAT>APRSON,KISS:\xC2\xB0");  // the data stays Windows-1252
     EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \r\nError # 2\r\nNo such file or directory\n");
 }
+
+// Lost data is said and fails the run, while everything readable is read: a
+// KISS log's bad frames are dropped and the frames after them decoded; a
+// text log's line over 1 MiB is cut and the lines after it decoded.
+TEST(CliLostData, BadFramesAndCutLinesAreReportedWithStatus1AndTheRestIsRead) {
+    Cli cli;
+    const std::string frame =
+        "\xC0" + std::string(1, '\0') + std::string(23, 'A') + "T#123,745,032,000,170,121,00000000";
+    cli.dir.write("zeros.kss", frame + "\xC0" + std::string(4096, '\0') + frame + "\xC0");
+    cli.dir.write("long.txt", std::string(kHealth) + "\n" + std::string(3 << 20, 'x') + "\n" + kHealth + "\n");
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--kiss zeros.kss",
+         "The following error with zeros.kss occured: \r\nError # 1001\r\nA frame holds more than 511 bytes. 1 frame "
+         "was dropped and the rest of the file was read.\n"},
+        {"--text long.txt",
+         "1 line of long.txt was longer than 1 MiB, more than any packet: it was cut there and the rest of it "
+         "skipped.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli.run(std::string("--quiet --json result.json ") + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(Json::parse(ReadAll(cli.dir.file("result.json")))["counts"]["health"], 2) << c.args;
+    }
+}
