@@ -308,19 +308,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest,
 // Under a file size limit the export that grows beyond it fails with the
 // system's reason instead of killing the program; its temporary file is
 // removed and the other exports are still written.
-// A load that runs out of memory (an address-space limit, a line that never
-// ends in a sparse file) stops with a message instead of ending the
-// program: what was decoded before stays, the outputs are written, exit 1.
+// A load that runs out of memory (an address-space limit, a paste file of
+// gigabytes, which the paste box holds whole) stops with a message instead
+// of ending the program: what was decoded before stays, the outputs are
+// written, exit 1. (A text log's line that never ends is cut at 1 MiB.)
 TEST(CliProcess, ALoadThatRunsOutOfMemoryReportsItAndKeepsWhatItHad) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #else
     TempDir dir;
-    // The line that holds "APRSON" is kept whole as a raw line.
+    dir.write("small.log", std::string(kHealth) + "\r\n");
     const std::string log = dir.write("huge.log", std::string(kHealth) + "\r\n20170517212302,PSAT>APRSON,ARISS:");
     ASSERT_EQ(::truncate(log.c_str(), off_t{4} << 30), 0);
-    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--text", "huge.log", "--json", "out.json"},
-                                    {.folder = dir.path(), .addressSpaceLimit = rlim_t{768} << 20});
+    const ProgramRun r =
+        RunProgram(KAVRELL_CLI, {"--quiet", "--text", "small.log", "--paste", "huge.log", "--json", "out.json"},
+                   {.folder = dir.path(), .addressSpaceLimit = rlim_t{768} << 20});
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(
