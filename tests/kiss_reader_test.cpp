@@ -3,9 +3,11 @@
 // captures read end to end.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "core/file_reader.h"
 #include "core/received_frame.h"
 #include "core/kiss_deframer.h"
 #include "core/kiss_reader.h"
@@ -335,6 +337,24 @@ TEST(Metadata, SetsTimeStateLineAndSatellitePosition) {
     EXPECT_EQ(r.ws.PositionReportList.count(), 2);
     EXPECT_EQ(r.ws.CurrentTime, "2017/05/17 21:23:00 UTC");
     EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+}
+
+// A failure that stops the file after frames were dropped: its own message
+// says so, with the frames dropped before it, and no refresh follows.
+TEST(KissReader, AReadErrorAfterDroppedFramesNamesBoth) {
+    std::string bytes = F + D(std::string(600, 'x')) + F + M(std::string(kMeta).substr(0, 30)) + F;
+    while (bytes.size() < (std::size_t{3} << 19)) bytes += F + D("p") + F;
+    Reader r;
+    BeforeBlockRead = [](std::uint64_t offset) { return offset == std::uint64_t{1} << 20 ? EIO : 0; };
+    r.read(bytes);
+    BeforeBlockRead = nullptr;
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text,
+              r.errorText(EIO,
+                          "Input/output error. Before it, 2 frames were dropped (1 of more than 511 bytes, 1 "
+                          "metadata frame with fewer than six fields)."));
+    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+    EXPECT_GT(r.ws.RawLineList.count(), 1000);
 }
 
 // The time of a metadata text keeps a fraction of any number of digits:
