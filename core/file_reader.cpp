@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace kavrell {
 
@@ -24,6 +25,12 @@ BlockFile::~BlockFile() {
 void BlockFile::fail(int e) {
     e = e ? e : EIO;
     m_error = {e, std::strerror(e)};
+}
+
+void BlockFile::fail(std::uint64_t endedAt, std::uint64_t sizeWhenOpened) {
+    m_error = {kErrorCutShort, "The file ended after " + std::to_string(endedAt) + " of the " +
+                                   std::to_string(sizeWhenOpened) +
+                                   " bytes it had when it was opened: it was cut short while it was read"};
 }
 
 bool BlockFile::open(const std::string& path, std::uint64_t offset) {
@@ -42,10 +49,12 @@ bool BlockFile::openSame(const BlockFile& other, std::uint64_t offset) {
         fail(other.m_fd < 0 ? EBADF : errno);
         return false;
     }
-    return start(fd, offset);
+    // The size the file had when `other` opened it: a part read later is cut
+    // short by the same measure.
+    return start(fd, offset, other.m_sizeWhenOpened);
 }
 
-bool BlockFile::start(int fd, std::uint64_t offset) {
+bool BlockFile::start(int fd, std::uint64_t offset, std::optional<std::uint64_t> sizeWhenOpened) {
     m_fd = fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -53,7 +62,7 @@ bool BlockFile::start(int fd, std::uint64_t offset) {
         return false;
     }
     m_regular = S_ISREG(st.st_mode);
-    m_sizeWhenOpened = m_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    m_sizeWhenOpened = !m_regular ? 0 : sizeWhenOpened ? *sizeWhenOpened : static_cast<std::uint64_t>(st.st_size);
     // Other files (a FIFO, a terminal) are read as they come.
     if (!m_regular && offset != 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
         fail(errno);
@@ -99,6 +108,14 @@ bool BlockFile::fill() {
         if (n == 0) break;
         m_size += static_cast<std::size_t>(n);
         if (!m_regular) break;  // a pipe hands on what it has
+    }
+    // A regular file that ends before the size it had when it was opened
+    // was cut short while it was read (logrotate's copytruncate, a receiver
+    // that starts its log again): what was read is handed on, and the next
+    // read fails, so that the load says so instead of ending quietly.
+    if (m_regular && m_size == 0 && m_blockStart < std::min(m_end, m_sizeWhenOpened)) {
+        fail(m_blockStart, m_sizeWhenOpened);
+        return false;
     }
     return m_size > 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,18 +16,24 @@
 
 namespace kavrell {
 
-// A failure to open or read a file: the system's error number and reason.
+// A failure to open or read a file: the system's error number and reason,
+// or one of the readers' own numbers (from 1001 on).
 struct FileError {
     int number = 0;
     std::string description;
 };
+
+// A regular file that ended before the size it had when it was opened.
+inline constexpr int kErrorCutShort = 1003;
 
 // Reads a file block by block. open() already reads the first block, so a
 // file that opens but cannot be read (a folder, say) fails before the
 // caller has changed anything. Regular files are read by position, so that
 // a second reader of the same open file (openSame) can read another part of
 // it at the same time: a load reads one version of a file even when the
-// path is given to another file while it runs.
+// path is given to another file while it runs. A regular file that ends
+// before the size it had when it was opened fails with kErrorCutShort once
+// its last bytes have been handed on; one that grows is read on.
 class BlockFile {
 public:
     explicit BlockFile(std::size_t blockSize = 1 << 20);
@@ -52,9 +59,10 @@ public:
     std::uint64_t sizeWhenOpened() const { return m_sizeWhenOpened; }
 
 private:
-    bool start(int fd, std::uint64_t offset);
+    bool start(int fd, std::uint64_t offset, std::optional<std::uint64_t> sizeWhenOpened = std::nullopt);
     bool fill();
     void fail(int e);
+    void fail(std::uint64_t endedAt, std::uint64_t sizeWhenOpened);
     int m_fd = -1;
     bool m_regular = false;
     std::uint64_t m_sizeWhenOpened = 0;
@@ -77,21 +85,24 @@ extern std::function<int(std::uint64_t offset)> BeforeBlockRead;
 // CR LF; a line end at the very end adds no empty line. Text logs, settings
 // and the SatNOGS export all cut their lines here.
 //
-// A line longer than `Longest` bytes is never stored, so memory stays small
-// whatever the text holds: `onLongLine(blank)` stands for it, `blank` when
-// it held only spaces and tabs. Without a bound every line is handed on.
+// A line longer than `Longest` bytes is cut there, so memory stays small
+// whatever the text holds (a file without line ends, a sparse file of
+// zeros): its first `Longest` bytes are kept, the rest is skipped unstored,
+// and `onLongLine(head, blank)` stands for it, `blank` when the whole line
+// held only spaces and tabs. Without a bound every line is handed on whole.
 template <std::size_t Longest = SIZE_MAX>
 class BasicLineCutter {
 public:
     using Sink = std::function<void(std::string_view)>;
     // `onLine` is called with each line: any callable taking a string_view;
-    // `onLongLine` with each line over the bound: any callable taking a bool.
+    // `onLongLine` with each line over the bound: any callable taking a
+    // string_view (its first `Longest` bytes) and a bool.
     template <class OnLine, class OnLongLine>
     void feed(std::string_view chunk, OnLine&& onLine, OnLongLine&& onLongLine);
     template <class OnLine>
     void feed(std::string_view chunk, OnLine&& onLine) {
         static_assert(!kBounded, "a bounded cutter needs onLongLine");
-        feed(chunk, onLine, [](bool) {});
+        feed(chunk, onLine, [](std::string_view, bool) {});
     }
     // Hands on a last line without a line end.
     template <class OnLine, class OnLongLine>
@@ -102,20 +113,24 @@ public:
     template <class OnLine>
     void finish(OnLine&& onLine) {
         static_assert(!kBounded, "a bounded cutter needs onLongLine");
-        finish(onLine, [](bool) {});
+        finish(onLine, [](std::string_view, bool) {});
     }
 
 private:
     static constexpr bool kBounded = Longest != SIZE_MAX;
     static bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
     // Keeps a piece of the current line; beyond the bound only whether the
-    // line is blank is kept.
+    // rest is blank is kept.
     void keep(std::string_view part) {
         if constexpr (kBounded) {
-            if (part.empty()) return;
-            if (m_tooLong || m_pending.size() + part.size() > Longest) {
-                m_blank = m_blank && blank(m_pending) && blank(part);
-                m_pending.clear();
+            if (m_tooLong) {
+                m_blank = m_blank && blank(part);
+                return;
+            }
+            if (part.size() > Longest - m_pending.size()) {
+                const std::size_t room = Longest - m_pending.size();
+                m_pending.append(part.substr(0, room));
+                m_blank = blank(part.substr(room));
                 m_tooLong = true;
                 return;
             }
@@ -124,7 +139,7 @@ private:
     }
     template <class OnLine, class OnLongLine>
     void lineEnd(OnLine& onLine, OnLongLine& onLongLine) {
-        if (kBounded && m_tooLong) onLongLine(m_blank);
+        if (kBounded && m_tooLong) onLongLine(std::string_view(m_pending), m_blank && blank(m_pending));
         else onLine(std::string_view(m_pending));
         m_pending.clear();
         m_tooLong = false;
@@ -134,7 +149,7 @@ private:
     std::string m_pending;
     bool m_skipLf = false;   // the last chunk ended with a CR
     bool m_tooLong = false;  // the current line is over the bound
-    bool m_blank = true;     // of a line over the bound
+    bool m_blank = true;     // of the skipped rest of a line over the bound
 };
 
 using LineCutter = BasicLineCutter<>;
@@ -142,19 +157,26 @@ using LineCutter = BasicLineCutter<>;
 enum class LinesOutcome { Read, ReadFailed, Stopped };
 
 // ForEachLine that asks `goOn` before each block of the file whether to go
-// on: a load that is asked to stop ends within a block (1 MiB).
-template <class OnLine, class GoOn>
-LinesOutcome ForEachLineWhile(BlockFile& file, OnLine&& onLine, GoOn&& goOn) {
-    LineCutter cutter;
+// on: a load that is asked to stop ends within a block (1 MiB). Lines over
+// `Longest` bytes are cut there and go to `onLongLine` (see BasicLineCutter).
+template <std::size_t Longest, class OnLine, class OnLongLine, class GoOn>
+LinesOutcome ForEachLineWhile(BlockFile& file, OnLine&& onLine, OnLongLine&& onLongLine, GoOn&& goOn) {
+    BasicLineCutter<Longest> cutter;
     for (std::string_view block = file.block(); !block.empty();
          block = file.next() ? file.block() : std::string_view{}) {
         if (!goOn()) return LinesOutcome::Stopped;
-        cutter.feed(block, onLine);
+        cutter.feed(block, onLine, onLongLine);
     }
     if (file.failed()) return LinesOutcome::ReadFailed;
     if (!goOn()) return LinesOutcome::Stopped;
-    cutter.finish(onLine);
+    cutter.finish(onLine, onLongLine);
     return LinesOutcome::Read;
+}
+
+template <class OnLine, class GoOn>
+LinesOutcome ForEachLineWhile(BlockFile& file, OnLine&& onLine, GoOn&& goOn) {
+    return ForEachLineWhile<SIZE_MAX>(
+        file, onLine, [](std::string_view, bool) {}, goOn);
 }
 
 // Calls `onLine` for every line of an open file. A line ends at LF, CR or

@@ -12,8 +12,10 @@
 //   error after which "no action is taken and frame assembly continues": both
 //   bytes are dropped, except that an FEND after an FESC still ends the frame;
 // - the end of the stream ends a frame at hand; a last FESC is dropped;
-// - a content of more than 511 bytes is an error the caller handles: a file
-//   stops there, a live stream drops the frame and goes on.
+// - a content of more than 511 bytes is no frame of any TNC: feedDropping()
+//   drops it up to the next FEND, as a TNC resynchronises, and goes on; the
+//   KISS log reader and the live input both read that way and count the
+//   frames dropped.
 #pragma once
 
 #include <array>
@@ -59,6 +61,21 @@ public:
     // only; it returns false to stop.
     template <class OnFrame>
     Result feed(std::string_view bytes, OnFrame&& onFrame);
+
+    // feed() that drops every frame growing past kMaxContent up to the next
+    // FEND and goes on, calling `onTooLong()` once for each. Done when every
+    // byte was used, or Stopped as feed() is.
+    template <class OnFrame, class OnTooLong>
+    Result feedDropping(std::string_view bytes, OnFrame&& onFrame, OnTooLong&& onTooLong) {
+        std::size_t used = 0;
+        for (;;) {
+            const Result r = feed(bytes.substr(used), onFrame);
+            used += r.used;
+            if (r.outcome != Outcome::TooLong) return {used, r.outcome};
+            onTooLong();
+            dropFrame();
+        }
+    }
 
     // The end of the stream: a frame at hand ends (a pending FESC is
     // dropped). Returns what the handler returned, true when no frame was at

@@ -38,8 +38,6 @@ std::optional<UtcMs> millisecondTime(std::string_view bytes) {
 
 constexpr std::size_t kMillisecondTimeSize = 8;
 
-FileError tooLong() { return {kErrorFrameTooLong, "A frame holds more than 511 bytes"}; }
-
 class KissFileReader {
 public:
     // A file that begins without a metadata frame goes on with the time the
@@ -49,25 +47,29 @@ public:
     KissFileReader(Workspace& ws, std::function<bool()> goOn)
         : m_ws(ws), m_goOn(std::move(goOn)), m_timeText(ws.CurrentTime) {}
 
-    // Returns the failure that stopped the file, if any; none also when the
-    // platform said to stop (stopped()).
+    // Returns the failure that stopped the file (a read error, a file cut
+    // short), if any; none also when the platform said to stop (stopped()).
+    // A bad frame does not stop the file: it is dropped and counted
+    // (dropped()), and the reading goes on at the next FEND.
     std::optional<FileError> read(BlockFile& file) {
         const auto onFrame = [this](std::string_view content) { return frame(content); };
+        const auto onTooLong = [this] { m_dropped.add(kErrorFrameTooLong); };
         for (std::string_view block = file.block(); !block.empty();
              block = file.next() ? file.block() : std::string_view{}) {
-            const KissDeframer::Result r = m_deframer.feed(block, onFrame);
-            if (r.outcome == KissDeframer::Outcome::TooLong) return tooLong();
-            if (r.outcome == KissDeframer::Outcome::Stopped) return m_failure;
-            // A long stretch before the first FEND holds no frame to pump after.
+            if (m_deframer.feedDropping(block, onFrame, onTooLong).outcome == KissDeframer::Outcome::Stopped)
+                return std::nullopt;
+            // A long stretch before the first FEND, or of a dropped frame,
+            // holds no frame to pump after.
             if (!m_deframer.inFrame() && !pump()) return std::nullopt;
         }
         if (file.failed()) return file.error();
         // The end of the file also ends a frame; a pending FESC is dropped.
-        if (!m_deframer.finish(onFrame)) return m_failure;
+        m_deframer.finish(onFrame);
         return std::nullopt;
     }
 
     bool stopped() const { return m_stopped; }
+    const DroppedKissFrames& dropped() const { return m_dropped; }
 
 private:
     bool pump() {
@@ -75,11 +77,10 @@ private:
         return !m_stopped;
     }
 
-    // One frame's content; false (with m_failure set, or stopped) stops the file.
+    // One frame's content; false when the platform said to stop.
     bool frame(std::string_view content) {
         if (static_cast<unsigned char>(content[0]) == kiss::kMetadataCommand) {
-            m_failure = metadataFrame(content.substr(1));
-            if (m_failure) return false;
+            if (!metadataFrame(content.substr(1))) m_dropped.add(kErrorShortMetadata);
         } else {
             DecodeFrame(
                 m_ws, {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}, {}});
@@ -91,40 +92,32 @@ private:
         return pump();
     }
 
-    // "2017/05/17 21:23:00.123 UTC;...;...;...;012.34E;45.67N;..." : time,
+    // "2017/05/17 21:23:00.123 UTC;...;...;...;012.34E;45.67N" : time,
     // three pieces not used, predicted longitude and latitude. gr-satellites
     // writes 8 bytes instead: the time of reception in milliseconds since
-    // 1970, big-endian.
-    std::optional<FileError> metadataFrame(std::string_view text) {
-        const std::optional<FileError> failure = readMetadata(text);
-        m_ws.CurrentTime = m_timeText;
-        m_ws.LineAtHandWritten.currentTime = true;
-        return failure;
-    }
-
-    std::optional<FileError> readMetadata(std::string_view text) {
-        std::string& time = m_timeText;
+    // 1970, big-endian. False when the frame is dropped: a text with "UTC"
+    // and fewer than six pieces, a frame cut short, changes nothing; the
+    // frames after it keep the time and position of the one before.
+    bool metadataFrame(std::string_view text) {
         if (text.size() == kMillisecondTimeSize) {
             m_time = millisecondTime(text);
-            time = m_time ? MetadataTimeText(*m_time) : std::string();
-            if (!time.empty()) setStateLine(time);
-            return std::nullopt;
+            m_timeText = m_time ? MetadataTimeText(*m_time) : std::string();
+            if (!m_timeText.empty()) setStateLine(m_timeText);
+        } else if (FindText(text, "UTC") == 0) {
+            m_time.reset();
+            m_timeText.clear();
+        } else {
+            std::array<std::string_view, 6> pieces;
+            if (SplitFirstPieces(text, ';', pieces) < 6) return false;
+            m_timeText.assign(pieces[0]);
+            m_time = UtcFromTimeText(m_timeText);
+            m_satLong = PadZeros(pieces[4], kPredictedWidth);
+            m_satLat = PadZeros(pieces[5], kPredictedWidth);
+            setStateLine(m_timeText);
         }
-        m_time.reset();
-        time.assign(text);
-        if (FindText(time, "UTC") == 0) {
-            time.clear();
-            return std::nullopt;
-        }
-        std::array<std::string_view, 6> pieces;
-        const std::size_t count = SplitFirstPieces(text, ';', pieces);
-        time.assign(pieces[0]);
-        m_time = UtcFromTimeText(time);
-        if (count < 6) return FileError{kErrorShortMetadata, "A metadata frame holds fewer than six fields"};
-        m_satLong = PadZeros(pieces[4], kPredictedWidth);
-        m_satLat = PadZeros(pieces[5], kPredictedWidth);
-        setStateLine(time);
-        return std::nullopt;
+        m_ws.CurrentTime = m_timeText;
+        m_ws.LineAtHandWritten.currentTime = true;
+        return true;
     }
 
     void setStateLine(const std::string& time) {
@@ -135,7 +128,7 @@ private:
     Workspace& m_ws;
     std::function<bool()> m_goOn;
     KissDeframer m_deframer;
-    std::optional<FileError> m_failure;
+    DroppedKissFrames m_dropped;
     bool m_stopped = false;
     // The time of the frames to come, and its text.
     std::optional<UtcMs> m_time;
@@ -174,7 +167,9 @@ std::optional<std::size_t> kissCutIn(std::string_view block) {
     return std::nullopt;
 }
 
-// A KISS log on the road of every load.
+// A KISS log on the road of every load. The frames each part dropped are
+// added up as one pass counts them: those of the later part only when the
+// first part was read to its end.
 class KissLogReader : public PartReader {
 public:
     explicit KissLogReader(Platform& platform) : m_platform(platform) {}
@@ -184,17 +179,33 @@ public:
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
         KissFileReader reader(ws, [this] { return m_platform.PumpEvents(); });
         std::optional<FileError> failure = reader.read(file);
+        m_firstDropped = reader.dropped();
+        m_firstRead = !failure && !reader.stopped();
         return {.stopped = reader.stopped(), .failure = std::move(failure)};
     }
 
     bool whileWaiting() override { return m_platform.PumpEvents(); }
 
     std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
-        return KissFileReader(ws, [&stop] { return !stop.stop_requested(); }).read(file);
+        KissFileReader reader(ws, [&stop] { return !stop.stop_requested(); });
+        std::optional<FileError> failure = reader.read(file);
+        m_laterDropped = reader.dropped();
+        return failure;
+    }
+
+    // After the load: the frames dropped in the file (the later part's
+    // thread has ended by then).
+    DroppedKissFrames dropped() const {
+        DroppedKissFrames all = m_firstDropped;
+        if (m_firstRead) all.add(m_laterDropped);
+        return all;
     }
 
 private:
     Platform& m_platform;
+    DroppedKissFrames m_firstDropped;  // of the whole file, or of its first part
+    bool m_firstRead = false;          // the first part was read to its end
+    DroppedKissFrames m_laterDropped;
 };
 
 }  // namespace
@@ -216,9 +227,34 @@ std::string PadZeros(std::string_view text, std::size_t width) {
     return out;
 }
 
+void DroppedKissFrames::add(int failure) {
+    if (first == 0) first = failure;
+    ++(failure == kErrorFrameTooLong ? tooLong : shortMetadata);
+}
+
+void DroppedKissFrames::add(const DroppedKissFrames& later) {
+    if (first == 0) first = later.first;
+    tooLong += later.tooLong;
+    shortMetadata += later.shortMetadata;
+}
+
+std::string DroppedKissFrames::text() const {
+    const auto frames = [](std::uint64_t n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
+    const std::uint64_t all = count();
+    std::string t = frames(all, "frame") + (all == 1 ? " was" : " were") + " dropped";
+    if (tooLong != 0 && shortMetadata != 0) {
+        t.append(" (").append(std::to_string(tooLong)).append(" of more than 511 bytes, ");
+        t.append(frames(shortMetadata, "metadata frame")).append(" with fewer than six fields)");
+    }
+    return t;
+}
+
 LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     if (path.empty()) return LoadOutcome::Finished;
     std::optional<FileError> failure;
+    DroppedKissFrames dropped;
     {
         BlockFile file;
         if (!file.open(path)) {
@@ -228,13 +264,24 @@ LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& pa
             ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
             if (end.stopped) return LoadOutcome::Stopped;
             failure = std::move(end.failure);
+            dropped = reader.dropped();
         }
     }  // the file is closed before anything is reported
     if (failure) {
-        ReportOpenError(platform, path, failure->number, failure->description);
+        // The file stopped there: no refresh, what was decoded before stays.
+        std::string description = failure->description;
+        if (dropped.count() != 0) description.append(". Before it, ").append(dropped.text()).append(".");
+        ReportOpenError(platform, path, failure->number, description);
         return LoadOutcome::Finished;
     }
     platform.LoadEnded();
+    if (dropped.count() != 0) {
+        // Read to its end without the frames dropped: the first failure
+        // names the error, the count what was lost.
+        const std::string_view what = dropped.first == kErrorFrameTooLong ? kFrameTooLongText : kShortMetadataText;
+        ReportOpenError(platform, path, dropped.first,
+                        std::string(what) + ". " + dropped.text() + " and the rest of the file was read.");
+    }
     return LoadOutcome::Finished;
 }
 

@@ -28,16 +28,9 @@ std::size_t LiveSession::feed(std::string_view bytes) {
     m_nowMs = m_clock();
     m_decodedNow = 0;
     const auto onFrame = [this](std::string_view content) { return frame(content); };
-    while (!bytes.empty()) {
-        const KissDeframer::Result r = m_deframer.feed(bytes, onFrame);
-        bytes.remove_prefix(r.used);
-        if (r.outcome == KissDeframer::Outcome::TooLong) {
-            // Not a frame of any TNC: dropped up to the next FEND, and the
-            // stream goes on.
-            ++m_counts.tooLong;
-            m_deframer.dropFrame();
-        }
-    }
+    // A frame over 511 bytes is no frame of any TNC: dropped up to the next
+    // FEND, and the stream goes on.
+    m_deframer.feedDropping(bytes, onFrame, [this] { ++m_counts.tooLong; });
     return m_decodedNow;
 }
 

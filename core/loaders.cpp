@@ -130,7 +130,10 @@ private:
     bool m_stopped = false;
 };
 
-// A text log on the road of every load: every line through DecodeLine.
+// A text log on the road of every load: every line through DecodeLine, a
+// line over kLongestTextLine cut there (its head decoded, its rest skipped)
+// and counted. The cut of a load in two parts follows an LF, so no line
+// spans both parts and the counts of the parts add up.
 class TextLogReader : public PartReader {
 public:
     TextLogReader(Platform& platform, const std::string& path) : m_platform(platform), m_path(path) {}
@@ -139,11 +142,15 @@ public:
 
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t partSize) override {
         TextLoadProgress& progress = m_progress.emplace(m_platform, m_path, partSize);
-        const LinesOutcome read = ForEachLineWhile(
-            file,
-            [&ws, &progress](std::string_view line) {
-                DecodeLine(ws, line);
-                progress.line(line.size());
+        const auto onLine = [&ws, &progress](std::string_view line) {
+            DecodeLine(ws, line);
+            progress.line(line.size());
+        };
+        const LinesOutcome read = ForEachLineWhile<kLongestTextLine>(
+            file, onLine,
+            [this, &onLine](std::string_view head, bool) {
+                ++m_firstCutLines;
+                onLine(head);
             },
             [&progress] { return !progress.stopped(); });
         return outcome(read, file);
@@ -152,10 +159,19 @@ public:
     bool whileWaiting() override { return m_progress->report(); }
 
     std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
-        const LinesOutcome read = ForEachLineWhile(
-            file, [&ws](std::string_view line) { DecodeLine(ws, line); }, [&stop] { return !stop.stop_requested(); });
+        const LinesOutcome read = ForEachLineWhile<kLongestTextLine>(
+            file, [&ws](std::string_view line) { DecodeLine(ws, line); },
+            [this, &ws](std::string_view head, bool) {
+                ++m_laterCutLines;
+                DecodeLine(ws, head);
+            },
+            [&stop] { return !stop.stop_requested(); });
         return outcome(read, file).failure;
     }
+
+    // After a load read to its end: the lines cut in the whole file (the
+    // later part's thread has ended by then).
+    std::uint64_t cutLines() const { return m_firstCutLines + m_laterCutLines; }
 
 private:
     static ReadEnd outcome(LinesOutcome read, const BlockFile& file) {
@@ -167,6 +183,8 @@ private:
     Platform& m_platform;
     const std::string& m_path;
     std::optional<TextLoadProgress> m_progress;  // of the part read on the calling thread
+    std::uint64_t m_firstCutLines = 0;           // of the whole file, or of its first part
+    std::uint64_t m_laterCutLines = 0;
 };
 
 }  // namespace
@@ -192,7 +210,19 @@ LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& pa
     }
     platform.LoadEnded();
     UpdateTimeSpan(ws);
+    if (const std::uint64_t cut = reader.cutLines(); cut != 0)
+        platform.ShowMessage(CutLinesMessage(path, cut), "Text File", MessageIcon::Error);
     return LoadOutcome::Finished;
+}
+
+static_assert(kLongestTextLine == std::size_t{1} << 20, "the message says 1 MiB");
+
+std::string CutLinesMessage(std::string_view path, std::uint64_t cutLines) {
+    std::string text = std::to_string(cutLines);
+    text.append(cutLines == 1 ? " line of " : " lines of ").append(path);
+    text.append(cutLines == 1 ? " was" : " were").append(" longer than 1 MiB, more than any packet: ");
+    text.append(cutLines == 1 ? "it was" : "each was").append(" cut there and the rest of it skipped.");
+    return text;
 }
 
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {

@@ -39,11 +39,25 @@ std::vector<std::string> KissDialogPaths(std::string_view names);
 LoadOutcome OpenTextFile(Workspace& ws, FileDialogs& dialogs, Platform& platform);
 // Reads one text log. A file that cannot be opened or read is reported and
 // changes nothing; otherwise it becomes CurrentFile and StatusLine, all
-// counts are reset and every line decoded.
+// counts are reset and every line decoded. A line longer than
+// kLongestTextLine (a file without line ends, a sparse file of zeros) is
+// cut there: its first bytes are decoded as the line, the rest is skipped,
+// and after the refresh an error message (CutLinesMessage) says how many
+// lines were cut. A read error, or a file cut short while it is read, is
+// reported in the "Open Error" box instead of the refresh.
 // A regular file of at least `twoPartSize` bytes is decoded in two parts at
 // once, with the same result.
 LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& path,
                         std::uint64_t twoPartSize = kTwoPartSize);
+
+// The longest line of a text log that is kept whole: far above any packet
+// (an AX.25 frame has at most 256 bytes of information), small enough to
+// hold in memory at once.
+inline constexpr std::size_t kLongestTextLine = std::size_t{1} << 20;
+
+// "2 lines of PATH were longer than 1 MiB, …": the message after a text log
+// whose lines were cut.
+std::string CutLinesMessage(std::string_view path, std::uint64_t cutLines);
 
 // Where the later part of a text log decoded in two parts starts: just after
 // the first LF from the middle on (an LF always ends a line, alone or after

@@ -100,6 +100,19 @@ std::optional<int> leapMilliseconds(double t) {
     return static_cast<int>(std::min<long long>(std::llround((t - (next - kLeapSpan)) / kLeapMillisecond), 999));
 }
 
+// The milliseconds of the fraction of a second that starts `s` (the digits
+// after the "."): ".1" is 100 ms, ".123456" 123 ms. Any number of digits is
+// read; the time is truncated to the millisecond, never rounded up into the
+// next second. `count` is set to the digits read, 0 when `s` starts with none.
+int fractionMilliseconds(std::string_view s, std::size_t& count) {
+    int ms = 0;
+    count = 0;
+    for (; count < s.size() && isDigit(s[count]); ++count)
+        if (count < 3) ms = ms * 10 + (s[count] - '0');
+    for (std::size_t n = count; n < 3; ++n) ms *= 10;
+    return ms;
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -170,8 +183,10 @@ std::optional<UtcMs> UtcFromTimeText(std::string_view t) {
     if (t.size() < 19) return {};
     const char stamp[14] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9], t[11], t[12], t[14], t[15], t[17], t[18]};
     const std::optional<UtcMs> time = UtcFromLogStamp(std::string_view(stamp, sizeof stamp));
-    const int ms = t.size() >= 23 && t[19] == '.' ? digits(t, 20, 3) : -1;
-    return time && ms >= 0 ? time->withMillisecond(ms) : time;
+    if (!time || t.size() < 21 || t[19] != '.') return time;
+    std::size_t count = 0;
+    const int ms = fractionMilliseconds(t.substr(20), count);
+    return count == 0 ? time : time->withMillisecond(ms);
 }
 
 std::optional<UtcMs> UtcFromStampYears(std::int64_t ms) {
@@ -194,21 +209,19 @@ std::optional<UtcMs> UtcFromIsoText(std::string_view t, std::string_view& fault)
         if (f.second == 60 && IsValidUtc(f.year, f.month, f.day, f.hour, f.minute, 59)) fault = kNotALeapSecond;
         return {};
     }
+    // Both forms may give a fraction of any number of digits.
+    std::string_view rest = t.substr(19);
     int ms = 0;
+    if (!rest.empty() && rest[0] == '.') {
+        std::size_t count = 0;
+        ms = fractionMilliseconds(rest.substr(1), count);
+        if (count == 0) return {};
+        rest.remove_prefix(1 + count);
+    }
     if (t[10] == ' ') {
-        if (t.size() != 19) return {};
-    } else {
-        if (t[10] != 'T') return {};
-        std::string_view zone = t.substr(19);
-        if (!zone.empty() && zone[0] == '.') {
-            std::size_t n = 1;
-            for (; n < zone.size() && isDigit(zone[n]); ++n)
-                if (n <= 3) ms = ms * 10 + (zone[n] - '0');
-            if (n == 1) return {};
-            for (std::size_t short_ = n; short_ <= 3; ++short_) ms *= 10;  // ".5" is 500 ms
-            zone.remove_prefix(n);
-        }
-        if (zone != "Z" && zone != "+00:00") return {};
+        if (!rest.empty()) return {};
+    } else if (t[10] != 'T' || (rest != "Z" && rest != "+00:00")) {
+        return {};
     }
     fault = {};
     return UtcOf(f.year, f.month, f.day, f.hour, f.minute, f.second, ms);
@@ -324,8 +337,8 @@ ParsedTime ParseUserTime(std::string_view text) {
         if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ')
             return fail("a blank or T must separate date and time");
         rest = trimmed(rest.substr(1));
-        // hh:mm, hh:mm:ss or hh:mm:ss.fff (as the CSV writes a time; the
-        // first three digits of the fraction count).
+        // hh:mm, hh:mm:ss or hh:mm:ss.fff (as the CSV writes a time; a
+        // fraction of any number of digits, truncated to the millisecond).
         const bool withFraction = rest.size() > 9 && rest[8] == '.';
         const bool withSeconds = rest.size() == 8 || withFraction;
         if ((rest.size() != 5 && !withSeconds) || rest[2] != ':' || (withSeconds && rest[5] != ':'))
@@ -335,10 +348,9 @@ ParsedTime ParseUserTime(std::string_view text) {
         f.second = withSeconds ? digits(rest, 6, 2) : 0;
         if (withFraction) {
             const std::string_view fraction = rest.substr(9);
-            const std::string_view first = fraction.substr(0, 3);
-            ms = fraction.find_first_not_of("0123456789") == std::string_view::npos ? digits(first, 0, first.size())
-                                                                                    : -1;
-            for (std::size_t n = first.size(); n < 3 && ms >= 0; ++n) ms *= 10;  // ".5" is 500 ms
+            std::size_t count = 0;
+            ms = fractionMilliseconds(fraction, count);
+            if (count != fraction.size()) ms = -1;
         }
         if (f.hour < 0 || f.minute < 0 || f.second < 0 || ms < 0)
             return fail("the time must be written hh:mm or hh:mm:ss");

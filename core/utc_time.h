@@ -61,17 +61,20 @@ std::optional<UtcMs> UtcFromLogStamp(std::string_view text);
 // stamp can name, 2000-2099.
 std::optional<UtcMs> UtcFromStampYears(std::int64_t ms);
 
+// Every reader takes a fraction of a second of any number of digits after
+// the seconds' "." (".1" is 100 ms, ".1234" 123 ms) and truncates it to the
+// millisecond.
+
 // The time of a time text laid out as "YYYY/MM/DD hh:mm:ss.mmm UTC" (a KISS
 // log's metadata frame, a record's time text): that of the stamp its
 // frames' lines get, the digits at the places of YYYY, MM, DD, hh, mm and ss
-// whatever stands between them, with the milliseconds of three digits after
-// a "." at the end of the seconds.
+// whatever stands between them, with the milliseconds of the digits after a
+// "." at the end of the seconds (none there: the time has no milliseconds).
 std::optional<UtcMs> UtcFromTimeText(std::string_view text);
 
-// The time of an ISO 8601 text as SatNOGS writes it: "YYYY-MM-DD hh:mm:ss"
-// or "YYYY-MM-DDThh:mm:ss[.fff…]Z" (or "+00:00"); milliseconds are the first
-// three digits of the fraction. None, with the reason in `fault`, for any
-// other text.
+// The time of an ISO 8601 text as SatNOGS writes it: "YYYY-MM-DD
+// hh:mm:ss[.fff…]" (its mailed export) or "YYYY-MM-DDThh:mm:ss[.fff…]Z" (or
+// "+00:00", its API). None, with the reason in `fault`, for any other text.
 std::optional<UtcMs> UtcFromIsoText(std::string_view text, std::string_view& fault);
 
 // The 14-digit stamp of a text log's line, YYYYMMDDhhmmss.

@@ -162,8 +162,9 @@ private:
 
 // The longest line of the export form that is kept: a frame has at most 511
 // bytes, 1,022 hex digits, and its time a few dozen characters, so a longer
-// line cannot hold one. It is skipped without being stored, and memory stays
-// small whatever the file holds (a sparse file, /dev/zero).
+// line cannot hold one. It is skipped whole, its bytes beyond the bound
+// never stored, and memory stays small whatever the file holds (a sparse
+// file, /dev/zero).
 constexpr std::size_t kLongestLine = std::size_t{64} << 10;
 
 // The export form: "timestamp|HEX" a line; blank lines are skipped. Lines
@@ -174,11 +175,13 @@ public:
 
     void feed(std::string_view block) {
         m_cutter.feed(
-            block, [this](std::string_view line) { onLine(line); }, [this](bool blank) { onLongLine(blank); });
+            block, [this](std::string_view line) { onLine(line); },
+            [this](std::string_view, bool blank) { onLongLine(blank); });
     }
     // A last line without a line end.
     void finish() {
-        m_cutter.finish([this](std::string_view line) { onLine(line); }, [this](bool blank) { onLongLine(blank); });
+        m_cutter.finish([this](std::string_view line) { onLine(line); },
+                        [this](std::string_view, bool blank) { onLongLine(blank); });
     }
     // The lines cut so far.
     std::uint64_t lines() const { return m_number; }

@@ -2,6 +2,7 @@
 // the database hands them out:
 // - the export it mails: one frame a line, "timestamp|HEX", e.g.
 //     2017-04-01 04:17:58|82A0A4A69E9C60A0A682A8404060…
+//   (the time may have a fraction of a second: 04:17:58.123);
 // - the JSON array its telemetry API answers with: objects with at least
 //     {"timestamp": "2019-07-01T12:34:56Z", "frame": "82A0A4…", …}
 // A file whose first non-blank byte is "[" is the JSON form. Every frame is

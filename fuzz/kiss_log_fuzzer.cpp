@@ -1,7 +1,7 @@
 // A whole KISS log through ReadKissLog. The input is written to a scratch
 // file once per input; a small model of the KISS framing (every FEND
 // delimits, FESC TFEND and FESC TFESC unescape, any other escape is dropped,
-// at most 511 content bytes), of the AX.25 address field (the frame's own
+// a frame of more than 511 content bytes dropped), of the AX.25 address field (the frame's own
 // header "SRC>DEST,DIGI*:" and the information field after the address that
 // has its last-address bit; without one ",PSAT>APRSON,KISS:" and byte 24 of
 // the content on) and of the 8-byte time frames gives the lines the reader
@@ -29,7 +29,8 @@ struct Expected {
     std::vector<std::string> lines;  // one per data frame, in order
     std::string stateLine;
     std::string currentTime;
-    int failure = 0;       // 0, kErrorFrameTooLong or kErrorShortMetadata
+    int firstDropped = 0;  // 0, kErrorFrameTooLong or kErrorShortMetadata
+    int dropped = 0;       // frames dropped: too long, or metadata with "UTC" and fewer than six pieces
     int satPositions = 0;  // data frames whose information field begins with "!"
 };
 
@@ -98,13 +99,15 @@ std::pair<std::string, std::size_t> lineAfterStamp(std::string_view content) {
     return {text, kPath.size()};
 }
 
-// Handles one complete frame; false stops the file.
-bool modelFrame(Expected& e, std::string_view content) {
-    if (content.empty()) return true;
-    if (content.size() > 511) {
-        e.failure = kErrorFrameTooLong;
-        return false;
-    }
+// Handles one complete frame; a bad one is dropped and changes nothing.
+void drop(Expected& e, int failure) {
+    if (e.firstDropped == 0) e.firstDropped = failure;
+    ++e.dropped;
+}
+
+void modelFrame(Expected& e, std::string_view content) {
+    if (content.empty()) return;
+    if (content.size() > 511) return drop(e, kErrorFrameTooLong);
     if (content[0] == 9) {
         const std::string_view text = content.substr(1);
         if (text.size() == 8) {
@@ -115,19 +118,16 @@ bool modelFrame(Expected& e, std::string_view content) {
                 e.currentTime = timeOfMs(static_cast<std::int64_t>(ms));
                 e.stateLine = e.currentTime;
             }
-            return true;
+            return;
         }
         if (text.find("UTC") == std::string_view::npos) {
             e.currentTime.clear();
-            return true;
+            return;
         }
+        if (std::count(text.begin(), text.end(), ';') < 5) return drop(e, kErrorShortMetadata);
         e.currentTime.assign(text.substr(0, text.find(';')));
-        if (std::count(text.begin(), text.end(), ';') < 5) {
-            e.failure = kErrorShortMetadata;
-            return false;
-        }
         e.stateLine = e.currentTime;
-        return true;
+        return;
     }
     std::string line = stampOf(e.currentTime);
     const auto [afterStamp, infoAt] = lineAfterStamp(content);
@@ -135,7 +135,6 @@ bool modelFrame(Expected& e, std::string_view content) {
     line.append(afterStamp);
     e.currentTime = fuzz::LineTime(line);
     e.lines.push_back(std::move(line));
-    return true;
 }
 
 Expected model(std::string_view bytes) {
@@ -148,7 +147,7 @@ Expected model(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b == 0xC0) {
             escape = false;
-            if (!modelFrame(e, content)) return e;
+            modelFrame(e, content);
             content.clear();
         } else if (escape) {
             escape = false;
@@ -198,16 +197,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::RecordingPlatform platform;
     ReadKissLog(ws, platform, scratchPath());
 
-    if (e.failure == 0) {
-        FUZZ_CHECK(platform.loadsEnded() == 1);
+    // Bad frames are dropped and the file is read to its end.
+    FUZZ_CHECK(platform.loadsEnded() == 1);
+    if (e.dropped == 0) {
         FUZZ_CHECK(platform.messages.empty());
     } else {
-        FUZZ_CHECK(platform.loadsEnded() == 0);
         FUZZ_CHECK(platform.messages.size() == 1);
         const auto& m = platform.messages[0];
         FUZZ_CHECK(m.title == "Open Error");
         FUZZ_CHECK(m.text.starts_with("The following error with " + scratchPath() + " occured: \r\nError # " +
-                                      std::to_string(e.failure) + "\r\n"));
+                                      std::to_string(e.firstDropped) + "\r\n"));
+        FUZZ_CHECK(m.text.find(". " + std::to_string(e.dropped) + (e.dropped == 1 ? " frame was" : " frames were") +
+                               " dropped") != std::string::npos);
     }
     FUZZ_CHECK(ws.CurrentTime == e.currentTime);
     FUZZ_CHECK(ws.StateLine == e.stateLine);

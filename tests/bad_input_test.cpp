@@ -11,16 +11,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_reader.h"
 #include "core/kiss_reader.h"
 #include "core/loaders.h"
 #include "files/exports.h"
+#include "files/satnogs_reader.h"
 #include "test_support.h"
 
 using namespace kavrell;
@@ -135,6 +139,9 @@ struct BadInputCase {
     int newRawLines;              // raw lines the bad input adds
     std::string lastRawLine;      // its last raw line begins with this ...
     std::size_t lastRawLineSize;  // ... and has this length (0: not checked)
+    // The message box's title; a text file's cut lines are not an "Open
+    // Error": their message is "1 line of PATH" + `message`.
+    const char* title = "Open Error";
 };
 
 // Before the bad input the workspace holds one frame of each kind from the
@@ -185,8 +192,10 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     if (*c.message) {
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].text,
-                  "The following error with " + in.path + " occured: \r\nError # " + c.message);
-        EXPECT_EQ(platform.messages[0].title, "Open Error");
+                  std::string(c.title) == "Open Error"
+                      ? "The following error with " + in.path + " occured: \r\nError # " + c.message
+                      : "1 line of " + in.path + c.message);
+        EXPECT_EQ(platform.messages[0].title, c.title);
         EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
     } else {
         EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
@@ -209,6 +218,9 @@ TEST_P(BadInputTest, UserGetsRecordsAndMessagesAndKeepsWhatCameBefore) {
     // The reader streams its files: a gigabyte file never comes into memory.
     EXPECT_LT(peakGrowth, 512 * kMb);
 }
+
+const char* const kCutLineText =
+    " was longer than 1 MiB, more than any packet: it was cut there and the rest of it skipped.";
 
 // The stamp of the frames of a file without metadata: the time the earlier load left.
 const std::string kLastStamp = "20170601080100";
@@ -248,12 +260,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"KissFileDeletedAfterChoice", Via::Kiss,
                      [](const TempDir& d) { return DeletedAfterChoice(d, "b-bad.kss", KissFrame(kHealthInfo)); },
                      "2\r\nNo such file or directory", "T: 1 | S: 0 | PSK: 0", 1, 0, "", 0},
+        // A text log's line is cut at 1 MiB: its head is decoded, the rest
+        // skipped, and the message says how many lines were cut.
         BadInputCase{"TextLineOf50MbWithoutLineEnd", Via::TextLog,
                      [](const TempDir& d) {
                          return FileInput(d.write(
                              "log.txt", std::string(kHealth) + "\r\n" + kLongLineStart + std::string(50 * kMb, 'x')));
                      },
-                     "", "T: 1 | S: 0 | PSK: 0", 1, 2, kLongLineStart, kLongLineStart.size() + 50 * kMb},
+                     kCutLineText, "T: 1 | S: 0 | PSK: 0", 1, 2, kLongLineStart, kMb, "Text File"},
+        BadInputCase{"SparseTextLogWithoutLineEnds", Via::TextLog,
+                     [](const TempDir& d) {
+                         return FileInput(SparseZeros(d.file("log.txt"), off_t{1} << 30, std::string(kHealth) + "\n"));
+                     },
+                     kCutLineText, "T: 1 | S: 0 | PSK: 0", 1, 1, kHealth, 0, "Text File"},
         BadInputCase{"PastedLineOf50MbWithoutLineEnd", Via::Paste,
                      [](const TempDir&) { return PasteInput(kLongLineStart + std::string(50 * kMb, 'x')); }, "",
                      "T: 1 | S: 0 | PSK: 0", 1, 1, kLongLineStart, kLongLineStart.size() + 50 * kMb},
@@ -277,9 +296,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"SparseGigabyteOfZeros", Via::Kiss,
                      [](const TempDir& d) { return FileInput(SparseZeros(d.file("b-bad.kss"), off_t{1} << 30)); }, "",
                      "T: 1 | S: 0 | PSK: 0", 2, 0, "", 0},
+        // Dropped as one frame; the file is read to its end and refreshed.
         BadInputCase{"FendThenGigabyteOfZeros", Via::Kiss,
                      [](const TempDir& d) { return FileInput(SparseZeros(d.file("b-bad.kss"), off_t{1} << 30, F)); },
-                     "1001\r\nA frame holds more than 511 bytes", "T: 1 | S: 0 | PSK: 0", 1, 0, "", 0}),
+                     "1001\r\nA frame holds more than 511 bytes. 1 frame was dropped and the rest of the file was "
+                     "read.",
+                     "T: 1 | S: 0 | PSK: 0", 2, 0, "", 0},
+        BadInputCase{"GigabyteOfZerosBetweenFrames", Via::Kiss,
+                     [](const TempDir& d) {
+                         const std::string path = SparseZeros(d.file("b-bad.kss"), off_t{1} << 30, KissFrame("a"));
+                         const std::string after = KissFrame(kHealthInfo);
+                         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+                         EXPECT_EQ(::write(fd, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+                         ::close(fd);
+                         return FileInput(path);
+                     },
+                     "1001\r\nA frame holds more than 511 bytes. 1 frame was dropped and the rest of the file was "
+                     "read.",
+                     "T: 2 | S: 0 | PSK: 0", 2, 2, kLastStamp + ",PSAT>APRSON,KISS:" + kHealthInfo, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A KISS capture cut short ----
@@ -338,6 +372,104 @@ INSTANTIATE_TEST_SUITE_P(
         // the FESC is dropped.
         CutCase{"InsideAnEscape", [](const std::string& s) { return s.find('\xDB') + 1; }, ":BLN0     :"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A file cut short while it is read ----
+
+enum class Kind { TextLog, Kiss, Satnogs };
+
+struct CutShortCase {
+    const char* name;
+    Kind kind;
+    bool twoParts;  // the load in two parts, cut short in its later part
+};
+
+class CutShortTest : public testing::TestWithParam<CutShortCase> {
+protected:
+    void TearDown() override { BeforeBlockRead = nullptr; }
+};
+
+// logrotate's copytruncate empties a log while it is read: the read ends
+// before the size the file had when it was opened. The load says so in the
+// "Open Error" box with where the file ended (the command-line tool exits
+// with status 1) and does not end as if the file had been read; what was
+// decoded before stays.
+TEST_P(CutShortTest, IsReportedWhereTheFileEnded) {
+    const CutShortCase& c = GetParam();
+    TempDir dir;
+    std::string bytes;
+    const std::string sample = ReadAll(KAVRELL_SAMPLES "/sample.kss");
+    while (bytes.size() < 3 * kMb) {
+        switch (c.kind) {
+        case Kind::TextLog: bytes += std::string(kHealth) + "\r\n"; break;
+        case Kind::Kiss: bytes += sample; break;
+        case Kind::Satnogs: bytes += ReadAll(KAVRELL_SAMPLES "/archive-satnogs.txt"); break;
+        }
+    }
+    const std::string path = dir.write(c.kind == Kind::Kiss ? "log.kss" : "log.txt", bytes);
+    const std::uint64_t twoPartSize = c.twoParts ? 1 : UINT64_MAX;
+    std::optional<std::uint64_t> cut = c.kind == Kind::Kiss ? KissLogCut(path, 1) : TextLogCut(path, 1);
+    ASSERT_TRUE(cut.has_value());
+    // One pass is cut short while it reads its second block; a later part
+    // as it starts, 1000 bytes after its start.
+    const std::uint64_t when = c.twoParts ? *cut : kMb, endsAt = c.twoParts ? *cut + 1000 : kMb + kMb / 2;
+    std::atomic<bool> done = false;
+    BeforeBlockRead = [&](std::uint64_t offset) {
+        if (offset == when && !done.exchange(true)) {
+            EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(endsAt)), 0);
+        }
+        return 0;
+    };
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    ws.CurrentFile = path;
+    switch (c.kind) {
+    case Kind::TextLog: LoadTextLog(ws, platform, path, twoPartSize); break;
+    case Kind::Kiss: ReadKissLog(ws, platform, path, twoPartSize); break;
+    case Kind::Satnogs: RunSatnogsBatch(ws, platform, {path}, twoPartSize); break;
+    }
+    ASSERT_TRUE(done);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "The following error with " + path + " occured: \r\nError # 1003\r\n" +
+                                             "The file ended after " + std::to_string(endsAt) + " of the " +
+                                             std::to_string(bytes.size()) +
+                                             " bytes it had when it was opened: it was cut short while it was read");
+    EXPECT_EQ(platform.messages[0].title, "Open Error");
+    EXPECT_TRUE(platform.refreshedFiles.empty());
+    // What was read before the end stays: a good part of the file's frames.
+    EXPECT_GT(ws.RawLineList.count(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutShortTest,
+                         testing::Values(CutShortCase{"TextLog", Kind::TextLog, false},
+                                         CutShortCase{"TextLogInTwoParts", Kind::TextLog, true},
+                                         CutShortCase{"KissLog", Kind::Kiss, false},
+                                         CutShortCase{"KissLogInTwoParts", Kind::Kiss, true},
+                                         CutShortCase{"SatnogsExport", Kind::Satnogs, false},
+                                         CutShortCase{"SatnogsExportInTwoParts", Kind::Satnogs, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that grows while it is read (a receiver still writing its log) is
+// no fault: what was there is read.
+TEST(CutShort, AFileThatGrowsWhileItIsReadIsReadWithoutAMessage) {
+    TempDir dir;
+    std::string bytes;
+    while (bytes.size() < 2 * kMb) bytes += std::string(kHealth) + "\n";
+    const std::string path = dir.write("log.txt", bytes);
+    BeforeBlockRead = [&](std::uint64_t offset) {
+        if (offset == kMb) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+            EXPECT_EQ(::write(fd, kHealth, std::strlen(kHealth)), static_cast<ssize_t>(std::strlen(kHealth)));
+            ::close(fd);
+        }
+        return 0;
+    };
+    Workspace ws;
+    RecordingPlatform platform(&ws);
+    LoadTextLog(ws, platform, path);
+    BeforeBlockRead = nullptr;
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(platform.refreshedFiles.size(), 1u);
+}
 
 // ---- Exports that cannot be written ----
 

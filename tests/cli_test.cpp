@@ -374,19 +374,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecimalMarkTest,
 // Under a file size limit the export that grows beyond it fails with the
 // system's reason instead of killing the program; its temporary file is
 // removed and the other exports are still written.
-// A load that runs out of memory (an address-space limit, a line that never
-// ends in a sparse file) stops with a message instead of ending the
-// program: what was decoded before stays, the outputs are written, exit 1.
+// A load that runs out of memory (an address-space limit, a paste file of
+// gigabytes, which the paste box holds whole) stops with a message instead
+// of ending the program: what was decoded before stays, the outputs are
+// written, exit 1. (A text log's line that never ends is cut at 1 MiB.)
 TEST(CliProcess, ALoadThatRunsOutOfMemoryReportsItAndKeepsWhatItHad) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #else
     TempDir dir;
-    // The line that holds "APRSON" is kept whole as a raw line.
+    dir.write("small.log", std::string(kHealth) + "\r\n");
     const std::string log = dir.write("huge.log", std::string(kHealth) + "\r\n20170517212302,PSAT>APRSON,ARISS:");
     ASSERT_EQ(::truncate(log.c_str(), off_t{4} << 30), 0);
-    const ProgramRun r = RunProgram(KAVRELL_CLI, {"--quiet", "--text", "huge.log", "--json", "out.json"},
-                                    {.folder = dir.path(), .addressSpaceLimit = rlim_t{768} << 20});
+    const ProgramRun r =
+        RunProgram(KAVRELL_CLI, {"--quiet", "--text", "small.log", "--paste", "huge.log", "--json", "out.json"},
+                   {.folder = dir.path(), .addressSpaceLimit = rlim_t{768} << 20});
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(
@@ -474,4 +476,33 @@ TEST(CliFileNames, AreShownAsTheSystemNamesThem) {
     EXPECT_EQ(j["counts"]["health"], 1);
     EXPECT_EQ(j["raw_lines"][0], ",PSAT>APRSON,KISS:\xC2\xB0");  // the data stays Windows-1252
     EXPECT_EQ(r.err, "The following error with gone\xC3\xA9.kss occured: \nError # 2\nNo such file or directory\n");
+}
+
+// Lost data is said and fails the run, while everything readable is read: a
+// KISS log's bad frames are dropped and the frames after them decoded; a
+// text log's line over 1 MiB is cut and the lines after it decoded.
+TEST(CliLostData, BadFramesAndCutLinesAreReportedWithStatus1AndTheRestIsRead) {
+    Cli cli;
+    const std::string frame =
+        "\xC0" + std::string(1, '\0') + std::string(23, 'A') + "T#123,745,032,000,170,121,00000000";
+    cli.dir.write("zeros.kss", frame + "\xC0" + std::string(4096, '\0') + frame + "\xC0");
+    cli.dir.write("long.txt", std::string(kHealth) + "\n" + std::string(3 << 20, 'x') + "\n" + kHealth + "\n");
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--kiss zeros.kss",
+         "The following error with zeros.kss occured: \r\nError # 1001\r\nA frame holds more than 511 bytes. 1 frame "
+         "was dropped and the rest of the file was read.\n"},
+        {"--text long.txt",
+         "1 line of long.txt was longer than 1 MiB, more than any packet: it was cut there and the rest of it "
+         "skipped.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli.run(std::string("--quiet --json result.json ") + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(Json::parse(ReadAll(cli.dir.file("result.json")))["counts"]["health"], 2) << c.args;
+    }
 }

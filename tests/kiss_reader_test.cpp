@@ -1,10 +1,13 @@
 // KISS log reader: framing and escaping, metadata and position frames, the
-// 511-byte limit, failures, and real captures read end to end.
+// 511-byte limit, bad frames dropped and the rest read, failures, and real
+// captures read end to end.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "core/file_reader.h"
 #include "core/received_frame.h"
 #include "core/kiss_deframer.h"
 #include "core/kiss_reader.h"
@@ -181,16 +184,22 @@ struct LengthCase {
 
 class FrameLengthTest : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(FrameLengthTest, ContentAbove511BytesFails) {
+// A frame of more than 511 bytes is dropped up to the next FEND, as a TNC
+// drops it; the frames after it are read, the load ends, and the message
+// names the failure and how many frames were dropped.
+TEST_P(FrameLengthTest, ContentAbove511BytesIsDroppedAndTheRestRead) {
     Reader r;
     r.read(F + D("first") + F + GetParam().bytes + F + D("after") + F);
     if (GetParam().fails) {
-        EXPECT_EQ(r.infos(), std::vector<std::string>{"first"});
+        EXPECT_EQ(r.infos(), (std::vector<std::string>{"first", "after"}));
         ASSERT_EQ(r.platform.messages.size(), 1u);
-        EXPECT_EQ(r.platform.messages[0].text, r.errorText(1001, "A frame holds more than 511 bytes"));
+        EXPECT_EQ(r.platform.messages[0].text,
+                  r.errorText(1001,
+                              "A frame holds more than 511 bytes. 1 frame was dropped and the rest of the file was "
+                              "read."));
         EXPECT_EQ(r.platform.messages[0].title, "Open Error");
         EXPECT_EQ(r.platform.messages[0].icon, MessageIcon::Error);
-        EXPECT_TRUE(r.platform.refreshedFiles.empty());
+        EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
     } else {
         EXPECT_EQ(r.ws.RawLineList.count(), 3);
         EXPECT_TRUE(r.platform.messages.empty());
@@ -211,12 +220,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameLengthTest,
                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KissReader, FileEndingInsideOverlongFrameFails) {
+TEST(KissReader, FileEndingInsideOverlongFrameDropsIt) {
     Reader r;
-    r.read(F + D(std::string(600, 'x')));
+    r.read(F + D("first") + F + F + D(std::string(600, 'x')));
+    EXPECT_EQ(r.infos(), std::vector<std::string>{"first"});
     ASSERT_EQ(r.platform.messages.size(), 1u);
-    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1001, "A frame holds more than 511 bytes"));
-    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+    EXPECT_EQ(r.platform.messages[0].text,
+              r.errorText(1001,
+                          "A frame holds more than 511 bytes. 1 frame was dropped and the rest of the file was "
+                          "read."));
+    EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+}
+
+struct DropCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> infos;
+    int number;           // of the first bad frame
+    const char* dropped;  // the message after the failure's description
+};
+
+class DroppedFrameTest : public testing::TestWithParam<DropCase> {};
+
+// One bad frame never ends a log: a block of zeros a crash left, a frame
+// over 511 bytes or a metadata text with "UTC" and fewer than six pieces is
+// dropped, and the reading goes on at the next FEND. The message names the
+// file, the first failure and every frame dropped.
+TEST_P(DroppedFrameTest, IsCountedAndTheFramesAfterItAreRead) {
+    Reader r;
+    r.read(GetParam().bytes);
+    EXPECT_EQ(r.infos(), GetParam().infos);
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text,
+              r.errorText(GetParam().number, GetParam().dropped + std::string(" and the rest of the file was read.")));
+    EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
+}
+
+const std::string kShortMeta = M("2017-05-17 21:23:00.123 UTC;a;b;c;12.34E");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedFrameTest,
+    testing::Values(
+        DropCase{"ZerosInsideAFrame",
+                 F + D("a") + F + F + D("b") + std::string(4096, '\0') + F + F + D("c") + F,
+                 {"a", "c"},
+                 1001,
+                 "A frame holds more than 511 bytes. 1 frame was dropped"},
+        DropCase{"ZerosBetweenFrames",
+                 F + D("a") + F + std::string(4096, '\0') + F + D("b") + F + D("c") + F,
+                 {"a", "b", "c"},
+                 1001,
+                 "A frame holds more than 511 bytes. 1 frame was dropped"},
+        DropCase{"ZerosToTheEnd",
+                 F + D("a") + F + std::string(100000, '\0'),
+                 {"a"},
+                 1001,
+                 "A frame holds more than 511 bytes. 1 frame was dropped"},
+        DropCase{"ShortMetadata",
+                 F + kShortMeta + F + F + D("a") + F,
+                 {"a"},
+                 1002,
+                 "A metadata frame holds fewer than six fields. 1 frame was dropped"},
+        DropCase{"ManyOfBothKinds",
+                 F + kShortMeta + F + F + D("a") + F + F + D(std::string(600, 'x')) + F + F + kShortMeta + F + F +
+                     D(std::string(70000, 'y')) + F + F + D("b") + F,
+                 {"a", "b"},
+                 1002,
+                 "A metadata frame holds fewer than six fields. 4 frames were dropped (2 of more than 511 bytes, 2 "
+                 "metadata frames with fewer than six fields)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real log hit by a power cut: the frame being written ends in a block of
+// zeros, and the receiver appends again after it. The result is that of the
+// log without that frame.
+TEST(KissReader, LogWithABlockOfZerosGivesWhatItGivesWithoutTheFrameHit) {
+    const std::string sample = kavrell::test::ReadAll(KAVRELL_SAMPLES "/sample.kss");
+    // The FENDs of a data frame in the middle (each frame has its own two).
+    std::vector<std::size_t> fends;
+    for (std::size_t at = sample.find(F); at != std::string::npos; at = sample.find(F, at + 1)) fends.push_back(at);
+    ASSERT_GT(fends.size(), 60u);
+    const std::size_t open = fends[40], close = fends[41];
+    ASSERT_EQ(sample[open + 1], '\0');  // a data frame
+    Reader whole, hit;
+    whole.read(sample.substr(0, open) + sample.substr(close + 1));
+    hit.read(sample.substr(0, open + 12) + std::string(8192, '\0') + sample.substr(close));
+    EXPECT_EQ(kavrell::test::RawLines(hit.ws), kavrell::test::RawLines(whole.ws));
+    EXPECT_EQ(hit.ws.StatisticsLine(), whole.ws.StatisticsLine());
+    EXPECT_EQ(hit.ws.SatPositionList.count(), whole.ws.SatPositionList.count());
+    ASSERT_EQ(hit.platform.messages.size(), 1u);
+    EXPECT_NE(hit.platform.messages[0].text.find("Error # 1001\r\nA frame holds more than 511 bytes. 1 frame was"),
+              std::string::npos);
 }
 
 TEST(KissReader, UnterminatedFrameOf511BytesIsRead) {
@@ -246,6 +339,39 @@ TEST(Metadata, SetsTimeStateLineAndSatellitePosition) {
     EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
 }
 
+// A failure that stops the file after frames were dropped: its own message
+// says so, with the frames dropped before it, and no refresh follows.
+TEST(KissReader, AReadErrorAfterDroppedFramesNamesBoth) {
+    std::string bytes = F + D(std::string(600, 'x')) + F + M(std::string(kMeta).substr(0, 30)) + F;
+    while (bytes.size() < (std::size_t{3} << 19)) bytes += F + D("p") + F;
+    Reader r;
+    BeforeBlockRead = [](std::uint64_t offset) { return offset == std::uint64_t{1} << 20 ? EIO : 0; };
+    r.read(bytes);
+    BeforeBlockRead = nullptr;
+    ASSERT_EQ(r.platform.messages.size(), 1u);
+    EXPECT_EQ(r.platform.messages[0].text,
+              r.errorText(EIO,
+                          "Input/output error. Before it, 2 frames were dropped (1 of more than 511 bytes, 1 "
+                          "metadata frame with fewer than six fields)."));
+    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+    EXPECT_GT(r.ws.RawLineList.count(), 1000);
+}
+
+// The time of a metadata text keeps a fraction of any number of digits:
+// "21:30:01.1" is 100 ms (truncated to the millisecond).
+TEST(Metadata, FractionOfAnyNumberOfDigitsGivesTheMilliseconds) {
+    const std::pair<const char*, int> cases[] = {{"21:30:01.1", 100},      {"21:30:01.12", 120}, {"21:30:01.123", 123},
+                                                 {"21:30:01.123456", 123}, {"21:30:01", 0},      {"21:30:01.", 0}};
+    for (const auto& [time, ms] : cases) {
+        Reader r;
+        r.read(F + M("2017/05/17 " + std::string(time) + " UTC;1;2;3;10.00E;40.00N") + F + F +
+               D("T#123,745,032,156,170,121,00000000") + F);
+        EXPECT_TRUE(r.platform.messages.empty()) << time;
+        ASSERT_EQ(r.ws.HealthCount(), 1) << time;
+        EXPECT_EQ(r.ws.HealthRecords.time(1), UtcOf(2017, 5, 17, 21, 30, 1, ms)) << time;
+    }
+}
+
 TEST(Metadata, SatelliteTextsDoNotCarryToTheNextFile) {
     Reader r;
     r.read(F + M(kMeta) + F, "first.kss");
@@ -268,17 +394,28 @@ TEST(Metadata, TextWithoutUtcEmptiesTheTime) {
     EXPECT_EQ(r.ws.HealthRecords.timeText(1), "");
 }
 
-TEST(Metadata, UtcTextWithFivePiecesFails) {
+// A metadata text with "UTC" and five pieces is dropped whole: the frames
+// after it keep the time and the predicted position of the one before.
+TEST(Metadata, UtcTextWithFivePiecesIsDroppedAndChangesNothing) {
     Reader r;
     r.ws.StateLine = "before";
-    r.read(F + D("a") + F + F + M("2017-05-17 21:23:00.123 UTC;a;b;c;12.34E") + F + F + D("b") + F);
-    EXPECT_EQ(r.infos(), std::vector<std::string>{"a"});
+    r.read(F + M(kMeta) + F + F + D("a") + F + F + M("2017-05-17 22:00:00.000 UTC;a;b;c;99.99E") + F + F +
+           D("!4540.12N/01230.45E-x") + F);
+    EXPECT_EQ(kavrell::test::RawLines(r.ws),
+              (std::vector<std::string>{"20170517212300,PSAT>APRSON,KISS:a",
+                                        "20170517212300,PSAT>APRSON,KISS:!4540.12N/01230.45E-x"}));
+    ASSERT_EQ(r.ws.SatPositionList.count(), 1);
+    EXPECT_EQ(r.ws.SatPositionList.at(0),
+              "2017/05/17 21:23:00 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
+              "E");
     ASSERT_EQ(r.platform.messages.size(), 1u);
-    EXPECT_EQ(r.platform.messages[0].text, r.errorText(1002, "A metadata frame holds fewer than six fields"));
+    EXPECT_EQ(r.platform.messages[0].text,
+              r.errorText(1002,
+                          "A metadata frame holds fewer than six fields. 1 frame was dropped and the rest of "
+                          "the file was read."));
     EXPECT_EQ(r.platform.messages[0].title, "Open Error");
-    EXPECT_EQ(r.ws.StateLine, "before");
-    EXPECT_EQ(r.ws.CurrentTime, "2017-05-17 21:23:00.123 UTC");
-    EXPECT_TRUE(r.platform.refreshedFiles.empty());
+    EXPECT_EQ(r.ws.StateLine, "2017-05-17 21:23:00.123 UTC");
+    EXPECT_EQ(r.platform.refreshedFiles.size(), 1u);
 }
 
 TEST(KissReader, EmptyPathDoesNothing) {

@@ -258,6 +258,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForEachLineTest,
                                     std::to_string(std::get<1>(info.param));
                          });
 
+// A bounded cutter keeps the first bytes of a line over its bound and hands
+// them on with whether the whole line was blank, whatever the chunks.
+TEST(BoundedLineCutter, KeepsTheHeadOfALongLineAndSkipsTheRest) {
+    const std::string text = "abcd\nabcde\r\n  \t   \rab\n  x  \nabcdefghij";
+    const std::vector<std::string> expected = {"abcd", "long:abcd", "long blank:  \t ", "ab", "long:  x ", "long:abcd"};
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, text.size()}) {
+        BasicLineCutter<4> cutter;
+        std::vector<std::string> lines;
+        const auto onLine = [&lines](std::string_view line) { lines.emplace_back(line); };
+        const auto onLongLine = [&lines](std::string_view head, bool blank) {
+            lines.push_back((blank ? "long blank:" : "long:") + std::string(head));
+        };
+        for (std::size_t at = 0; at < text.size(); at += chunk)
+            cutter.feed(std::string_view(text).substr(at, chunk), onLine, onLongLine);
+        cutter.finish(onLine, onLongLine);
+        EXPECT_EQ(lines, expected) << chunk;
+    }
+}
+
+// A text log's line over 1 MiB (a file without line ends) is cut there: its
+// first MiB is decoded as the line, the rest skipped, and the lines after it
+// are read. After the refresh one message says how many lines were cut; a
+// line of exactly 1 MiB is whole. The same in one pass and in two parts.
+TEST(LoadTextLog, LinesOverOneMibAreCutAndCounted) {
+    const std::string longStart = "20170517212302,PSAT>APRSON,X:";
+    const std::string exact = longStart + std::string(kLongestTextLine - longStart.size(), 'e');
+    const std::string over = longStart + std::string(kLongestTextLine - longStart.size(), 'o');
+    std::string filler;  // short lines in the middle, where a load in two parts is cut
+    for (int i = 0; i < 150000; ++i) filler += "filler\n";
+    const std::string text = std::string(kHealth) + "\n" + exact + "\r\n" + over + "+\n" + filler + kCpu + "\r" +
+                             std::string(kLongestTextLine + 5, '\0') + "\n" + over + std::string(5000, 'z');
+    for (const std::uint64_t twoPartSize : {kTwoPartSize, std::uint64_t{1}}) {
+        SCOPED_TRACE(twoPartSize);
+        Loader l;
+        const std::string path = l.dir.write("long.log", text);
+        ASSERT_TRUE(TextLogCut(path, 1).has_value());
+        LoadTextLog(l.ws, l.platform, path, twoPartSize);
+        EXPECT_EQ(RawLines(l.ws), (std::vector<std::string>{kHealth, exact, over, kCpu, over}));
+        EXPECT_EQ(l.ws.StatisticsLine(), "T: 1 | S: 1 | PSK: 0");
+        EXPECT_EQ(l.platform.refreshedFiles.size(), 1u);
+        ASSERT_EQ(l.platform.messages.size(), 1u);
+        EXPECT_EQ(l.platform.messages[0].text,
+                  "3 lines of " + path +
+                      " were longer than 1 MiB, more than any packet: each was cut there and the rest of it skipped.");
+        EXPECT_EQ(l.platform.messages[0].title, "Text File");
+        EXPECT_EQ(l.platform.messages[0].icon, MessageIcon::Error);
+    }
+}
+
 // ---- Paste box ----
 
 TEST(LoadPastedText, CutsAtCrLfOnlyAndDecodesEmptyLastPiece) {

@@ -104,6 +104,30 @@ TEST(SatnogsArchive, ALeapSecondIsATime) {
     EXPECT_EQ(api.ws.HealthRecords.timeText(1), "2015/06/30 23:59:60 UTC");
 }
 
+// A fraction of a second of any number of digits gives the milliseconds
+// (truncated), in the export form as in the API's.
+TEST(SatnogsArchive, FractionsOfASecondGiveTheMillisecondsInBothForms) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int millisecond;
+    };
+    const Case cases[] = {
+        {"frames.txt", "2017-04-01 04:17:58.123|" + kRealFrame + "\n", 123},
+        {"frames.txt", "2017-04-01 04:17:58.1|" + kRealFrame + "\r\n", 100},
+        {"frames.txt", "2017-04-01 04:17:58.987654|" + kRealFrame, 987},
+        {"frames.json", R"([{"timestamp": "2017-04-01T04:17:58.4Z", "frame": ")" + kRealFrame + "\"}]", 400},
+    };
+    for (const Case& c : cases) {
+        Loaded l;
+        l.read(c.bytes, c.name);
+        EXPECT_TRUE(l.platform.messages.empty()) << c.bytes;
+        ASSERT_EQ(l.ws.HealthCount(), 1) << c.bytes;
+        EXPECT_EQ(l.ws.HealthRecords.time(1), UtcOf(2017, 4, 1, 4, 17, 58, c.millisecond)) << c.bytes;
+        EXPECT_EQ(l.ws.HealthRecords.timeText(1), "2017/04/01 04:17:58 UTC");
+    }
+}
+
 // Fed a byte at a time, both forms give what they give in one piece.
 TEST(SatnogsArchive, BlocksOfAnySizeGiveTheSameEntries) {
     for (const char* name : {"archive-satnogs.txt", "archive-satnogs.json"}) {

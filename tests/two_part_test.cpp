@@ -181,10 +181,12 @@ TEST(TwoPartLoad, KissLogGivesWhatOnePassGivesWithFailuresOnEitherSide) {
     int cuts = 0;
     for (const std::string& around : {std::string(), tooLong, shortMeta}) {
         for (std::size_t pad = 0; pad < 3000; pad += 97) {
-            for (const bool failFirst : {false, true}) {
+            // A bad frame before the middle, after it, or on both sides (the
+            // frames each part dropped are counted together).
+            for (const int where : {0, 1, 2}) {
                 // Stray bytes before the first FEND move the middle across the frames.
-                std::string bytes = std::string(pad, 'z') + (failFirst ? around : "") + sample + sample;
-                if (!failFirst) bytes += around + sample;
+                std::string bytes = std::string(pad, 'z') + (where != 0 ? around : "") + sample + sample;
+                if (where != 1) bytes += (where == 2 ? tooLong + shortMeta : around) + sample;
                 const std::string path = dir.write("log.kss", bytes);
                 if (KissLogCut(path, kAlwaysTwo)) ++cuts;
                 SCOPED_TRACE(pad);

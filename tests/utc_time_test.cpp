@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"SatNOGS microseconds", IsoTime("2017-05-20T14:00:07.123456Z"), "2017/05/20 14:00:07 UTC",
                    "2017/05/20 14:00:07.123 UTC", "2017-05-20T14:00:07.123Z", "2017/05/20 14:00:07.123 UTC",
                    "20170520140007"},
+        SourceCase{"KISS metadata tenths", UtcFromTimeText("2017/05/20 14:00:07.1 UTC"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.100 UTC", "2017-05-20T14:00:07.100Z", "2017/05/20 14:00:07.100 UTC",
+                   "20170520140007"},
+        SourceCase{"SatNOGS export milliseconds", IsoTime("2017-05-20 14:00:07.123"), "2017/05/20 14:00:07 UTC",
+                   "2017/05/20 14:00:07.123 UTC", "2017-05-20T14:00:07.123Z", "2017/05/20 14:00:07.123 UTC",
+                   "20170520140007"},
         SourceCase{"SatNOGS tenths", IsoTime("2017-05-20T14:00:07.5+00:00"), "2017/05/20 14:00:07 UTC",
                    "2017/05/20 14:00:07.500 UTC", "2017-05-20T14:00:07.500Z", "2017/05/20 14:00:07.500 UTC",
                    "20170520140007"},
@@ -105,12 +111,36 @@ TEST(SourceForms, TextsThatNameNoTimeHaveNone) {
     EXPECT_FALSE(UtcFromStampYears(4102444800000).has_value());  // 2100
     std::string_view fault;
     for (const char* t : {"2017-05-20T14:00:07", "2017-05-20T14:00:07.Z", "2017-05-20 14:00:07Z",
-                          "2017-05-20T14:00:07+01:00", "2017/05/20 14:00:07"}) {
+                          "2017-05-20T14:00:07+01:00", "2017/05/20 14:00:07", "2017-05-20 14:00:07.",
+                          "2017-05-20 14:00:07.1Z", "2017-05-20 14:00:07.1 ", "2017-05-20T14:00:07.1.2Z"}) {
         EXPECT_FALSE(UtcFromIsoText(t, fault).has_value()) << t;
         EXPECT_EQ(fault, "the time is not of the form YYYY-MM-DD hh:mm:ss") << t;
     }
     EXPECT_FALSE(UtcFromIsoText("2017-05-20T23:59:60Z", fault).has_value());
     EXPECT_EQ(fault, "the time is at second 60 other than 23:59:60 on 30 June or 31 December");
+}
+
+// Every form a reader takes gives the milliseconds of a fraction of one to
+// any number of digits, truncated (never rounded into the next second).
+TEST(SourceForms, FractionsOfAnyNumberOfDigitsAreTruncatedToTheMillisecond) {
+    const std::pair<const char*, int> fractions[] = {
+        {".1", 100}, {".12", 120},   {".123", 123},     {".1239", 123},
+        {".05", 50}, {".000999", 0}, {".9999999", 999}, {".1234567890123", 123}};
+    for (const auto& [fraction, ms] : fractions) {
+        SCOPED_TRACE(fraction);
+        const std::optional<UtcMs> expected = UtcOf(2017, 5, 20, 14, 0, 7, ms);
+        const std::string f = fraction;
+        EXPECT_EQ(UtcFromTimeText("2017/05/20 14:00:07" + f + " UTC"), expected);  // KISS metadata
+        EXPECT_EQ(IsoTime(("2017-05-20 14:00:07" + f).c_str()), expected);         // SatNOGS export
+        EXPECT_EQ(IsoTime(("2017-05-20T14:00:07" + f + "Z").c_str()), expected);   // SatNOGS API
+        const ParsedTime typed = ParseUserTime("2017-05-20 14:00:07" + f);         // typed, as the CSV writes it
+        ASSERT_TRUE(typed.seconds.has_value()) << typed.error;
+        EXPECT_DOUBLE_EQ(*typed.seconds, expected->seconds());
+    }
+    // A leap second keeps its fraction too.
+    EXPECT_EQ(UtcFromTimeText("2016/12/31 23:59:60.5 UTC"), UtcOf(2016, 12, 31, 23, 59, 60, 500));
+    // A "." without digits: the time to the second, as before.
+    EXPECT_EQ(UtcFromTimeText("2017/05/20 14:00:07. UTC"), UtcOf(2017, 5, 20, 14, 0, 7));
 }
 
 struct LeapSecondCase {
