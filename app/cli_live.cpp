@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session of kavrell-cli: the window's TNC connection and live
 // session under a plain event loop, ended by the peer, by --for or by a
 // signal, so that Ctrl+C still writes the exports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavrell-cli's live session: --tnc / --tnc-serial.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavrell: the window program. Creates the Workspace and the main window and
 // loads the files named on the command line.
 #include <QApplication>

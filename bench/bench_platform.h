@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's platform in the benchmarks: "Open Text File" opens the file
 // the benchmark names instead of asking.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-function figures of the decoder: one line of each kind through
 // DecodeLine, the text primitives on their hot paths, a KISS file read, and
 // "Go to Record" by time.

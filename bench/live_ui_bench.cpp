@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's follow mode under a steady stream of frames: a TNC played by
 // a thread of this program sends RATE frames a second for SECONDS seconds;
 // the window decodes, follows, records and draws them. Prints the longest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes large, realistic inputs for the benchmarks, the same bytes on every
 // run: a text log of APRS lines as an IGate's log of months of passes would
 // hold them, and a KISS log of the same packets with metadata frames; or

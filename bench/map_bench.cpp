@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map window figures, headless, with a log of a million position reports:
 // the text decode of the log in process, the Map window's first drawing,
 // and one wheel step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command several times and prints the shortest wall time in
 // seconds, the largest peak resident memory in KiB and the median wall time:
 //   measure RUNS COMMAND [ARG...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plots window figures, headless, with a log of health frames over years of
 // passes: the text decode of the log in process, the Plots window's first
 // drawing of one channel, and one wheel step at the whole range.

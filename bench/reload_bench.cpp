@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's memory over repeated loads of one text log: the resident
 // memory after each load (once its refresh has run) and the peak, from
 // /proc/self/status. A load replaces the records of the one before, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and memory figures of Kavrell, as ratios measured side by side in one
 # run on this machine. Builds in Release (build-bench/), generates the large
 # inputs once (build-bench/data/), then prints one table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a KISS TNC for the benchmark: serves the data frames of a KISS log
 // over TCP on 127.0.0.1 as fast as the receiver takes them, once to each of
 // CONNECTIONS connections, closing each at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window figures, headless: loading a text log through the window until the
 // refresh has finished, one step of the record browser, and redrawing the
 // history chart, with a given number of health records.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a Release build gives
 # kavrell_<version>_<arch>.deb with everything `cmake --install` puts in
 # place. scripts/make_package.sh builds it; tests/package_test.sh checks it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 address field, header text and information field.
 #include "ax25.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 frames (AX.25 2.2, without flags and FCS, as a KISS TNC hands them
 // over): the address field, control, protocol identifier and information
 // field, and the header in the usual text form "SRC-n>DEST-n,DIGI-n*:".

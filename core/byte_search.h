@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fast searches over byte ranges, 16 bytes at a time where the processor
 // has SSE2 (every x86-64 does), byte by byte elsewhere.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of the channels and their groups as the outputs write them; the
 // channel table itself is in channels.h, where lookups cost nothing.
 #include "channels.h"

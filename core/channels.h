@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 21 telemetry channels: their names, the table that labels the display
 // and the exports (caption, unit, number format), the three groups of
 // records they belong to, and the name a channel goes by in the tidy CSV and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform of the programs that run without a window (kavrell-cli and
 // `kavrell --plot`): messages go to standard error, and an error marks the
 // run failed; there are no dialogs and no events to pump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of one line of APRS text into the Workspace, and the three
 // telemetry frame steps it calls.
 #pragma once

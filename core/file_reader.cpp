@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block reading of input files; the line cutter is a template in file_reader.h.
 #include "file_reader.h"
 

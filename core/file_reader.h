@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading input files in large blocks, and the one line cutter of text logs,
 // settings and SatNOGS exports (BasicLineCutter, with a bound on the kept
 // line length where the input may hold anything).

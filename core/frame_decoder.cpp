@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three telemetry frames of PSAT and their conversion to engineering
 // values.
 //

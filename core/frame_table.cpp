@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame table: linear probing, with deletion by shifting back the slots
 // that follow (Knuth's algorithm R), so no tombstones pile up as a live
 // session's window moves on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entries by frame text, for finding the transmission a repeated reception
 // belongs to: an open-addressing hash table with linear probing. One slot of
 // 24 bytes a frame and no allocation per frame, as a burst of a million

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Places on the earth as the satellite's frames and the stations name them:
 // an APRS position report's latitude and longitude, and a Maidenhead
 // locator's square.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing of outgoing frames (the recording of a live session).
 #include "kiss_deframer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing (K9NG/KA9Q): FEND 0xC0 delimits frames, FESC 0xDB escapes FEND
 // as FESC TFEND (0xDC) and FESC as FESC TFESC (0xDD). The one place that
 // knows these bytes: the KISS log reader, the cut finder of large logs, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS log reader: the frames of a ".kss" file (see kiss_deframer.h for the
 // framing) are metadata frames (command byte 9) that set the time and the
 // satellite's predicted position, and AX.25 data frames that become lines

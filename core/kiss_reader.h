@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reader of KISS log files (".kss"): KISS-framed AX.25 frames of the
 // receiver with metadata frames (command byte 9) that carry the time and the
 // satellite's predicted position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marker scan of a line. Every marker starts with one of a few byte pairs
 // ("AP", "ne", ":", "W3", "PS", "BL", and "S#", "s#", "T#"), so the scan
 // looks for those pairs 16 bytes at a time and checks each place it finds

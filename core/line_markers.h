@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass over a line that finds the first place of every marker the line
 // decoder looks for, instead of one search per marker.
 #pragma once

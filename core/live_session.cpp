@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live decoding of a TNC's KISS stream.
 #include "live_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session: the byte stream of a KISS TNC (a sound-card modem such as
 // Dire Wolf, or a hardware TNC) becomes records as its frames arrive, and
 // every data frame received is handed to a recorder (a KISS log that reads

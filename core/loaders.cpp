@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaders: KISS batches, text logs and the paste box. A text log takes the
 // road of every file load (two_part.h) as a TextLogReader; the KISS reader
 // is in kiss_reader.cpp, the SatNOGS reader in files/satnogs_reader.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three ways input reaches the Workspace: a batch of KISS files, a text
 // log, and the text of the paste box.
 #pragma once

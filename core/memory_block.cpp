@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks of memory for the large stores.
 #include "memory_block.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for the large stores of the workspace: blocks taken from the system
 // in one piece, and an array that grows in blocks instead of moving what it
 // holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the loaders need from their surroundings: the file-open dialogs
 // (FileDialogs), and the messages, the progress, the event pump and the
 // display's answer to the end of a load (Platform). The window, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reducing points to what a pixel column can show: a table's rows by
 // column, and a channel's points over a time range.
 #include "plot_reduction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a plot or chart draws of its points, reduced to what a pixel column
 // can show: the rule that keeps a column's extremes, the rows of a table that
 // share a column, and a channel's points over a time range with a break

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Satellite position entries of KISS position reports.
 #include "position_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-column layout of the two position lists, in one place: the KISS
 // reader writes the satellite position entries, the deviation charts and the
 // exports cut both lists at these columns. Columns count from 1, as SubText

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way an AX.25 frame reaches the decoder, whatever its source (a KISS
 // log, a SatNOGS archive, a live TNC): the frame and the time it was
 // received become one text line, which DecodeLine decodes like a line of a

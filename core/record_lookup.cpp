@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the record the user asked for.
 #include "record_lookup.h"
 

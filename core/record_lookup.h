@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Go to Record…": a record number, or a UTC time whose nearest record of
 // the group is meant.
 #pragma once

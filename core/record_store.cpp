@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RecordStore and the records it hands out.
 #include "record_store.h"
 

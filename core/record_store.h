@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the telemetry frames: the values of one frame by channel,
 // the record as the decoders hand it over (RecordView) and as a copy of its
 // own (FrameRecord), and the RecordStore that keeps the records of a group.

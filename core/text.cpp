@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text primitives of the decoder (see text.h for the rules of each).
 #include "text.h"
 

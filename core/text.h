@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text primitives of the decoder. Texts are bytes of Windows-1252 held in
 // std::string; character positions count from 1, as the decoding rules do.
 #pragma once

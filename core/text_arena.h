@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextArena: texts stored back to back in large chunks, which the record
 // stores and the text lists keep their texts in.
 #pragma once

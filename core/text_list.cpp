@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextList and SortedTextList.
 #include "text_list.h"
 

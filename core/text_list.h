@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lists of texts the Workspace keeps: TextList in order of arrival,
 // SortedTextList in alphabetical order ignoring case.
 #pragma once

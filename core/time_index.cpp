@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time order and the merging of repeated receptions.
 #include "time_index.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of one group in time order, as the plots and the tidy CSV
 // read them: one entry per record with a valid time, or, with repeats
 // merged, one per transmission.

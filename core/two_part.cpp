@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodeInTwoParts: the cut, the second thread of a load in two parts, and
 // the merge of its workspace into the caller's.
 #include "two_part.h"

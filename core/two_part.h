@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one road of every file load: a large file is decoded in two parts at
 // once. The part from a cut near the middle on is decoded on a second thread
 // into a workspace of its own and appended when both parts are done. Lines

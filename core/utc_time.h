@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTC times: the time of a record as a number of milliseconds (UtcMs), read
 // once from each source's form and written in each output's form; the
 // seconds of the plots' time axis (a double); times a user types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Workspace: everything decoded since the program started, the records
 // of the three groups (record_store.h) and the lists of texts (text_list.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a map file. Every count is checked against the number of bytes
 // before anything is allocated, so no file makes the reader ask for more
 // memory than the file itself takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The land the Map window draws: the rings of a map file
 // (share/world-land-50m.kvmap, made by scripts/make_world_map.sh).
 //

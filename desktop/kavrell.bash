@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bash completion of kavrell and kavrell-cli: their options, the files each
 # option reads or writes (by their endings), and the channel names of
 # "kavrell --plot". Installed as share/bash-completion/completions/kavrell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files: atomic replace of regular files through a temporary file
 // beside them, direct writes to everything else.
 #include "atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one output step of both programs: every file they write (JSON, CSV,
 // recordings, exports, the snapshot, pictures) goes through it. A regular
 // file is replaced atomically: the text goes to a temporary file in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export files. Every line ends with CR LF; fields are separated by ";".
 #include "exports.h"
 

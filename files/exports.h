@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six export files: health and PSK tables, solar letters, position
 // reports, predicted against reported positions, and the IGates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ISO 8601 UTC times written fast, for the outputs that write one a row
 // (the tidy CSV, the map files): the date part is kept from the last time,
 // as times in time order share their day.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON form of the Workspace, for batch work and for comparing results.
 // The layout is that of nlohmann::json's dump(2): two blanks of indent, one
 // member or element a line, "[]" and "{}" for empty ones, numbers in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Workspace as JSON (UTF-8): lists, texts, counts and every record with
 // its values keyed by channel caption, null where the frame wrote none. A
 // record's "time" is "YYYY/MM/DD hh:mm:ss UTC", or empty when its line named

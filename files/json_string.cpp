@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON strings (RFC 8259, section 7) decoded to UTF-8.
 #include "json_string.h"
 

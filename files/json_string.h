@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text a JSON string stands for (RFC 8259, section 7), from the bytes
 // between its quotes: escapes resolved, the rest checked to be UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A streaming JSON writer (RFC 8259, UTF-8): members and elements are
 // appended as they come and handed on in pieces of about 64 KiB, so that no
 // document is ever held whole. Texts of the Workspace are Windows-1252 and

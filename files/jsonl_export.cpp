@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON Lines form of single records.
 #include "jsonl_export.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records as JSON Lines: one JSON object a line for every record as it is
 // stored, so that a station can pipe a live session into a database.
 #pragma once

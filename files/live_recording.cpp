@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appending received frames to a KISS log.
 #include "live_recording.h"
 

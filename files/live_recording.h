@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording of a live session: every data frame received, appended to
 // a KISS log that reads back to the same records, through the program's one
 // way of writing to descriptors.

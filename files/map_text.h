@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the map files are written from: degrees of 5 decimals, texts
 // escaped for JSON and XML, the passes' tracks cut at the antimeridian, the
 // text of a part written in place, and the parts of a file formatted on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of numbers formatted before, for the writers that format
 // millions of values: a channel's values come from a few hundred raw
 // numbers, so most are found formatted already. Each writer keeps its own

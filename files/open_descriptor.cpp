@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptor paths, opening a file for writing through them, and writing.
 #include "open_descriptor.h"
 

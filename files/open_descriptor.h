@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths that name a descriptor the program was started with: /dev/stdout,
 // /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N and every
 // other spelling that leads there (/dev/fd/../fd/1, a link to /dev/stdout).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which outputs and inputs of a run are one file.
 #include "output_conflicts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outputs that would destroy what a run reads or writes: checked before a
 // run reads or writes anything, so that `--text in.log --jsonl in.log` is a
 // usage error instead of an emptied log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SatNOGS API's JSON array, element by element. The array itself (its
 // brackets, the commas between elements) and the brackets within each
 // element must be sound, for without them the next element cannot be found;
@@ -6,6 +7,7 @@
 
 #include <utility>
 
+#include "core/text.h"
 #include "files/json_string.h"
 
 namespace kavrell {
@@ -260,8 +262,12 @@ void SatnogsJsonArray::nameEnded() {
 void SatnogsJsonArray::textEnded() {
     m_state = State::AfterText;
     if (m_member == Member::Observer) {
-        // Only named on the map: one that cannot be read costs no frame.
-        if (m_tooLong || DecodeJsonString(m_raw, m_observer) != JsonStringFault::None) m_observer.clear();
+        // Only named on the map: one that cannot be read costs no frame. A
+        // byte that is not UTF-8 (a Latin-1 "é" in a call sign's comment) is
+        // U+FFFD, as the map files write it; the station stays.
+        JsonStringFault fault = m_tooLong ? JsonStringFault::None : DecodeJsonString(m_raw, m_observer);
+        if (fault == JsonStringFault::NotUtf8) fault = DecodeJsonString(FileNameToUtf8(m_raw), m_observer);
+        if (m_tooLong || fault != JsonStringFault::None) m_observer.clear();
         return;
     }
     if (m_tooLong) return badEntry("the JSON text holds a value longer than 64 KiB");

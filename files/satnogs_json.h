@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry API's JSON array (RFC 8259), read a block at a time with
 // bounded memory. Each element's extent is found at the byte level (strings
 // with their escapes, brackets by kind); of an object only "timestamp",

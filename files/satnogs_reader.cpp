@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SatNOGS archives: the mailed export (one "timestamp|HEX" a line) and the
 // telemetry API's JSON array, read as a stream (the JSON element by element,
 // never as a whole document; its parser is in satnogs_json.cpp). A file takes

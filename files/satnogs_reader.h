@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames from the SatNOGS database (PSAT is NORAD 40654), in the two forms
 // the database hands them out:
 // - the export it mails: one frame a line, "timestamp|HEX", e.g.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reader of "conf.ini". Lines end at LF, CR or CR LF; a line whose first
 // character is "#" is a comment; key and value are split at the first "="
 // and trimmed of blanks (not tabs). Keys and the SCREENSHOT value are read

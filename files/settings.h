@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "conf.ini" (beside a portable copy of the program, else
 // in the user's settings folder): the folder prefix of snapshot files and
 // whether the snapshot button is shown.

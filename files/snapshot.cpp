@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot file names and the converter's argument list.
 #include "snapshot.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names and command line of window snapshots: one BMP file a day in the
 // image folder, handed to the outside converter "nconvert" for a PNG.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tidy CSV: one row per record of all three groups in time order, for
 // pandas, R and spreadsheets in any locale (UTF-8, ",", "." decimals).
 //

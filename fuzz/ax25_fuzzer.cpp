@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One AX.25 frame through the parser and through the entry every frame
 // source uses. The address field must end at the first address with its
 // last-address bit, the information field must be the rest after control

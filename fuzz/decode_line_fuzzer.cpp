@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line through DecodeLine on a fresh Workspace.
 #include <cstddef>
 #include <cstdint>

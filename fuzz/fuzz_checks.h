@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Invariants shared by the fuzz targets: a model of what DecodeLine stores
 // for each line it is given, checked against the Workspace after every
 // input. A broken invariant aborts, so libFuzzer keeps the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole KISS log through ReadKissLog. The input is written to a scratch
 // file once per input; a small model of the KISS framing (every FEND
 // delimits, FESC TFEND and FESC TFESC unescape, any other escape is dropped,

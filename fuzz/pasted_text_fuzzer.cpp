@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole paste box through LoadPastedText, twice on one Workspace: the
 // second load must reset the counts and store exactly the same records, and
 // leave the lists as the first did (the box's text in them once).

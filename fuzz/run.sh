@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang, ASan + UBSan) and runs each for SECONDS
 # (default 60) from its seed corpus. Exits non-zero when any target finds a
 # crash, a leak or a sanitizer report; prints the executions per target.

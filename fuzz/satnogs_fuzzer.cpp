@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A SatNOGS archive, in either form, through DecodeSatnogs: in one block and
 // a byte at a time (the same result), every entry either decoded or counted
 // as skipped, and the lines decoded equal to the text-log lines of the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file through ParseSettings and ReadSettings, and its lines
 // through the LineCutter fed in three pieces.
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the bundled samples, all made up for this project:
 - sample.log (a text log of APRS lines) and sample.kss (a KISS log) hold
   every kind of line and frame the decoder knows, with a few malformed ones;

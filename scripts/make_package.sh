@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Kavrell: a Release build of the two programs
 # with Debian's compiler and linker flags (hardening included), then cpack.
 # Prints the path of the .deb; install it with "sudo apt install ./<path>".

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes share/world-land-50m.kvmap, the land the Map window draws, from
 # Natural Earth's 1:50m land polygons as the npm package world-atlas 2.0.2
 # ships them (land-50m.json, TopoJSON). Natural Earth data is in the public

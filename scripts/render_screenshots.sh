@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the main window after loading samples/sample.kss and
 # samples/sample.log, one PNG per page of SSTab1, into docs/, the
 # "Telemetry" page as the window opens at 200 % on a 1920 x 1080 screen

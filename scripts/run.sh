@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Kavrell and opens its window with
 # samples/sample.kss and samples/sample.log loaded, so decoded data shows at
 # once. Files named on the command line are opened instead:

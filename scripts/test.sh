@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the layout of the sources, builds Kavrell
 # with its tests and runs every test: the normal build, the Debian package
 # checked by lintian, then the same suite built with AddressSanitizer and

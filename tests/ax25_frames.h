@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 UI frames and KISS streams for the tests of the live input.
 #pragma once
 

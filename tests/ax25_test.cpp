@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 frames: the address field found by its last-address bit, SSIDs and
 // has-been-repeated bits in the header text, the information field after
 // control and protocol identifier, and frames whose address field cannot be

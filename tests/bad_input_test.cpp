@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input as it reaches the program: files that cannot be read or vanish,
 // giant lines, binary junk, damaged and absurd KISS captures, and exports that
 // cannot be written. Every case shows what the user gets and that what was

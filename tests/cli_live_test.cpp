@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavrell-cli's live session run as a program against a TNC played by the
 // test: frames as they arrive, the recording, JSON lines, the end by the
 // peer, by --for or by SIGINT, and a refused connection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavrell-cli run as a program: actions in order, exports, JSON, decimal
 // mark, messages and exit statuses.
 #include <gtest/gtest.h>

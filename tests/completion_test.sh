@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of both programs, called as bash calls it: the options
 # it offers are the ones --help lists, each file option offers the files of
 # its kind, and --plot offers the channel names the program takes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real chain of a ground station: gen_packets turns PSAT packets into
 # audio, Dire Wolf decodes that audio from its standard input and serves the
 # frames as KISS over TCP, and kavrell-cli --tnc decodes them as they arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six export files: their bytes, their status messages, replacing an
 // earlier file, and a file that cannot be written.
 #include <gtest/gtest.h>

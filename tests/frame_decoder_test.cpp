@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three telemetry frames: health frames, BS2 CPU frames and PSK31
 // beacons, and the value of a solar sensor letter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same frames by every road a frame can take — a text log line, a KISS
 // log with text metadata, a gr-satellites KISS file, a SatNOGS export and API
 // answer, a live TNC stream and its recording read back — give the same

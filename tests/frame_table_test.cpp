@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame table: finding, adding and erasing entries by frame text, also
 // where runs of slots wrap around the end of the table and are shifted back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positions read from APRS position reports and Maidenhead locators.
 #include <gtest/gtest.h>
 

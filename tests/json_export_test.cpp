@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON of the Workspace, written piece by piece: byte for byte the
 // document that nlohmann::json builds and dumps, for every kind of text and
 // number, in pieces of bounded size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON strings: escapes resolved to UTF-8, and every way a string's bytes
 // can fail RFC 8259 named.
 #include "files/json_string.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS deframer: every framing and escaping rule gives the same frames
 // whether the stream comes in one piece, a byte at a time or in odd chunks;
 // an overlong frame is reported and the stream goes on after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS log reader: framing and escaping, metadata and position frames, the
 // 511-byte limit, bad frames dropped and the rest read, failures, and real
 // captures read end to end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodeLine: time stamps, raw lines and IGates, OLO messages, position
 // reports, bulletins and the "PSAT" gate.
 #include <gtest/gtest.h>

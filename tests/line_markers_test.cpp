@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-pass marker scan against a plain search for each marker, with
 // markers placed across the 16- and 32-byte steps of the scan.
 #include <gtest/gtest.h>

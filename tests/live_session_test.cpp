@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live session: frames of a TNC's stream however it is cut, the frames that
 // are not ours, the queue during a load, and the recording read back.
 #include <gtest/gtest.h>

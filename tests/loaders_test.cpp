@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaders: KISS batches, "Open Text File", text logs, the paste box, the
 // line cutter of text files and the time span.
 #include <gtest/gtest.h>

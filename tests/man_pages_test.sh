@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages against the programs: every option a program's --help
 # lists is described in its page, every channel name "kavrell --plot" takes
 # is in kavrell(1), and man renders both pages without a warning. The pages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map files as other programs read them: kavrell-cli writes GeoJSON, KML
 // and GPX of a text log, a SatNOGS archive and a KISS log with predicted
 // positions, and GDAL's ogrinfo reads them back (skipped without it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's layers: positions from every road, merged per transmission,
 // passes, predicted positions, stations, and what is left out.
 #include "core/map_layers.h"
@@ -273,6 +274,21 @@ TEST(MapLayers, ReportsWithoutATimeLoadedTwiceAreOnePosition) {
     EXPECT_EQ(layers.positions[0].at.latitude, -10);
     EXPECT_EQ(layers.positions[1].at.latitude, -11);
     EXPECT_EQ(layers.others.size(), 1u);
+}
+
+// A SatNOGS observer with a byte that is not UTF-8 keeps its station, the
+// byte read as U+FFFD.
+TEST(MapLayers, AnObserverWithALatin1ByteIsStillAStation) {
+    Workspace ws;
+    const std::string report = Hex(UiFrame("PSAT", "APRSON", {}, "!3851.40N/07628.90W- PSAT W3ADO-1 s#471105"));
+    DecodeSatnogsText(ws, R"([{"timestamp": "2017-04-01T06:00:00Z", "frame": ")" + report +
+                              "\", \"observer\": \"K1AB\xC9-FN42aa\"}]");
+    const MapLayers layers = BuildMapLayers(ws.Positions);
+    ASSERT_EQ(layers.stations.size(), 1u);
+    EXPECT_EQ(layers.stations[0].call, "K1AB\xEF\xBF\xBD");
+    EXPECT_TRUE(layers.stations[0].placed);
+    ASSERT_EQ(layers.positions.size(), 1u);
+    EXPECT_EQ(layers.stationsOf(layers.positions[0]).size(), 1u);
 }
 
 }  // namespace

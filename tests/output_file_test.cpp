@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files and what stands at the target: a FIFO or a device is written
 // directly, a symbolic link stays and the file it names is replaced, a link
 // to a folder or to nothing is an error. The same for the JSON file, the

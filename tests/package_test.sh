@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as Debian's tools see it: scripts/make_package.sh builds
 # it (a Release build in its own folder), lintian finds no error in it, it
 # holds exactly the files it should with the fields it should, both programs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a plot or chart draws: breaks between passes, dense data reduced per
 // pixel column without losing a column's extremes, and a table's rows shared
 // out over pixel columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform that records what the loaders ask of their surroundings, shared
 // by the unit tests and the fuzz targets: the dialogs answer with results
 // set beforehand, messages and ended loads are kept, and the pump can be

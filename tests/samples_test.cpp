@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled samples decode to exactly the JSON they have always given,
 // and every value they hold is one the spacecraft can have.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SatNOGS archives: both forms decode to the records of the text log of the
 // same packets, entries that cannot be read are skipped and reported with
 // their line, a JSON answer that breaks off is reported after its last

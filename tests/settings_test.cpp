@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings file reader and snapshot names.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the unit tests: a recording platform, temporary files,
 // AX.25 frames, the records of a workspace and programs run as a shell would.
 #pragma once

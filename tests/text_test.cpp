@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text primitives: positions from 1, tolerant failures, number texts and the
 // Windows-1252 conversion.
 #include <gtest/gtest.h>

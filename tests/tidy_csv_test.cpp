@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tidy CSV: against the JSON document of the same records, its header,
 // merged receptions, integer columns, leap seconds by every road, and
 // kavrell-cli --csv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records in time order, and repeated receptions merged into one entry per
 // transmission.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads in two parts at once give what one pass gives: every record, list,
 // text and message, for cuts falling on every kind of line and frame, with
 // failures before and after the cut; text logs, KISS logs and SatNOGS

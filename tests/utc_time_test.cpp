@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTC times: record time texts, typed times (Ctrl+G, --from, --to) and ISO text.
 #include <gtest/gtest.h>
 

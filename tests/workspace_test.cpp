@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Workspace: channel table, record stores and counts, and the lists.
 #include <gtest/gtest.h>
 

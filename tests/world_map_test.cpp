@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map file the Map window draws: the committed land reads and looks like
 // the earth, and bytes that are not a map file give no map.
 #include <gtest/gtest.h>

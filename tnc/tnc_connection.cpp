@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TncConnection: QTcpSocket or QSerialPort, status texts and retrying.
 #include "tnc_connection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection to a TNC in KISS mode: a sound-card modem serving KISS over
 // TCP (Dire Wolf on port 8001, UZ7HO soundmodem and QtSoundModem on
 // 8100/8105, fldigi on 7342) or a hardware TNC on a serial port. It hands

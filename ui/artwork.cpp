@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures drawn with QPainter: a sphere-shaped satellite with four whip
 // antennas, and for the Info window the same satellite above a blue limb
 // with its orbit and a few stars.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout of the channel panels, in twips inside their frames.
 #include "channel_panels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three channel panels of the "Telemetry" page: per channel an option
 // button, a value box and (Health and Psk) a unit label, laid out in the
 // frames "Health", "PSK31" and "BS2 CPU".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chart: keeps the table, labels and series settings, and hands them to
 // QCustomPlot in one go: a drawing fits the value axis, sets the category
 // axis's ticks and places its labels, then draws each series by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one chart widget of the program. It offers what the three charts ask
 // of a chart: bar or line form, a table of rows by series with empty cells,
 // row labels, per-series colour, legend text and pen width, and a category

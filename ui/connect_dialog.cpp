@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TNC dialog and the settings that remember its choice.
 #include "connect_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Connect to TNC…": the kind of TNC (KISS over TCP: host and port; or a
 // serial port: device and baud rate), remembered between runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 <-> QString: bytes to characters by the core's table, back
 // through Qt's ICU-backed codec. Texts of plain ASCII, by far the most
 // common (times, numbers, frames), read the same in Latin-1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core keeps its texts as Windows-1252 bytes; Qt works in Unicode. Texts
 // cross between the two only here, at the window's edge.
 #pragma once

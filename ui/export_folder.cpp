@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the settings file and the export folder.
 #include "export_folder.h"
 

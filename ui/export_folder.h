@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window keeps its files. A portable copy (the program in its
 // build folder, or a folder holding conf.ini beside the program) keeps its
 // settings and writes its exports, recordings and snapshots beside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FlowLayout: rows of items at their preferred sizes, wrapped at the width.
 #include "flow_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A layout that places its items in a row and starts another row where the
 // next one does not fit, as words wrap: the Plots window's controls stay
 // whole and within reach in a narrow window, at 200 % on a small screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1: window properties, the wiring of events to operations, and the
 // commands of the menus and buttons.
 #include "form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1, the main window: builds its controls and menus and hands every
 // event to one small operation. The operations themselves live in the
 // record browser, the chart files, the loaders and the exports.

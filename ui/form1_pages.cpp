@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1's layout: the paste box, the three pages of SSTab1, the record
 // labels, the history chart, the status row and the menus. Positions and
 // sizes are in twips relative to the container, as designed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotChannel: form, title, rows, axis density, labels and values.
 #include "history_chart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel history chart: one channel over all records of its group.
 #pragma once
 

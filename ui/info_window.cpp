@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InfoWindow: a fixed-size, non-modal window centred on its owner. It
 // deletes itself when closed, so each opening builds it anew.
 #include "info_window.h"

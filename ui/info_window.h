@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info window: title, version line, a picture and the disclaimer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LiveInput: connection, session, recording and the display that follows.
 #include "live_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's live input: a TNC connection whose frames are decoded as they
 // arrive, recorded into the export folder, and shown without fighting the
 // user (the browser follows only from the last record, the history chart

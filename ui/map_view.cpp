@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's drawing and its pointer and keys.
 #include "map_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map: land, graticule and the layers of the satellite's positions in
 // an equirectangular projection (degrees of longitude and latitude are
 // equally long on screen). Wheel zooms about the pointer, dragging pans,

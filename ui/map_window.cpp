@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Map window: its controls around the map view.
 #include "map_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Map": where the satellite was, the positions it predicted and the
 // stations that heard it, over the same time range as the Plots window
 // (one time conductor for both), saved as a picture.

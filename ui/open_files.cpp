@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting outside files into a KISS batch and text logs; the command line.
 #include "open_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files handed to the program from outside the menus: named on the command
 // line, dropped onto the window, or opened from the file manager (which
 // names them on the command line too).

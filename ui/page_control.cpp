@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageControl: a QTabBar above a QStackedWidget of the control's full size.
 #include "page_control.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SSTab1: a row of tabs over pages whose controls are placed relative to
 // the whole control, tab row included, as the window's layout gives them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot command: its options, the channel names, the load, and the
 // picture drawn by a Plots window that is never shown and written by
 // WritePlotPicture.

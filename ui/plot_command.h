@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `kavrell --plot "Battery Volts,Temp +Z" --plot-file FILE.png|.svg|.pdf
 // [--from TIME] [--to TIME] [--size WxH] FILE...`: loads the files as the
 // command line does, draws the plots as the Plots window would, writes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plots' picture: the layout for the picture's size, the drawing by
 // kind (a pixmap for PNG, a vector painter for SVG and PDF), and the write
 // through the output step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the plots, as the Plots window's Save Picture and the
 // headless plot command (`kavrell --plot-file`) write it: PNG, SVG or PDF
 // by the file's ending, drawn into memory and written through the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotStack: building the stacked plots, drawing the conductor's range,
 // the crosshair, and the mouse and keys.
 #include "plot_stack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plots of the Plots window: one per chosen channel, stacked on one
 // UTC time axis that follows the TimeConductor, with the mouse and keys
 // that zoom and pan it, a crosshair across all plots, and clicks on points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotsWindow: the channel list, the range boxes, the plots and the two
 // commands that save them (the picture through plot_picture, the CSV
 // through the tidy CSV writer).

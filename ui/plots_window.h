@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Plots": a second, resizable window with any telemetry channels stacked
 // on one UTC time axis, zoomed and panned together, saved as a picture
 // (written by plot_picture.h) or as the tidy CSV of the shown range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotLatitude / PlotLongitude. The entries of SatPositionList are read at
 // the fixed columns of their layout (core/position_entries.h); a hemisphere
 // column without N/S (E/W) leaves its cell empty.

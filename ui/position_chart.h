@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position deviation chart: predicted against reported latitude or
 // longitude, one row per entry of SatPositionList.
 #pragma once

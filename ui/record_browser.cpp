@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SelectChannel, ShowRecord and RefreshAfterLoad.
 //
 // The browser position is the scroll bar's value, a plain int, so stores of

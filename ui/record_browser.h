@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel choice and record browser: which channel is chosen, which record
 // of its group is shown, and the refresh after every load.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot of the main window's client area.
 #include "snapshot.h"
 

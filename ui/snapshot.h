@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window snapshot: the hidden canvas "Picture2" that holds a pixel copy
 // of the main window's client area, saved as one BMP file a day in the image
 // folder and handed to the outside converter for a PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotSolar. The letters are the third comma piece of the frame text, read
 // with its final character (the record's solar letters field drops it):
 //   S#471210,13210,UmPGpYcvqJDswZkhMCNRBuislqWiYIjuAupg!

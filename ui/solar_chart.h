@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solar sensor chart: the letters of one CPU frame as x, y, z curves.
 #pragma once
 

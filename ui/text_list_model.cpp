@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextListModel: rows are the list's entries, decoded from Windows-1252.
 #include "text_list_model.h"
 

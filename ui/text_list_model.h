@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list model over an arrival-ordered list of the Workspace. Loads and live
 // frames only append, so sync() announces the new rows and the view adds
 // them without rebuilding itself; only when entries were taken out (a new

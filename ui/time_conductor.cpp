@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TimeConductor: the shared time range and its moves.
 #include "time_conductor.h"
 

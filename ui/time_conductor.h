@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one time range that every plot of the Plots window shows. Plots read
 // it and ask it to change; they never set each other's ranges.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window geometry is designed in twips (1/1440 inch); the screen works in
 // pixels at 15 twips each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowPlatform: QFileDialog, QMessageBox and a throttled event pump.
 #include "window_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the loaders: the two file-open dialogs, message
 // boxes and the event pump. Tests replace the dialogs and boxes by
 // overriding askKissFiles, askTextFile and ShowMessage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WorkspaceViews: copies what changed in the Workspace into its views.
 #include "workspace_views.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The views that follow a Workspace item: the status, time-span, state and
 // statistics lines, the bulletin boxes, the position lists and their count.
 // The core has no notifications, so the window calls sync() whenever the

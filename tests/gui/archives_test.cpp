@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Open SatNOGS Frames" in the window: the File menu item after "Open KISS
 // File", the records of the chosen archives on show, and one message for a
 // file with entries that could not be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel choice and record browser of the real main window: the refresh
 // after a load, the positions it moves through, choosing a channel, a group
 // without records and stores beyond the old 16-bit range.

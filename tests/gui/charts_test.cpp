@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three charts: history chart rows, labels, axis divisions, title and
 // form; the solar chart for WOD rates 1 and 2; the latitude and longitude
 // charts from SatPositionList.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands of the main window: exports from menu items and buttons, the
 // paste box and its double click, the KISS dialog's refusal, loads held
 // off during a KISS batch, "Exit" in the middle of one, the Info window and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names in the window: shown through the locale's file-name decoding
 // in the status line and the message boxes, and opened from the command line
 // whatever bytes they hold.

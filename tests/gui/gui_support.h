@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the GUI tests: a platform whose dialogs and message boxes are
 // scripted, a window around it, and telemetry lines to feed it.
 #pragma once

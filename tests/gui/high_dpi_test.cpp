@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on screens smaller than its design: it opens inside the
 // screen's available area, and the client area scrolls. Run with
 // QT_SCALE_FACTOR=2 on a 1920 × 1080 offscreen screen (see CMakeLists.txt),

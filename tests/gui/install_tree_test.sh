@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # both programs, a valid desktop entry offering Kavrell for KISS logs, the
 # icon it names, a MIME type that the freedesktop tools compile, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a person drives it: keys go to the widget that
 // has the keyboard focus, which a click or a shortcut put there. Typing in
 // the paste box, menu shortcuts with cancelled and real dialogs, the start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window during a live session: connect, frames shown as they
 // arrive, the browser that follows from the last record and stays elsewhere,
 // the history chart that grows, frames held during a load, status texts

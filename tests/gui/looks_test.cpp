@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a person sees of the main window: captions in the plain window font
 // and whole, black text in read-only value boxes, the frames' grey, the
 // counter wide enough for big counts, the "B" box clear of the chart's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kavrell --map-file: the map of the positions without a window, also with no
 # display at all; positions that cannot be placed are said; usage errors
 # write nothing.

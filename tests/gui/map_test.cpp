@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Map window driven as a person does: Ctrl+M, hover, click, wheel,
 // drag, Home, the layers' check boxes, the time range it shares with the
 // Plots window, and the pictures it saves.

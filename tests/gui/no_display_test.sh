@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kavrell without any display: --help and --version print and exit 0, and a
 # usage error is printed with status 2, as with a display and as in
 # kavrell-cli; nothing aborts for the want of a window it would not show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files the desktop ways: the command line (KISS logs as one batch,
 // then text logs), drops onto the window, the file dialogs starting in the
 // folder last used, the menus' keyboard access, the busy cursor and the

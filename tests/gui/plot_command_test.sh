@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kavrell --plot ... --plot-file: a picture without a window, also with no
 # display at all; usage errors name the channels and write nothing.
 set -u

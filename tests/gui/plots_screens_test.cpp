@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Plots window on small screens at high scales: it opens inside the
 // screen's available area, and every control is whole and within reach, also
 // with the window as narrow and low as it goes. Run once per screen and scale

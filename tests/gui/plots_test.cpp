@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Plots window driven as a person does: the menu, check boxes, wheel,
 // drag, Shift-drag, keys, typed bounds, the crosshair, a click on a point,
 // merged receptions, live records, and the pictures it saves.

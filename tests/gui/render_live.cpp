@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window during a live session for the README: a TNC
 // played in process (on localhost:8001 when free, Dire Wolf's port) sends a
 // pass of PSAT frames, 20 s apart, that the window shows as they arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the Map window for the README: samples/archive.log loaded, the
 // pointer over its second position report.
 //   kavrell-render-map SAMPLES_DIR OUTPUT.png

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window after loading the samples, one PNG per page of
 // SSTab1, for the README:
 //   kavrell-render-pages SAMPLES_DIR OUTPUT_DIR [SUFFIX]

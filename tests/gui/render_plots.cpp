@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the Plots window for the README: a day of passes (health frames
 // 15 s apart, a pass every 100 minutes, some heard by two stations) with
 // three channels stacked and the crosshair over the third pass.

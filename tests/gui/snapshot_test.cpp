@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapshot button: the settings that show or hide it, the BMP file,
 // the converter's argument list and the failures a user can meet.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TNC connection with the live session behind it, against a TNC played
 // in process: a QTcpServer that cuts the stream at every byte, sends several
 // frames, junk and an oversize frame in one write, and closes a connection

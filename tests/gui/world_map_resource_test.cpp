@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world map as the window program reaches it: embedded through the ui
 // library's resources, which only work if the library's resource objects are
 // linked into the program, and the same bytes as the file in share/.

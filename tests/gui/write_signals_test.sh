@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window program started as a shell starts it (SIGXFSZ and SIGPIPE kill)
 # must ignore both once it runs: an export beyond the file size limit or a
 # snapshot into a pipe without a reader then fails with a message instead of
