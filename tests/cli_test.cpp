@@ -494,7 +494,7 @@ TEST(CliLostData, BadFramesAndCutLinesAreReportedWithStatus1AndTheRestIsRead) {
     };
     const Case cases[] = {
         {"--kiss zeros.kss",
-         "The following error with zeros.kss occured: \r\nError # 1001\r\nA frame holds more than 511 bytes. 1 frame "
+         "The following error with zeros.kss occured: \nError # 1001\nA frame holds more than 511 bytes. 1 frame "
          "was dropped and the rest of the file was read.\n"},
         {"--text long.txt",
          "1 line of long.txt was longer than 1 MiB, more than any packet: it was cut there and the rest of it "

@@ -647,27 +647,20 @@ MapView::Pick MapView::pickAt(QPointF pixel) const {
         }
         if (pick.station >= 0) return pick;
     }
-    if (layerShown(Reported)) {
-        const auto [first, last] = visiblePositions();
+    // The nearest of a layer's visible timed positions [range) and its
+    // untimed ones, into `found`.
+    const auto nearest = [&](const std::vector<MapPosition>& list, int timed, std::pair<int, int> range, int& found) {
         const auto consider = [&](std::size_t i) {
-            if (const double d = distance(m_layers->positions[i].at); d <= best)
-                best = d, pick.position = static_cast<int>(i);
+            if (const double d = distance(list[i].at); d <= best) best = d, found = static_cast<int>(i);
         };
-        for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
-        for (std::size_t i = static_cast<std::size_t>(m_layers->timedPositions); i < m_layers->positions.size(); ++i)
-            consider(i);
+        for (int i = range.first; i < range.second; ++i) consider(static_cast<std::size_t>(i));
+        for (std::size_t i = static_cast<std::size_t>(timed); i < list.size(); ++i) consider(i);
+    };
+    if (layerShown(Reported)) {
+        nearest(m_layers->positions, m_layers->timedPositions, visiblePositions(), pick.position);
         if (pick.position >= 0) return pick;
     }
-    if (layerShown(OtherStations)) {
-        const auto [first, last] = visibleOthers();
-        const auto consider = [&](std::size_t i) {
-            if (const double d = distance(m_layers->others[i].at); d <= best)
-                best = d, pick.other = static_cast<int>(i);
-        };
-        for (int i = first; i < last; ++i) consider(static_cast<std::size_t>(i));
-        for (std::size_t i = static_cast<std::size_t>(m_layers->timedOthers); i < m_layers->others.size(); ++i)
-            consider(i);
-    }
+    if (layerShown(OtherStations)) nearest(m_layers->others, m_layers->timedOthers, visibleOthers(), pick.other);
     return pick;
 }
 

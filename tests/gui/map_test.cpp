@@ -70,8 +70,8 @@ class MapTest : public QObject {
         Window w;
         MapWindow* map = nullptr;
 
-        Fixture() {
-            OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), Passes()));
+        explicit Fixture(const QStringList& lines = Passes()) {
+            OpenLog(w, WriteLog(dir, QStringLiteral("passes.log"), lines));
             w.form.show();
             QApplication::setActiveWindow(&w.form);
             if (!QTest::qWaitForWindowActive(&w.form)) qFatal("the window did not become active");
@@ -110,6 +110,26 @@ private slots:
         Send(&f.view(), QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
         Send(&f.view(), QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(f.w.position(), nearest);
+    }
+
+    // A ground station's report digipeated by PSAT is no point of the
+    // satellite's track: a layer of its own, named by its sender.
+    void otherStationsReportsAreALayerOfTheirOwn() {
+        QStringList lines = Passes();
+        lines << QStringLiteral("20170517210130,DL1ABC-9>APRS,PSAT*,qAR,OH2ABC:!2700.00N/06600.00W-");
+        Fixture f(lines);
+        QCOMPARE(f.map->layers().positions.size(), std::size_t{5});
+        QCOMPARE(f.map->layers().others.size(), std::size_t{1});
+        const QPointF at = f.view().toPixel(27, -66);
+        const QString text = f.hoverAt(at);
+        QVERIFY2(text.startsWith(QStringLiteral("DL1ABC-9 via PSAT  2017-05-17 21:01:30 UTC  27\u00B000.00'N")),
+                 qPrintable(text));
+        QCheckBox* box = nullptr;
+        for (QCheckBox* b : f.map->findChildren<QCheckBox*>())
+            if (b->text() == QStringLiteral("&Other stations")) box = b;
+        QVERIFY(box);
+        box->setChecked(false);
+        QVERIFY(f.hoverAt(at + QPointF(1, 0)).isEmpty());
     }
 
     void wheelZoomsAboutThePointerDragPansAndHomeShowsAll() {
