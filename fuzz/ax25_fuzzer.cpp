@@ -31,7 +31,7 @@ std::size_t modelAddressEnd(std::string_view frame) {
 std::string frameLine(std::string_view frame, UnreadableFrame unreadable) {
     std::string line;
     std::string_view info;
-    AppendFrameLine(line, {{}, kTime, frame, unreadable}, info);
+    AppendFrameLine(line, {{}, kTime, frame, unreadable, PredictedPosition::None(), {}}, info);
     return line;
 }
 
@@ -47,17 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
 
     Workspace received;
-    FUZZ_CHECK(DecodeFrame(received, {{}, kTime, frame}) == error);
+    FUZZ_CHECK(DecodeFrame(received, {{}, kTime, frame, UnreadableFrame::Skip, PredictedPosition::None(), {}}) ==
+               error);
     // A KISS log decodes every frame: one whose address field cannot be read
     // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
     // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, {{}, kTime, frame, UnreadableFrame::KissLogLine}) == error);
+    FUZZ_CHECK(DecodeFrame(kiss, {{}, kTime, frame, UnreadableFrame::KissLogLine, PredictedPosition::None(), {}}) ==
+               error);
     if (error != Ax25Error::None) {
         const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
         const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);
         FUZZ_CHECK(frameLine(frame, UnreadableFrame::KissLogLine) == kissLine);
-        fuzz::CheckLines(kiss, {kissLine});
+        const std::vector<std::string> psat = {"PSAT"};
+        fuzz::CheckLines(kiss, {kissLine}, 0, 0, &psat);
     }
     const std::size_t infoAt = end + 2;
     const std::string_view info = infoAt < frame.size() ? frame.substr(infoAt) : std::string_view{};
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = std::string(kStamp) + "," + header + std::string(info);
     FUZZ_CHECK(frameLine(frame, UnreadableFrame::Skip) == line);
     FUZZ_CHECK(frameLine(frame, UnreadableFrame::KissLogLine) == line);
-    fuzz::CheckLines(received, {line});
+    const std::vector<std::string> source = {header.substr(0, header.find('>'))};
+    fuzz::CheckLines(received, {line}, 0, 0, &source);
     fuzz::CheckStatistics(received);
     return 0;
 }

@@ -66,10 +66,38 @@ std::vector<std::string_view> PasteLines(std::string_view text) {
     return lines;
 }
 
-void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines, int rawBefore, int reportsBefore) {
+bool SatelliteCall(std::string_view call) {
+    if (call == "PSAT") return true;
+    for (int n = 0; n <= 15; ++n)
+        if (call == "PSAT-" + std::to_string(n)) return true;
+    return false;
+}
+
+namespace {
+
+// Whose a line of text is, read plainly: the text before the first comma is
+// a stamp unless it holds ">" or ":"; the packet's header runs to its first
+// colon; its source stands before the header's ">". A line without a
+// header is the satellite's when it names PSAT.
+bool satellitesLine(std::string_view line) {
+    std::string_view packet = line;
+    const std::size_t comma = line.find(',');
+    if (comma != std::string_view::npos && line.substr(0, comma).find_first_of(">:") == std::string_view::npos)
+        packet = line.substr(comma + 1);
+    const std::string_view header = packet.substr(0, packet.find(':'));
+    const std::size_t arrow = header.find('>');
+    if (arrow == std::string_view::npos) return holds(line, "PSAT");
+    return SatelliteCall(header.substr(0, arrow));
+}
+
+}  // namespace
+
+void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines, int rawBefore, int reportsBefore,
+                const std::vector<std::string>* senders) {
     int health = 0, cpu = 0, psk = 0;
     int raw = rawBefore, reports = reportsBefore;
-    for (const std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         const std::string time = LineTime(line);
         for (const std::string_view marker : {"APRSON", "APOFF"}) {
             if (!holds(line, marker)) continue;
@@ -91,7 +119,7 @@ void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines,
                 FUZZ_CHECK(s.timeText(psk).empty());
             }
         }
-        if (!holds(line, "PSAT")) continue;
+        if (!(senders ? SatelliteCall((*senders)[i]) : satellitesLine(line))) continue;
         if (holds(line, "S#") || holds(line, "s#")) {
             const RecordStore& s = ws.CpuRecords;
             FUZZ_CHECK(++cpu <= s.count());

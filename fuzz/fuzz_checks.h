@@ -32,8 +32,12 @@ std::vector<std::string_view> PasteLines(std::string_view text);
 // counts, in order: the record counts, each record's frame cut from its line
 // and its time text, the raw lines, the position reports and the IGates.
 // `rawBefore` and `reportsBefore` are the list counts before the lines.
+// `senders`, where given, holds each line's sender as its frame's AX.25
+// header named it; otherwise a line's own header tells.
 void CheckLines(const Workspace& ws, const std::vector<std::string_view>& lines, int rawBefore = 0,
-                int reportsBefore = 0);
+                int reportsBefore = 0, const std::vector<std::string>* senders = nullptr);
+// Whether a sender's call sign is the satellite's: "PSAT" or "PSAT-0" to "PSAT-15".
+bool SatelliteCall(std::string_view call);
 
 // StatisticsLine as composed from the counts; "" only while no frame has
 // been counted and no load has reset the counts.

@@ -27,7 +27,8 @@ namespace {
 constexpr std::string_view kPath = ",PSAT>APRSON,KISS:";
 
 struct Expected {
-    std::vector<std::string> lines;  // one per data frame, in order
+    std::vector<std::string> lines;    // one per data frame, in order
+    std::vector<std::string> senders;  // the source call sign of each
     std::string stateLine;
     std::string currentTime;
     int firstDropped = 0;  // 0, kErrorFrameTooLong or kErrorShortMetadata
@@ -82,7 +83,7 @@ std::pair<std::string, std::size_t> lineAfterStamp(std::string_view content) {
     const std::string_view frame = content.substr(1);
     for (std::size_t n = 1; n <= 10; ++n) {
         const std::size_t end = 7 * n;
-        if (end > frame.size() || n < 2 && (static_cast<unsigned char>(frame[end - 1]) & 1)) break;
+        if (end > frame.size() || (n < 2 && (static_cast<unsigned char>(frame[end - 1]) & 1))) break;
         if (!(static_cast<unsigned char>(frame[end - 1]) & 1)) continue;
         std::string text = "," + addressText(frame.substr(7)) + ">" + addressText(frame);
         std::size_t lastRepeated = 0;
@@ -132,7 +133,10 @@ void modelFrame(Expected& e, std::string_view content) {
     }
     std::string line = stampOf(e.currentTime);
     const auto [afterStamp, infoAt] = lineAfterStamp(content);
-    if (infoAt < afterStamp.size() && afterStamp[infoAt] == '!') ++e.satPositions;
+    // ",SRC>DEST…:": only the satellite's own reports are satellite positions.
+    std::string sender = afterStamp.substr(1, afterStamp.find('>') - 1);
+    if (infoAt < afterStamp.size() && afterStamp[infoAt] == '!' && fuzz::SatelliteCall(sender)) ++e.satPositions;
+    e.senders.push_back(std::move(sender));
     line.append(afterStamp);
     e.currentTime = fuzz::LineTime(line);
     e.lines.push_back(std::move(line));
@@ -216,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string_view> lines(e.lines.begin(), e.lines.end());
     FUZZ_CHECK(ws.SatPositionList.count() == e.satPositions);
-    fuzz::CheckLines(ws, lines);
+    fuzz::CheckLines(ws, lines, 0, 0, &e.senders);
     fuzz::CheckStatistics(ws);
     fuzz::CheckJson(ws);
     return 0;
