@@ -106,7 +106,9 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_browser = new RecordBrowser(m_ws, m_browserControls, this);
     m_views = std::make_unique<WorkspaceViews>(m_ws, m_viewControls);
     m_live = new LiveInput(
-        m_ws, *m_browser, [this] { m_views->sync(); }, this);
+        m_ws, [this] { m_views->sync(); }, this);
+    connect(m_live, &LiveInput::followRecords, m_browser, &RecordBrowser::FollowAppended);
+    connect(m_live, &LiveInput::historyDue, m_browser, &RecordBrowser::AppendHistory);
     connectEvents();
     // The design's size: the menu bar above the client area.
     m_designSize = QSize(m_clientArea->width(), menuBar()->sizeHint().height() + m_clientArea->height());

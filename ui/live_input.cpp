@@ -8,7 +8,6 @@
 
 #include "core/loaders.h"
 #include "cp1252.h"
-#include "record_browser.h"
 
 namespace kavrell::ui {
 
@@ -21,13 +20,11 @@ constexpr int kTimeSpanIntervalMs = 1000;
 
 }  // namespace
 
-LiveInput::LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()> changed, QObject* parent)
-    : QObject(parent), m_ws(ws), m_browser(browser), m_changed(std::move(changed)), m_session(ws, [this] {
-          return m_clock();
-      }) {
+LiveInput::LiveInput(Workspace& ws, std::function<void()> changed, QObject* parent)
+    : QObject(parent), m_ws(ws), m_changed(std::move(changed)), m_session(ws, [this] { return m_clock(); }) {
     m_historyTimer.setSingleShot(true);
     m_historyTimer.setInterval(kHistoryIntervalMs);
-    connect(&m_historyTimer, &QTimer::timeout, this, [this] { m_browser.AppendHistory(); });
+    connect(&m_historyTimer, &QTimer::timeout, this, &LiveInput::historyDue);
     m_timeSpanTimer.setSingleShot(true);
     m_timeSpanTimer.setInterval(kTimeSpanIntervalMs);
     connect(&m_timeSpanTimer, &QTimer::timeout, this, [this] {
@@ -109,7 +106,7 @@ void LiveInput::decode(Decode decodeFrames) {
 }
 
 void LiveInput::showAppended() {
-    m_browser.FollowAppended();
+    emit followRecords();
     if (!m_historyTimer.isActive()) m_historyTimer.start();
     if (!m_timeSpanTimer.isActive()) m_timeSpanTimer.start();
     if (m_changed) m_changed();

@@ -17,13 +17,11 @@
 
 namespace kavrell::ui {
 
-class RecordBrowser;
-
 class LiveInput : public QObject {
     Q_OBJECT
 public:
     // `changed` brings the views that follow the Workspace up to date.
-    LiveInput(Workspace& ws, RecordBrowser& browser, std::function<void()> changed, QObject* parent = nullptr);
+    LiveInput(Workspace& ws, std::function<void()> changed, QObject* parent = nullptr);
     ~LiveInput() override;
 
     // Connects, recording into `recordingFolder` (psat_live_YYYYMMDD.kss).
@@ -44,8 +42,13 @@ public:
     void setClock(LiveSession::Clock clock) { m_clock = std::move(clock); }
 
 signals:
-    // Records were appended and shown.
+    // Records were appended: the browser follows them if it stood on the
+    // last record (sent before the views are brought up to date).
+    void followRecords();
+    // Records were appended and the views brought up to date.
     void recordsAppended();
+    // The history chart may grow (at most about 10 times a second).
+    void historyDue();
 
 private:
     void received(const QByteArray& bytes);
@@ -58,7 +61,6 @@ private:
     void showConnected();
 
     Workspace& m_ws;
-    RecordBrowser& m_browser;
     std::function<void()> m_changed;
     LiveSession::Clock m_clock = SystemClockMs;
     LiveSession m_session;
