@@ -2,7 +2,7 @@
 // The live session of kavrell-cli: the window's TNC connection and live
 // session under a plain event loop, ended by the peer, by --for or by a
 // signal, so that Ctrl+C still writes the exports.
-#include "cli_live.h"
+#include "app/cli_live.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,8 +17,8 @@
 #include <iostream>
 #include <new>
 
-#include "core/loaders.h"
-#include "files/open_descriptor.h"
+#include "core/read/loaders.h"
+#include "files/output/open_descriptor.h"
 #include "tnc/tnc_connection.h"
 
 namespace kavrell {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "core/live_session.h"
-#include "core/workspace.h"
-#include "files/live_recording.h"
+#include "core/read/live_session.h"
+#include "core/store/workspace.h"
+#include "files/output/live_recording.h"
 
 namespace kavrell {
 

@@ -21,20 +21,20 @@
 #include <locale>
 #include <optional>
 
-#include "core/console_platform.h"
-#include "core/file_reader.h"
-#include "files/open_descriptor.h"
-#include "core/loaders.h"
-#include "core/text.h"
+#include "core/base/console_platform.h"
+#include "core/read/file_reader.h"
+#include "files/output/open_descriptor.h"
+#include "core/read/loaders.h"
+#include "core/base/text.h"
 #include "app/cli_live.h"
 #include "app/version_text.h"
-#include "files/atomic_file.h"
+#include "files/output/atomic_file.h"
 #include "files/exports.h"
 #include "files/json_export.h"
-#include "files/output_conflicts.h"
+#include "files/output/output_conflicts.h"
 #include "files/jsonl_export.h"
 #include "files/map_files.h"
-#include "files/satnogs_reader.h"
+#include "core/read/satnogs_reader.h"
 #include "files/tidy_csv.h"
 
 namespace {

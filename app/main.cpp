@@ -9,13 +9,13 @@
 #include <iostream>
 
 #include "app/version_text.h"
-#include "core/workspace.h"
-#include "files/open_descriptor.h"
-#include "files/atomic_file.h"
-#include "ui/form1.h"
-#include "ui/open_files.h"
-#include "ui/plot_command.h"
-#include "ui/window_platform.h"
+#include "core/store/workspace.h"
+#include "files/output/open_descriptor.h"
+#include "files/output/atomic_file.h"
+#include "ui/main/form1.h"
+#include "ui/commands/open_files.h"
+#include "ui/commands/plot_command.h"
+#include "ui/kit/window_platform.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened: descriptor paths name only these.

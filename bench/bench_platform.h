@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "ui/window_platform.h"
+#include "ui/kit/window_platform.h"
 
 namespace kavrell::bench {
 

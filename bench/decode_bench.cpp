@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/console_platform.h"
-#include "core/decoder.h"
-#include "core/kiss_reader.h"
-#include "core/loaders.h"
-#include "core/record_lookup.h"
-#include "core/text.h"
+#include "core/base/console_platform.h"
+#include "core/decode/decoder.h"
+#include "core/read/kiss_reader.h"
+#include "core/read/loaders.h"
+#include "core/derive/record_lookup.h"
+#include "core/base/text.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/kiss_deframer.h"
-#include "ui/form1.h"
-#include "ui/window_platform.h"
+#include "core/read/kiss_deframer.h"
+#include "ui/main/form1.h"
+#include "ui/kit/window_platform.h"
 
 namespace {
 

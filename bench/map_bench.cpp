@@ -18,9 +18,9 @@
 #include <memory>
 #include <string_view>
 
-#include "core/console_platform.h"
-#include "core/loaders.h"
-#include "ui/map_window.h"
+#include "core/base/console_platform.h"
+#include "core/read/loaders.h"
+#include "ui/map/map_window.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string_view>
 
-#include "core/console_platform.h"
-#include "core/loaders.h"
-#include "ui/plots_window.h"
+#include "core/base/console_platform.h"
+#include "core/read/loaders.h"
+#include "ui/plots/plots_window.h"
 
 namespace {
 

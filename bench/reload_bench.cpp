@@ -21,9 +21,9 @@
 #include <fstream>
 #include <string>
 
-#include "ui/form1.h"
-#include "bench_platform.h"
-#include "ui/window_platform.h"
+#include "ui/main/form1.h"
+#include "bench/bench_platform.h"
+#include "ui/kit/window_platform.h"
 
 namespace {
 

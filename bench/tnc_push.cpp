@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/kiss_deframer.h"
+#include "core/read/kiss_deframer.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/chart.h"
-#include "ui/form1.h"
-#include "bench_platform.h"
-#include "ui/window_platform.h"
+#include "ui/charts/chart.h"
+#include "ui/main/form1.h"
+#include "bench/bench_platform.h"
+#include "ui/kit/window_platform.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a Release build gives
 # kavrell_<version>_<arch>.deb with everything `cmake --install` puts in
-# place. scripts/make_package.sh builds it; tests/package_test.sh checks it
+# place. scripts/make_package.sh builds it; tests/app/package_test.sh checks it
 # with lintian.
 
 set(KAVRELL_PACKAGE_MAINTAINER "Kavrell maintainers <maintainers@users.noreply.c-seed-d7d90dba.example>"

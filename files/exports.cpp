@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Export files. Every line ends with CR LF; fields are separated by ";".
-#include "exports.h"
+#include "files/exports.h"
 
 #include <optional>
 
-#include "atomic_file.h"
-#include "core/decoder.h"
-#include "core/text.h"
+#include "files/output/atomic_file.h"
+#include "core/decode/decoder.h"
+#include "core/base/text.h"
 
 namespace kavrell {
 

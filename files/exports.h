@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/platform.h"
-#include "core/workspace.h"
+#include "core/base/platform.h"
+#include "core/store/workspace.h"
 
 namespace kavrell {
 

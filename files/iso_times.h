@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "core/utc_time.h"
+#include "core/base/utc_time.h"
 
 namespace kavrell {
 

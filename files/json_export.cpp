@@ -3,7 +3,7 @@
 // The layout is that of nlohmann::json's dump(2): two blanks of indent, one
 // member or element a line, "[]" and "{}" for empty ones, numbers in the
 // library's shortest round-trip form, NaN and infinities as null.
-#include "json_export.h"
+#include "files/json_export.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/text.h"
-#include "json_writer.h"
+#include "core/base/text.h"
+#include "files/json_writer.h"
 
 namespace kavrell {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/workspace.h"
+#include "core/store/workspace.h"
 
 namespace kavrell {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text.h"
-#include "number_texts.h"
+#include "core/base/text.h"
+#include "files/number_texts.h"
 
 namespace kavrell {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JSON Lines form of single records.
-#include "jsonl_export.h"
+#include "files/jsonl_export.h"
 
 #include <memory>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/workspace.h"
-#include "json_export.h"
+#include "core/store/workspace.h"
+#include "files/json_export.h"
 
 namespace kavrell {
 

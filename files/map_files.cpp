@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the map files.
-#include "map_files.h"
+#include "files/map_files.h"
 
-#include "atomic_file.h"
+#include "files/output/atomic_file.h"
 
 #include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
-#include "map_text.h"
+#include "files/json_writer.h"
+#include "files/map_text.h"
 
 namespace kavrell {
 

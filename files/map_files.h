@@ -45,8 +45,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/map_layers.h"
-#include "core/position_log.h"
+#include "core/derive/map_layers.h"
+#include "core/store/position_log.h"
 
 namespace kavrell {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the map files are written from.
-#include "map_text.h"
+#include "files/map_text.h"
 
 #include <array>
 #include <cassert>
@@ -8,8 +8,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "core/text.h"
-#include "json_writer.h"
+#include "core/base/text.h"
+#include "files/json_writer.h"
 
 namespace kavrell::map_text {
 

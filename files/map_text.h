@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/map_layers.h"
-#include "core/memory_block.h"
-#include "core/position_log.h"
-#include "iso_times.h"
-#include "map_files.h"
+#include "core/derive/map_layers.h"
+#include "core/base/memory_block.h"
+#include "core/store/position_log.h"
+#include "files/iso_times.h"
+#include "files/map_files.h"
 
 namespace kavrell::map_text {
 

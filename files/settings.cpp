@@ -4,7 +4,7 @@
 // and trimmed of blanks (not tabs). Keys and the SCREENSHOT value are read
 // ignoring case; the IMAGE_PATH value keeps its case, since file names on
 // this platform are case-sensitive. A later line for the same key wins.
-#include "settings.h"
+#include "files/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "core/file_reader.h"
-#include "core/text.h"
+#include "core/read/file_reader.h"
+#include "core/base/text.h"
 
 namespace kavrell {
 

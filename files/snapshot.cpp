@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot file names and the converter's argument list.
-#include "snapshot.h"
+#include "files/snapshot.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "core/text.h"
+#include "core/base/text.h"
 
 namespace kavrell {
 

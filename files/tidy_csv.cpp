@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the tidy CSV.
-#include "tidy_csv.h"
+#include "files/tidy_csv.h"
 
 #include <array>
 #include <bit>
@@ -11,12 +11,12 @@
 #include <future>
 #include <limits>
 
-#include "core/text.h"
-#include "core/time_index.h"
-#include "core/utc_time.h"
-#include "iso_times.h"
-#include "json_export.h"
-#include "number_texts.h"
+#include "core/base/text.h"
+#include "core/derive/time_index.h"
+#include "core/base/utc_time.h"
+#include "files/iso_times.h"
+#include "files/json_export.h"
+#include "files/number_texts.h"
 
 namespace kavrell {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/workspace.h"
+#include "core/store/workspace.h"
 
 namespace kavrell {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ax25.h"
-#include "core/received_frame.h"
-#include "fuzz_checks.h"
+#include "core/read/ax25.h"
+#include "core/read/received_frame.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

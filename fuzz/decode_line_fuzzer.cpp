@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/decoder.h"
-#include "fuzz_checks.h"
+#include "core/decode/decoder.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

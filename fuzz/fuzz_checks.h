@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/workspace.h"
+#include "core/store/workspace.h"
 #include "tests/recording_platform.h"
 
 namespace kavrell::fuzz {

@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "core/kiss_reader.h"
-#include "fuzz_checks.h"
+#include "core/read/kiss_reader.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/loaders.h"
-#include "fuzz_checks.h"
+#include "core/read/loaders.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

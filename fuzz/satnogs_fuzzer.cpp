@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ax25.h"
-#include "files/satnogs_reader.h"
-#include "fuzz_checks.h"
+#include "core/read/ax25.h"
+#include "core/read/satnogs_reader.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/file_reader.h"
+#include "core/read/file_reader.h"
 #include "files/settings.h"
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 
 using namespace kavrell;
 

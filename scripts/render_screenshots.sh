@@ -17,11 +17,11 @@ cmake --build "$build" --target kavrell-render-pages kavrell-render-live kavrell
 mkdir -p "$root/docs"
 # Relative paths, so the status line in the pictures shows no local folder.
 cd "$root"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-pages" samples docs
-QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1080.json" QT_SCALE_FACTOR=2 \
-  "$build/tests/gui/kavrell-render-pages" samples docs -2x
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-live" docs/window-live.png
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-plots" docs/plots-window.png
-QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/data/screen_1600.json" QT_SCALE_FACTOR=2 \
-  "$build/tests/gui/kavrell-render-plots" docs/plots-window-2x.png --as-opened
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/gui/kavrell-render-map" samples docs/map-window.png
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/ui/kavrell-render-pages" samples docs
+QT_QPA_PLATFORM="offscreen:configfile=$root/tests/ui/data/screen_1080.json" QT_SCALE_FACTOR=2 \
+  "$build/tests/ui/kavrell-render-pages" samples docs -2x
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/ui/kavrell-render-live" docs/window-live.png
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/ui/kavrell-render-plots" docs/plots-window.png
+QT_QPA_PLATFORM="offscreen:configfile=$root/tests/ui/data/screen_1600.json" QT_SCALE_FACTOR=2 \
+  "$build/tests/ui/kavrell-render-plots" docs/plots-window-2x.png --as-opened
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/tests/ui/kavrell-render-map" samples docs/map-window.png

@@ -22,7 +22,7 @@ cmake --build build-test
 
 echo "== Debian package"
 # A Release build of its own, cpack, lintian, and the unpacked programs.
-tests/package_test.sh build-package
+tests/app/package_test.sh build-package
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Unoptimised: it compiles much faster, and the tests are small.

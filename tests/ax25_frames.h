@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/kiss_deframer.h"
+#include "core/read/kiss_deframer.h"
 
 namespace kavrell::test {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform.h"
-#include "core/workspace.h"
+#include "core/base/platform.h"
+#include "core/store/workspace.h"
 
 namespace kavrell::test {
 

@@ -17,9 +17,9 @@
 
 #include <csignal>
 
-#include "core/workspace.h"
+#include "core/store/workspace.h"
 #include "files/json_export.h"
-#include "recording_platform.h"
+#include "tests/recording_platform.h"
 
 namespace kavrell::test {
 

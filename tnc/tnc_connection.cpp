@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TncConnection: QTcpSocket or QSerialPort, status texts and retrying.
-#include "tnc_connection.h"
+#include "tnc/tnc_connection.h"
 
 #include <QSerialPort>
 #include <QTcpSocket>

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Map": where the satellite was, the positions it predicted and the
+// stations that heard it, over the same time range as the Plots window
+// (one time conductor for both), saved as a picture.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/derive/map_layers.h"
+#include "core/store/workspace.h"
+#include "ui/map/map_view.h"
+#include "ui/plots/time_conductor.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace kavrell::ui {
+
+class MapWindow : public QWidget {
+    Q_OBJECT
+public:
+    MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* parent = nullptr);
+    ~MapWindow() override;
+
+    // A load: the layers are built again and every time is shown, as a
+    // load does in the Plots window.
+    void reload();
+    // Live frames: the layers are built again; the range moves along with
+    // the newest position while it shows it.
+    void positionsAppended();
+
+    MapView& view() { return *m_view; }
+    const MapLayers& layers() const { return m_layers; }
+    // "2 position reports … could not be placed on the map …", or "".
+    QString unplacedText() const;
+    // PNG, SVG or PDF by the file's ending, `size` pixels. Gives the reason when it failed.
+    QString savePicture(const QString& path, QSize size);
+
+    // The dialogs, replaceable in tests.
+    std::function<QString(const QString& caption, const QString& filter, QString* chosen)> askSavePath;
+    std::function<void(const QString& text)> showError;
+
+signals:
+    // A click on a position: its time, for the main window's browser.
+    void timeChosen(kavrell::UtcMs time);
+
+private:
+    void rebuild();
+    // The conductor's extent taken out to the positions' times; false
+    // when no position has a time.
+    bool widenExtent();
+    void rangeChanged();
+    void rangeTyped();
+    void setRangeMessage(const QString& text);
+    void showRange();
+    void SavePictureCommand();
+
+    const Workspace& m_ws;
+    TimeConductor& m_conductor;
+    MapLayers m_layers;
+    MapView* m_view = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_hover = nullptr;
+    QLabel* m_rangeMessage = nullptr;
+};
+
+}  // namespace kavrell::ui
