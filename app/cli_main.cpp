@@ -286,8 +286,10 @@ void runActions(Workspace& ws, ConsolePlatform& platform, const Options& o, Live
                 break;
             }
             }
+        } catch (const OutOfMemoryWhileReading& failure) {
+            ReportOutOfMemory(platform, failure.path());
         } catch (const std::bad_alloc&) {
-            ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : ws.CurrentFile);
+            ReportOutOfMemory(platform, a.kind == ActionKind::Paste ? a.files[0] : std::string());
         }
         sayWhatGaveNothing(ws, a, rawLinesBefore);
     }

@@ -35,7 +35,7 @@ void BM_DecodeLine(benchmark::State& state) {
     long n = 0;
     for (auto _ : state) {
         DecodeLine(ws, line);
-        if (++n % 100000 == 0) ws.ResetCounts();
+        if (++n % 100000 == 0) ws.ClearRecords();
     }
     state.SetLabel(kKindNames[state.range(0)]);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
@@ -89,7 +89,7 @@ void BM_GoToRecordByTime(benchmark::State& state) {
         RecordView r;
         r.time = UtcMs{start.ms + i * 7000LL, 0};  // one record every 7 s over 81 days
         r.frame = "T#005,815,053,187,158,125,00111001";
-        ws.CountFrame(ChannelGroup::Health, r);
+        ws.AddRecord(ChannelGroup::Health, r);
     }
     RecordFinder finder;
     int found = 0;

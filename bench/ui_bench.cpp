@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         r.frame = frame;
         r.setValue(Channel::HealthFrame, i % 1000);
         r.setValue(Channel::BatteryVolts, 7.0 + (i % 150) * 0.01);
-        ws.CountFrame(ChannelGroup::Health, r);
+        ws.AddRecord(ChannelGroup::Health, r);
     }
     BenchPlatform platform;
     Form1 form(ws, platform);

@@ -47,14 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(FindAx25AddressEnd(frame).error == error);
 
     Workspace received;
-    FUZZ_CHECK(DecodeFrame(received, {{}, kTime, frame, UnreadableFrame::Skip, PredictedPosition::None(), {}}) ==
+    FUZZ_CHECK(DecodeFrame(received, {{}, kTime, frame, UnreadableFrame::Skip, PredictedPosition::None(), {}}).error ==
                error);
     // A KISS log decodes every frame: one whose address field cannot be read
     // as ",PSAT>APRSON,KISS:" and the bytes from the information field's
     // place with one digipeater on.
     Workspace kiss;
-    FUZZ_CHECK(DecodeFrame(kiss, {{}, kTime, frame, UnreadableFrame::KissLogLine, PredictedPosition::None(), {}}) ==
-               error);
+    FUZZ_CHECK(
+        DecodeFrame(kiss, {{}, kTime, frame, UnreadableFrame::KissLogLine, PredictedPosition::None(), {}}).error ==
+        error);
     if (error != Ax25Error::None) {
         const std::string_view info = frame.size() > 23 ? frame.substr(23) : std::string_view{};
         const std::string kissLine = std::string(kStamp) + ",PSAT>APRSON,KISS:" + std::string(info);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Workspace first;
     for (const ChannelGroup g : kRecordGroups) {
-        for (int n = 1; n <= ws.store(g).count(); ++n) first.CountFrame(g, ws.store(g).record(n));
+        for (int n = 1; n <= ws.store(g).count(); ++n) first.AddRecord(g, ws.store(g).record(n));
     }
     const int raw = ws.RawLineList.count();
     const int reports = ws.PositionReportList.count();

@@ -173,10 +173,13 @@ std::optional<UtcMs> UtcOf(int year, int month, int day, int hour, int minute, i
 }
 
 std::optional<UtcMs> UtcFromLogStamp(std::string_view t) {
-    if (t.size() < 14 || t[0] != '2' || t[1] != '0') return {};
+    // Most lines of a log have no stamp: they are told at the first digit.
+    if (t.size() < 14 || t[0] != '2') return {};
     const Fields f{digits(t, 0, 4), digits(t, 4, 2),  digits(t, 6, 2),
                    digits(t, 8, 2), digits(t, 10, 2), digits(t, 12, 2)};
-    if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0) return {};
+    if (f.year < kFirstStampYear || f.year > kLastStampYear || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 ||
+        f.second < 0)
+        return {};
     return UtcOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
@@ -190,11 +193,17 @@ std::optional<UtcMs> UtcFromTimeText(std::string_view t) {
     return count == 0 ? time : time->withMillisecond(ms);
 }
 
-std::optional<UtcMs> UtcFromStampYears(std::int64_t ms) {
+bool InStampYears(const UtcMs& time) {
+    static_assert(kFirstStampYear == 2000 && kLastStampYear == 2099);
     constexpr std::int64_t kFrom = 946684800000;  // 2000-01-01
     constexpr std::int64_t kTo = 4102444800000;   // 2100-01-01
-    if (ms < kFrom || ms >= kTo) return std::nullopt;
-    return UtcMs{ms, 0};
+    return time.ms >= kFrom && time.ms < kTo;
+}
+
+std::optional<UtcMs> UtcFromStampYears(std::int64_t ms) {
+    const UtcMs time{ms, 0};
+    if (!InStampYears(time)) return std::nullopt;
+    return time;
 }
 
 std::optional<UtcMs> UtcFromIsoText(std::string_view t, std::string_view& fault) {

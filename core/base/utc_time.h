@@ -53,13 +53,20 @@ struct UtcMs {
 // `millisecond` is not 0-999.
 std::optional<UtcMs> UtcOf(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
 
-// The time of a text log's stamp, YYYYMMDDhhmmss of the years 2000-2099
+// The years every reader keeps, those a text log's stamp can name (it has
+// "20" before the year's last two digits): 2000-2099. Stations without a
+// clock send 1970; a reader drops such times.
+inline constexpr int kFirstStampYear = 2000;
+inline constexpr int kLastStampYear = 2099;
+// Whether `time` lies in those years (a leap second at the end of 2099 does).
+bool InStampYears(const UtcMs& time);
+
+// The time of a text log's stamp, YYYYMMDDhhmmss of the stamp years
 // (the first 14 characters of `text`); none for any other text.
 std::optional<UtcMs> UtcFromLogStamp(std::string_view text);
 
 // A time in milliseconds since 1970 (a gr-satellites time frame, the
-// clock of a live session) as a frame's time: none outside the years a
-// stamp can name, 2000-2099.
+// clock of a live session) as a frame's time: none outside the stamp years.
 std::optional<UtcMs> UtcFromStampYears(std::int64_t ms);
 
 // Every reader takes a fraction of a second of any number of digits after

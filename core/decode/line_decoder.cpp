@@ -5,6 +5,7 @@
 //   20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,145,032,156,170,121,00000000
 // an optional 14-digit stamp YYYYMMDDhhmmss, then the packet in APRS-IS text
 // form: source>destination,path:information field.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,21 +19,18 @@ namespace kavrell {
 
 namespace {
 
-void decodeTime(Workspace& ws, std::string_view line) {
-    std::string& t = ws.CurrentTime;
-    ws.LineAtHandWritten.currentTime = true;
-    if (line.size() < 2 || line[0] != '2' || line[1] != '0') {
-        t.clear();
-        return;
-    }
-    // YYYYMMDDhhmmss -> YYYY/MM/DD hh:mm:ss UTC; a short stamp gives empty parts.
+// The line's time text from its stamp YYYYMMDDhhmmss: "YYYY/MM/DD hh:mm:ss
+// UTC"; a short stamp gives empty parts, a line without one no text.
+LineTime timeOf(std::string_view line) {
+    LineTime t;
+    if (line.size() < 2 || line[0] != '2' || line[1] != '0') return t;
     if (line.size() >= 14) {
         // A full stamp: every part is there.
-        char full[23] = {line[0], line[1],  line[2],  line[3], '/',     line[4], line[5],  '/',
-                         line[6], line[7],  ' ',      line[8], line[9], ':',     line[10], line[11],
-                         ':',     line[12], line[13], ' ',     'U',     'T',     'C'};
+        const char full[23] = {line[0], line[1],  line[2],  line[3], '/',     line[4], line[5],  '/',
+                               line[6], line[7],  ' ',      line[8], line[9], ':',     line[10], line[11],
+                               ':',     line[12], line[13], ' ',     'U',     'T',     'C'};
         t.assign(full, sizeof full);
-        return;
+        return t;
     }
     static constexpr std::size_t kParts[6][2] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
     static constexpr const char* kAfter[6] = {"/", "/", " ", ":", ":", " UTC"};
@@ -44,6 +42,7 @@ void decodeTime(Workspace& ws, std::string_view line) {
         for (const char* a = kAfter[i]; *a; ++a) buf[n++] = *a;
     }
     t.assign(buf, n);
+    return t;
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -75,9 +74,9 @@ void decodeRawLine(Workspace& ws, std::string_view line, std::size_t p, std::siz
     ws.AddIGate(*candidate);
 }
 
-void decodeOlo(Workspace& ws, std::string_view line, std::size_t p) {
+void decodeOlo(Workspace& ws, std::string_view line, std::size_t p, std::string_view time) {
     if (p == 0) return;
-    ws.OloLog.append(ws.CurrentTime).append("  |  ").append(line.substr(p - 1)).append("\r\n");
+    ws.OloLog.append(time).append("  |  ").append(line.substr(p - 1)).append("\r\n");
 }
 
 // Texts a line is rewritten into before it is kept, reused from line to line.
@@ -87,9 +86,9 @@ std::string& scratch() {
 }
 
 // Every report goes into the position report list; the position log notes
-// whose it is (an empty sender: the satellite's).
+// whose it is and what its source knew of it.
 void decodePositionReport(Workspace& ws, std::string_view line, const LineMarkers& m, const UtcMs* given,
-                          std::string_view otherSender) {
+                          std::string_view time, const PositionLog::ReportOrigin& origin) {
     if (m.colonBang == 0) return;
     const std::size_t s = m.lowerS;  // without "s#" orbit and minute come from positions 2 and 6
     const std::string_view orbit = *SubText(line, static_cast<long long>(s) + 2, 4);
@@ -97,9 +96,9 @@ void decodePositionReport(Workspace& ws, std::string_view line, const LineMarker
     // Separates the call sign from what follows it, e.g. "W3ADO-1" reads "W3ADO -1".
     std::string& report = scratch();
     ReplaceAllInto(report, line.substr(m.colonBang + 1), "W3ADO", "W3ADO ");
-    ws.PositionReportList.append({ws.CurrentTime, "  |  ", report, " | ", orbit, " | ", minute});
-    ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), ws.CurrentTime.size(),
-                        orbit.size(), minute.size(), otherSender);
+    ws.PositionReportList.append({time, "  |  ", report, " | ", orbit, " | ", minute});
+    ws.Positions.append(given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line), time.size(), orbit.size(),
+                        minute.size(), origin);
 }
 
 void decodeBulletins(Workspace& ws, std::string_view line, const LineMarkers& m) {
@@ -125,66 +124,86 @@ std::string_view pskField(std::string_view line, std::size_t w3ado5) {
 }
 
 // Stores a record whose frame may be a piece of the line, kept as raw line
-// `rawLine` (or -1): the store then refers to it there.
-void countFrame(Workspace& ws, ChannelGroup group, RecordView r, std::string_view line, int rawLine) {
+// `rawLine` (or -1): the store then refers to it there. Notes its number.
+void addRecord(Workspace& ws, ChannelGroup group, RecordView r, std::string_view line, int rawLine,
+               StoredRecords& stored) {
     const auto at = reinterpret_cast<std::uintptr_t>(r.frame.data()) - reinterpret_cast<std::uintptr_t>(line.data());
     if (rawLine >= 0 && at <= line.size() && r.frame.size() <= line.size() - at) {
         r.frameLine = rawLine;
         r.frameAt = at;
     }
-    ws.CountFrame(group, r);
+    stored.numbers[GroupIndex(group)] = ws.AddRecord(group, r);
 }
 
 // The time of the line's records: the one its source gave, or that of its
 // stamp; the stamp's text when it names no whole time.
-FrameContext frameContext(const Workspace& ws, std::string_view line, const UtcMs* given, const LineMarkers& m) {
+FrameContext frameContext(std::string_view line, const UtcMs* given, const LineMarkers& m, std::string_view time) {
     FrameContext context;
     context.digipeater = m.psat1 != 0 ? Digipeater::Off : Digipeater::On;
     context.time = given ? std::optional<UtcMs>(*given) : UtcFromLogStamp(line);
-    if (!context.time) context.partialTime = ws.CurrentTime;
+    if (!context.time) context.partialTime = time;
     return context;
 }
 
-void decodeLine(Workspace& ws, std::string_view line, const UtcMs* given, const LineSender* frameSender) {
+DecodedLine decodeLine(Workspace& ws, std::string_view line, const UtcMs* given, const LineSource* source) {
     const LineMarkers m = ScanMarkers(line);
     // Whose the line is matters only to a line with a report or "PSAT" in it.
-    const LineSender sender = frameSender                       ? *frameSender
-                              : m.psat != 0 || m.colonBang != 0 ? SenderOf(line)
-                                                                : LineSender{};
+    const LineSender sender = source ? source->sender : m.psat != 0 || m.colonBang != 0 ? SenderOf(line) : LineSender{};
     const bool satellites = IsSatellites(sender, m.psat != 0);
-    decodeTime(ws, line);
+    DecodedLine decoded;
+    decoded.time = timeOf(line);
+    const std::string_view time = decoded.time.text();
+    ws.CurrentTime.assign(time);
+    ws.LineAtHandWritten.currentTime = true;
     const int rawLines = ws.RawLineList.count();
     decodeRawLine(ws, line, m.aprson, m.firstColon);
     decodeRawLine(ws, line, m.apoff, m.firstColon);
     const int rawLine = ws.RawLineList.count() > rawLines ? ws.RawLineList.count() - 1 : -1;
-    decodeOlo(ws, line, m.newOlo);
-    decodePositionReport(ws, line, m, given,
-                         sender.hasHeader && !IsSatelliteCall(sender.call) ? sender.call : std::string_view());
+    decodeOlo(ws, line, m.newOlo, time);
+    if (m.colonBang != 0) {
+        PositionLog::ReportOrigin origin;
+        if (sender.hasHeader && !IsSatelliteCall(sender.call)) origin.otherSender = sender.call;
+        if (source) {
+            origin.predicted = source->predicted;
+            origin.station = source->station;
+        }
+        decodePositionReport(ws, line, m, given, time, origin);
+    }
     // Only a line with a frame has its time read.
     const bool frames = m.w3ado5 != 0 || (satellites && (m.upperS != 0 || m.lowerS != 0 || m.upperT != 0));
-    const FrameContext context = frames ? frameContext(ws, line, given, m) : FrameContext{};
+    const FrameContext context = frames ? frameContext(line, given, m, time) : FrameContext{};
+    StoredRecords& stored = decoded.records;
     if (m.w3ado5 != 0)
-        countFrame(ws, ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context), line, rawLine);
-    if (!satellites) return;
+        addRecord(ws, ChannelGroup::Psk, DecodePskBeacon(pskField(line, m.w3ado5), context), line, rawLine, stored);
+    if (!satellites) return decoded;
     decodeBulletins(ws, line, m);
     // A line holding both markers is cut at "s#".
     if (m.upperS != 0 || m.lowerS != 0)
-        countFrame(ws, ChannelGroup::Cpu,
-                   DecodeCpuFrame(line.substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1), context), line, rawLine);
+        addRecord(ws, ChannelGroup::Cpu,
+                  DecodeCpuFrame(line.substr((m.lowerS != 0 ? m.lowerS : m.upperS) - 1), context), line, rawLine,
+                  stored);
     if (m.upperT != 0) {
         if (const std::optional<RecordView> r = DecodeHealthFrame(line.substr(m.upperT - 1), context))
-            countFrame(ws, ChannelGroup::Health, *r, line, rawLine);
+            addRecord(ws, ChannelGroup::Health, *r, line, rawLine, stored);
     }
+    return decoded;
 }
 
 }  // namespace
 
-void DecodeLine(Workspace& ws, std::string_view line) { decodeLine(ws, line, nullptr, nullptr); }
+void LineTime::assign(const char* text, std::size_t size) {
+    m_size = static_cast<std::uint8_t>(std::min(size, m_text.size()));
+    std::copy_n(text, m_size, m_text.begin());
+}
 
-void DecodeLine(Workspace& ws, std::string_view line, UtcMs time) { decodeLine(ws, line, &time, nullptr); }
+DecodedLine DecodeLine(Workspace& ws, std::string_view line) { return decodeLine(ws, line, nullptr, nullptr); }
 
-void DecodeLine(Workspace& ws, std::string_view line, const UtcMs* time, const LineSender& sender) {
-    decodeLine(ws, line, time, &sender);
+DecodedLine DecodeLine(Workspace& ws, std::string_view line, UtcMs time) {
+    return decodeLine(ws, line, &time, nullptr);
+}
+
+DecodedLine DecodeLine(Workspace& ws, std::string_view line, const UtcMs* time, const LineSource& source) {
+    return decodeLine(ws, line, time, &source);
 }
 
 }  // namespace kavrell

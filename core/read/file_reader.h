@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/byte_search.h"
@@ -195,6 +197,32 @@ void ReportOpenError(Platform& platform, std::string_view path, int number, std:
 // started): it stopped where it stood, and what it decoded before stays.
 // `path` is the file being read, or empty.
 void ReportOutOfMemory(Platform& platform, std::string_view path);
+
+// Memory ran out while the file at `path` was read. The loaders throw it in
+// place of the std::bad_alloc, so that whoever started the load can name
+// the file in its report.
+class OutOfMemoryWhileReading : public std::bad_alloc {
+public:
+    explicit OutOfMemoryWhileReading(std::string path) : m_path(std::move(path)) {}
+    const char* what() const noexcept override { return "out of memory while reading a file"; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Runs `read` on the file at `path`; an allocation that fails in it becomes
+// OutOfMemoryWhileReading(path).
+template <class Read>
+decltype(auto) WhileReading(const std::string& path, Read&& read) {
+    try {
+        return read();
+    } catch (const OutOfMemoryWhileReading&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryWhileReading(path);
+    }
+}
 
 template <std::size_t Longest>
 template <class OnLine, class OnLongLine>

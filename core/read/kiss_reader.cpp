@@ -83,12 +83,14 @@ private:
         if (static_cast<unsigned char>(content[0]) == kiss::kMetadataCommand) {
             if (!metadataFrame(content.substr(1))) m_dropped.add(kErrorShortMetadata);
         } else {
-            DecodeFrame(
-                m_ws, {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}, {}});
             // The frames after it have the time text of its line ("…:00
             // UTC"): the metadata text stands only beside the first position
             // report after it. Their time stays the metadata's.
-            m_timeText = m_ws.CurrentTime;
+            m_timeText.assign(
+                DecodeFrame(
+                    m_ws,
+                    {m_time, m_timeText, content.substr(1), UnreadableFrame::KissLogLine, {m_satLat, m_satLong}, {}})
+                    .line.time.text());
         }
         return pump();
     }
@@ -194,15 +196,31 @@ public:
         return failure;
     }
 
-    // After the load: the frames dropped in the file (the later part's
-    // thread has ended by then).
+    // A failure stopped the file there: the frames dropped before it.
+    std::string failureNote() const override {
+        const DroppedKissFrames all = dropped();
+        return all.count() != 0 ? ". Before it, " + all.text() + "." : std::string();
+    }
+
+    // Read to its end without the frames dropped: the first failure names
+    // the error, the count what was lost.
+    void ended(Workspace&, Platform& platform, const std::string& path) override {
+        const DroppedKissFrames all = dropped();
+        if (all.count() == 0) return;
+        const std::string_view what = all.first == kErrorFrameTooLong ? kFrameTooLongText : kShortMetadataText;
+        ReportOpenError(platform, path, all.first,
+                        std::string(what) + ". " + all.text() + " and the rest of the file was read.");
+    }
+
+private:
+    // The frames dropped in the file (the later part's thread has ended
+    // by then).
     DroppedKissFrames dropped() const {
         DroppedKissFrames all = m_firstDropped;
         if (m_firstRead) all.add(m_laterDropped);
         return all;
     }
 
-private:
     Platform& m_platform;
     DroppedKissFrames m_firstDropped;  // of the whole file, or of its first part
     bool m_firstRead = false;          // the first part was read to its end
@@ -216,9 +234,7 @@ std::optional<std::uint64_t> KissLogCut(const BlockFile& file, std::uint64_t two
 }
 
 std::optional<std::uint64_t> KissLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    BlockFile file;
-    if (!file.open(path)) return std::nullopt;
-    return KissLogCut(file, twoPartSize);
+    return FindCut(path, twoPartSize, kissCutIn);
 }
 
 std::string PadZeros(std::string_view text, std::size_t width) {
@@ -254,36 +270,8 @@ std::string DroppedKissFrames::text() const {
 
 LoadOutcome ReadKissLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     if (path.empty()) return LoadOutcome::Finished;
-    std::optional<FileError> failure;
-    DroppedKissFrames dropped;
-    {
-        BlockFile file;
-        if (!file.open(path)) {
-            failure = file.error();
-        } else {
-            KissLogReader reader(platform);
-            ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
-            if (end.stopped) return LoadOutcome::Stopped;
-            failure = std::move(end.failure);
-            dropped = reader.dropped();
-        }
-    }  // the file is closed before anything is reported
-    if (failure) {
-        // The file stopped there: no refresh, what was decoded before stays.
-        std::string description = failure->description;
-        if (dropped.count() != 0) description.append(". Before it, ").append(dropped.text()).append(".");
-        ReportOpenError(platform, path, failure->number, description);
-        return LoadOutcome::Finished;
-    }
-    platform.LoadEnded();
-    if (dropped.count() != 0) {
-        // Read to its end without the frames dropped: the first failure
-        // names the error, the count what was lost.
-        const std::string_view what = dropped.first == kErrorFrameTooLong ? kFrameTooLongText : kShortMetadataText;
-        ReportOpenError(platform, path, dropped.first,
-                        std::string(what) + ". " + dropped.text() + " and the rest of the file was read.");
-    }
-    return LoadOutcome::Finished;
+    KissLogReader reader(platform);
+    return ReadFileInTwoParts(ws, platform, path, twoPartSize, reader);
 }
 
 }  // namespace kavrell

@@ -39,9 +39,11 @@ struct DroppedKissFrames {
     std::string text() const;
 };
 
-// Reads the file at `path`, hands every data frame to
-// DecodeLine as a line "YYYYMMDDhhmmss,PSAT>APRSON,KISS:<information field>",
-// and raises LoadEnded when the file has been read to its end. Bad frames
+// Reads the file at `path`, hands every data frame with the time of the
+// metadata before it to DecodeFrame (a frame whose address field can be read
+// keeps its own header, "YYYYMMDDhhmmss,SRC>DEST,DIGI*:<information field>";
+// one that cannot becomes "YYYYMMDDhhmmss,PSAT>APRSON,KISS:<information
+// field>"), and raises LoadEnded when the file has been read to its end. Bad frames
 // are dropped (see above); after the refresh, the "Open Error" box names the
 // first one's failure and how many were dropped. A failure that stops the
 // file (it cannot be opened or read, it was cut short while it was read) is

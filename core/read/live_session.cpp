@@ -2,7 +2,6 @@
 // Live decoding of a TNC's KISS stream.
 #include "core/read/live_session.h"
 
-#include <array>
 #include <chrono>
 #include <utility>
 
@@ -56,7 +55,6 @@ bool LiveSession::frame(std::string_view content) {
 }
 
 void LiveSession::decode(std::int64_t ms, std::string_view content) {
-    const std::array<int, 3> before = {m_ws.HealthCount(), m_ws.CpuCount(), m_ws.PskCount()};
     // Decoded as the recording of the frame reads back.
     const ReceivedFrame frame{.time = UtcFromStampYears(ms),
                               .timeText = {},
@@ -64,14 +62,14 @@ void LiveSession::decode(std::int64_t ms, std::string_view content) {
                               .unreadable = UnreadableFrame::KissLogLine,
                               .predicted = PredictedPosition::None(),
                               .station = {}};
-    if (DecodeFrame(m_ws, frame) != Ax25Error::None) ++m_counts.unreadable;
+    const DecodedFrame decoded = DecodeFrame(m_ws, frame);
+    if (decoded.error != Ax25Error::None) ++m_counts.unreadable;
     ++m_decodedNow;
     ++m_framesDecoded;
     // The records it gave, kept for the loads to come.
-    for (std::size_t g = 0; g < kRecordGroups.size(); ++g) {
-        const RecordStore& store = m_ws.store(kRecordGroups[g]);
-        for (int n = before[g] + 1; n <= store.count(); ++n) m_records->CountFrame(kRecordGroups[g], store.view(n));
-    }
+    for (const ChannelGroup group : kRecordGroups)
+        if (const int n = decoded.line.records.of(group); n != 0)
+            m_records->AddRecord(group, m_ws.store(group).view(n));
 }
 
 std::size_t LiveSession::catchUp() {
@@ -79,12 +77,10 @@ std::size_t LiveSession::catchUp() {
     m_generation = m_ws.ResetGeneration();
     // Only the records, as they were decoded: the lists kept what the
     // frames gave them the first time, and a load never empties them.
-    Workspace again;
     for (const ChannelGroup group : kRecordGroups) {
         const RecordStore& kept = m_records->store(group);
-        for (int n = 1; n <= kept.count(); ++n) again.CountFrame(group, kept.view(n));
+        for (int n = 1; n <= kept.count(); ++n) m_ws.AddRecord(group, kept.view(n));
     }
-    m_ws.AppendRecords(std::move(again));
     return m_framesDecoded;
 }
 

@@ -54,10 +54,10 @@ public:
     void hold() { m_held = true; }
     std::size_t release();
     // A load starts the records afresh (Workspace::ResetGeneration); the
-    // session's records stay all the same: after a load its frames received
-    // so far are decoded again, in order and with their times of arrival,
-    // into records (the lists already hold them). Done by release() and by
-    // the next frame; returns the frames decoded again.
+    // session's records stay all the same: after a load the records its
+    // frames gave so far are appended again, group by group (the lists
+    // already hold what the frames gave them). Done by release() and by the
+    // next frame; returns the frames whose records came back.
     std::size_t catchUp();
     // The session is over (disconnected): a later load no longer brings its
     // records back, and a new connection starts a session of its own.
@@ -95,8 +95,8 @@ private:
         std::string content;
     };
     std::deque<Queued> m_queue;
-    // The records of every frame decoded, kept for catchUp, and how many
-    // frames gave them.
+    // The records of every frame decoded, kept for catchUp (a load empties
+    // the workspace's), and how many frames gave them.
     std::unique_ptr<Workspace> m_records = std::make_unique<Workspace>();
     std::size_t m_framesDecoded = 0;
     std::uint64_t m_generation;

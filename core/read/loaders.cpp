@@ -51,14 +51,15 @@ LoadOutcome RunBatch(Workspace& ws, Platform& platform, const std::vector<std::s
         ws.NoteLoadedFile(path);
         ws.StatusLine = path;
         platform.BatchProgress(i + 1, count);
-        if (!platform.PumpEvents() || read(path) == LoadOutcome::Stopped) return LoadOutcome::Stopped;
+        if (!platform.PumpEvents() || WhileReading(path, [&] { return read(path); }) == LoadOutcome::Stopped)
+            return LoadOutcome::Stopped;
     }
     return LoadOutcome::Finished;
 }
 
 LoadOutcome RunKissBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths) {
     ws.KissFileList.assignSorted(paths);
-    ws.ResetCounts();
+    ws.ClearRecords();
     const LoadOutcome outcome =
         RunBatch(ws, platform, ws.KissFileList.items(), [&ws, &platform](const std::string& path) {
             const LoadOutcome read = ReadKissLog(ws, platform, path);
@@ -76,25 +77,12 @@ LoadOutcome OpenTextFile(Workspace& ws, FileDialogs& dialogs, Platform& platform
     return LoadTextLog(ws, platform, path);
 }
 
-namespace {
-
-// The place of a text log's cut in a block: just after its first LF.
-std::optional<std::size_t> textCutIn(std::string_view block) {
-    const std::size_t lf = block.find('\n');
-    if (lf == std::string_view::npos) return std::nullopt;
-    return lf + 1;
-}
-
-}  // namespace
-
 std::optional<std::uint64_t> TextLogCut(const BlockFile& file, std::uint64_t twoPartSize) {
-    return FindCut(file, twoPartSize, textCutIn);
+    return FindCut(file, twoPartSize, CutAfterLineEnd);
 }
 
 std::optional<std::uint64_t> TextLogCut(const std::string& path, std::uint64_t twoPartSize) {
-    BlockFile file;
-    if (!file.open(path)) return std::nullopt;
-    return TextLogCut(file, twoPartSize);
+    return FindCut(path, twoPartSize, CutAfterLineEnd);
 }
 
 namespace {
@@ -139,7 +127,7 @@ class TextLogReader : public PartReader {
 public:
     TextLogReader(Platform& platform, const std::string& path) : m_platform(platform), m_path(path) {}
 
-    std::optional<std::size_t> cutIn(std::string_view block) const override { return textCutIn(block); }
+    std::optional<std::size_t> cutIn(std::string_view block) const override { return CutAfterLineEnd(block); }
 
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t partSize) override {
         TextLoadProgress& progress = m_progress.emplace(m_platform, m_path, partSize);
@@ -170,9 +158,23 @@ public:
         return outcome(read, file).failure;
     }
 
-    // After a load read to its end: the lines cut in the whole file (the
-    // later part's thread has ended by then).
-    std::uint64_t cutLines() const { return m_firstCutLines + m_laterCutLines; }
+    // A text log's load starts its records afresh and names the file.
+    void opened(Workspace& ws) override {
+        ws.CurrentFile = m_path;
+        ws.NoteLoadedFile(m_path);
+        ws.StatusLine = m_path;
+        ws.ClearRecords();
+    }
+
+    void decoded(Workspace& ws) override { ws.ShareRepeatedLoad(); }
+
+    // After a load read to its end: the time span, and the lines cut in the
+    // whole file (the later part's thread has ended by then).
+    void ended(Workspace& ws, Platform& platform, const std::string& path) override {
+        UpdateTimeSpan(ws);
+        if (const std::uint64_t cut = m_firstCutLines + m_laterCutLines; cut != 0)
+            platform.ShowMessage(CutLinesMessage(path, cut), "Text File", MessageIcon::Error);
+    }
 
 private:
     static ReadEnd outcome(LinesOutcome read, const BlockFile& file) {
@@ -192,28 +194,8 @@ private:
 
 LoadOutcome LoadTextLog(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
     if (path.empty()) return LoadOutcome::Finished;
-    BlockFile file;
-    if (!file.open(path)) {
-        ReportOpenError(platform, path, file.error().number, file.error().description);
-        return LoadOutcome::Finished;
-    }
-    ws.CurrentFile = path;
-    ws.NoteLoadedFile(path);
-    ws.StatusLine = path;
-    ws.ResetCounts();
     TextLogReader reader(platform, path);
-    const ReadEnd end = DecodeInTwoParts(ws, file, twoPartSize, reader);
-    ws.ShareRepeatedLoad();
-    if (end.stopped) return LoadOutcome::Stopped;
-    if (end.failure) {
-        ReportOpenError(platform, path, end.failure->number, end.failure->description);
-        return LoadOutcome::Finished;
-    }
-    platform.LoadEnded();
-    UpdateTimeSpan(ws);
-    if (const std::uint64_t cut = reader.cutLines(); cut != 0)
-        platform.ShowMessage(CutLinesMessage(path, cut), "Text File", MessageIcon::Error);
-    return LoadOutcome::Finished;
+    return ReadFileInTwoParts(ws, platform, path, twoPartSize, reader);
 }
 
 static_assert(kLongestTextLine == std::size_t{1} << 20, "the message says 1 MiB");
@@ -227,7 +209,7 @@ std::string CutLinesMessage(std::string_view path, std::uint64_t cutLines) {
 }
 
 void LoadPastedText(Workspace& ws, Platform& platform, std::string_view text) {
-    ws.ResetCounts();
+    ws.ClearRecords();
     ws.BeginPastedText();
     for (const std::string_view line : SplitText(text, "\r\n")) {
         DecodeLine(ws, line);

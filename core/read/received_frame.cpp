@@ -73,33 +73,31 @@ Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std:
     return appendFrameLine(line, received, info).error;
 }
 
-Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
+DecodedFrame DecodeFrame(Workspace& ws, const ReceivedFrame& received) {
     // The line is built in a buffer reused from frame to frame.
     static thread_local std::string line;
     line.clear();
     std::string_view info;
     const FrameLine built = appendFrameLine(line, received, info);
-    const Ax25Error error = built.error;
-    if (error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return error;
+    DecodedFrame decoded;
+    decoded.error = built.error;
+    if (built.error != Ax25Error::None && received.unreadable == UnreadableFrame::Skip) return decoded;
     // Whose frame it is: the source of its header, decided here once.
-    const LineSender sender = FrameSender(std::string_view(line).substr(built.sourceAt, built.sourceSize));
-    const bool satellites = IsSatelliteCall(sender.call);
+    LineSource source;
+    source.sender = FrameSender(std::string_view(line).substr(built.sourceAt, built.sourceSize));
+    const bool satellites = IsSatelliteCall(source.sender.call);
     if (!info.empty() && info[0] == '!' && satellites) {
         const std::string metadataTime =
             received.timeText.empty() && received.time ? MetadataTimeText(*received.time) : std::string();
         AppendSatPosition(ws, metadataTime.empty() ? received.timeText : metadataTime, info,
                           received.predicted.latitude, received.predicted.longitude);
+        // The position log keeps the predicted position beside the report.
+        source.predicted = PredictedPoint(received.predicted.latitude, received.predicted.longitude);
     }
-    // The position log takes the predicted position and the station of a
-    // position report from here.
-    PositionLog::FrameAtHand& atHand = ws.Positions.frameAtHand;
-    if (!info.empty() && info[0] == '!' && satellites)
-        atHand.predicted = PredictedPoint(received.predicted.latitude, received.predicted.longitude);
-    atHand.station = received.station;
+    source.station = received.station;
     ws.Positions.countStationFrame(received.station, received.time, received.frame);
-    DecodeLine(ws, line, received.time ? &*received.time : nullptr, sender);
-    atHand = {};
-    return error;
+    decoded.line = DecodeLine(ws, line, received.time ? &*received.time : nullptr, source);
+    return decoded;
 }
 
 }  // namespace kavrell

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/decode/decoder.h"
 #include "core/read/ax25.h"
 #include "core/base/utc_time.h"
 #include "core/store/workspace.h"
@@ -70,13 +71,20 @@ struct ReceivedFrame {
 // read, if so, and sets `info` to the information field.
 Ax25Error AppendFrameLine(std::string& line, const ReceivedFrame& received, std::string_view& info);
 
+// What decoding a received frame gave: why its address field cannot be
+// read, if so (the frame was then skipped or decoded as a KISS log line, as
+// `unreadable` says), the records it stored and its line's time text.
+struct DecodedFrame {
+    Ax25Error error = Ax25Error::None;
+    DecodedLine line;
+};
+
 // Decodes a received frame as the line stamp + "," + the frame's own header
 // ("SRC>DEST,DIGI*:") + information field, through DecodeLine. A frame whose
 // information field begins with "!" (an APRS position report) first adds
 // its SatPositionList entry beside the predicted position. Every source
 // decodes a frame alike, so the same frame gives the same records by every
-// road. Returns why the address field cannot be read, if so: the frame was
-// then skipped or decoded as a KISS log line, as `unreadable` says.
-Ax25Error DecodeFrame(Workspace& ws, const ReceivedFrame& received);
+// road.
+DecodedFrame DecodeFrame(Workspace& ws, const ReceivedFrame& received);
 
 }  // namespace kavrell

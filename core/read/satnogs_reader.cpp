@@ -127,7 +127,7 @@ public:
         if (!at) return skip(line, std::string(fault));
         // Stations without a clock upload 1970; the decoder's stamps are
         // those of 2000 to 2099.
-        if (time[0] != '2' || time[1] != '0')
+        if (!InStampYears(*at))
             return skip(line,
                         "the time is outside 2000\xE2\x80\x93"
                         "2099");
@@ -140,7 +140,8 @@ public:
                                                    .frame = m_frame,
                                                    .unreadable = UnreadableFrame::Skip,
                                                    .predicted = PredictedPosition::None(),
-                                                   .station = trim(observer)});
+                                                   .station = trim(observer)})
+                                    .error;
         if (error != Ax25Error::None) return skip(line, std::string(Ax25ErrorText(error)));
         ++m_result.decoded;
     }
@@ -337,10 +338,17 @@ class SatnogsFileReader : public PartReader {
 public:
     explicit SatnogsFileReader(Platform& platform) : m_platform(platform) {}
 
-    std::optional<std::size_t> cutIn(std::string_view block) const override {
-        const std::size_t lf = block.find('\n');
-        if (lf == std::string_view::npos) return std::nullopt;
-        return lf + 1;
+    std::optional<std::size_t> cutIn(std::string_view block) const override { return CutAfterLineEnd(block); }
+
+    // The JSON form is read in one pass.
+    bool cuttable(const BlockFile& opened) const override { return isExportForm(opened.block()); }
+
+    // Read to its end: the time span, then what could not be read.
+    void ended(Workspace& ws, Platform& platform, const std::string& path) override {
+        UpdateTimeSpan(ws);
+        const SatnogsResult all = result();
+        if (all.skipped != 0 || all.restUnread)
+            platform.ShowMessage(SatnogsSkipMessage(path, all), "SatNOGS Frames", MessageIcon::Error);
     }
 
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
@@ -388,31 +396,15 @@ private:
 // One file of a SatNOGS batch: decoded to its end, then the load ends; a
 // file that cannot be opened or read gets the "Open Error" box instead.
 LoadOutcome readSatnogsFile(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize) {
-    BlockFile file;
-    if (!file.open(path)) {
-        ReportOpenError(platform, path, file.error().number, file.error().description);
-        return LoadOutcome::Finished;
-    }
     SatnogsFileReader reader(platform);
-    const ReadEnd end = DecodeInTwoParts(ws, file, isExportForm(file.block()) ? twoPartSize : UINT64_MAX, reader);
-    if (end.stopped) return LoadOutcome::Stopped;
-    if (end.failure) {
-        ReportOpenError(platform, path, end.failure->number, end.failure->description);
-        return LoadOutcome::Finished;
-    }
-    platform.LoadEnded();
-    UpdateTimeSpan(ws);
-    const SatnogsResult result = reader.result();
-    if (result.skipped != 0 || result.restUnread)
-        platform.ShowMessage(SatnogsSkipMessage(path, result), "SatNOGS Frames", MessageIcon::Error);
-    return LoadOutcome::Finished;
+    return ReadFileInTwoParts(ws, platform, path, twoPartSize, reader);
 }
 
 }  // namespace
 
 LoadOutcome RunSatnogsBatch(Workspace& ws, Platform& platform, const std::vector<std::string>& paths,
                             std::uint64_t twoPartSize) {
-    ws.ResetCounts();
+    ws.ClearRecords();
     const LoadOutcome outcome = RunBatch(ws, platform, paths, [&ws, &platform, twoPartSize](const std::string& path) {
         return readSatnogsFile(ws, platform, path, twoPartSize);
     });

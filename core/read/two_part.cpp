@@ -4,6 +4,7 @@
 #include "core/read/two_part.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -108,6 +109,19 @@ std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPar
     return size / 2 + *at;
 }
 
+std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+                                     const std::function<std::optional<std::size_t>(std::string_view block)>& find) {
+    BlockFile file;
+    if (!file.open(path)) return std::nullopt;
+    return FindCut(file, twoPartSize, find);
+}
+
+std::optional<std::size_t> CutAfterLineEnd(std::string_view block) {
+    const std::size_t lf = block.find('\n');
+    if (lf == std::string_view::npos) return std::nullopt;
+    return lf + 1;
+}
+
 ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSize, PartReader& reader) {
     // The later part reads the file opened here, never the path again.
     const std::optional<std::uint64_t> cut =
@@ -131,6 +145,31 @@ ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSi
     later.appendTo(ws);
     end.failure = std::move(laterFailure);
     return end;
+}
+
+LoadOutcome ReadFileInTwoParts(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize,
+                               PartReader& reader) {
+    std::optional<FileError> failure;
+    {
+        BlockFile file;
+        if (!file.open(path)) {
+            ReportOpenError(platform, path, file.error().number, file.error().description);
+            return LoadOutcome::Finished;
+        }
+        reader.opened(ws);
+        ReadEnd end = WhileReading(
+            path, [&] { return DecodeInTwoParts(ws, file, reader.cuttable(file) ? twoPartSize : UINT64_MAX, reader); });
+        reader.decoded(ws);
+        if (end.stopped) return LoadOutcome::Stopped;
+        failure = std::move(end.failure);
+    }  // the file is closed before anything is reported
+    if (failure) {
+        ReportOpenError(platform, path, failure->number, failure->description + reader.failureNote());
+        return LoadOutcome::Finished;
+    }
+    platform.LoadEnded();
+    reader.ended(ws, platform, path);
+    return LoadOutcome::Finished;
 }
 
 }  // namespace kavrell

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 
 #include "core/read/file_reader.h"
@@ -33,6 +34,12 @@ inline constexpr std::uint64_t kTwoPartSize = std::uint64_t{8} << 20;
 // file.
 std::optional<std::uint64_t> FindCut(const BlockFile& file, std::uint64_t twoPartSize,
                                      const std::function<std::optional<std::size_t>(std::string_view block)>& find);
+// The same for the file at `path`; none also when it cannot be opened.
+std::optional<std::uint64_t> FindCut(const std::string& path, std::uint64_t twoPartSize,
+                                     const std::function<std::optional<std::size_t>(std::string_view block)>& find);
+// The cut of a file of lines (a text log, a SatNOGS export): just after the
+// first LF of the block; none without one.
+std::optional<std::size_t> CutAfterLineEnd(std::string_view block);
 
 // How the reading of a file, or of a part of it, ended: read to its end,
 // stopped when asked (the rest was not read), or stopped by a failure, a
@@ -56,6 +63,20 @@ public:
     // Called every 10 ms or so while the first part waits for the later
     // one; false: the load stops.
     virtual bool whileWaiting() = 0;
+
+    // The steps of ReadFileInTwoParts around the decoding, each nothing
+    // unless a kind of file needs it:
+    // whether the file just opened may be cut at all (its first block
+    // shows its form);
+    virtual bool cuttable(const BlockFile& /*opened*/) const { return true; }
+    // the file could be opened: what a load of it starts with;
+    virtual void opened(Workspace& /*ws*/) {}
+    // it was decoded, read to its end or not;
+    virtual void decoded(Workspace& /*ws*/) {}
+    // what the "Open Error" box of a failure adds after its description;
+    virtual std::string failureNote() const { return {}; }
+    // it was read to its end and the load has ended: the messages after it.
+    virtual void ended(Workspace& /*ws*/, Platform& /*platform*/, const std::string& /*path*/) {}
     // Decodes the later part on the second thread, into a workspace of its
     // own: it touches nothing the functions above touch. Returns early, with
     // what it decoded so far, once `stop` is requested. Gives the failure
@@ -70,5 +91,14 @@ public:
 // one, a failure of the later part comes after all of the first part. A
 // load that stops drops the later part.
 ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSize, PartReader& reader);
+
+// The road of one file of a load: opened, decoded (DecodeInTwoParts) and
+// closed, then reported. A file that cannot be opened or read, or that was
+// cut short while it was read, gets the "Open Error" box and no LoadEnded;
+// what was decoded before the failure stays. A file read to its end raises
+// LoadEnded. Stopped when the platform's pump said to stop: no message.
+// An allocation that fails becomes OutOfMemoryWhileReading(path).
+LoadOutcome ReadFileInTwoParts(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize,
+                               PartReader& reader);
 
 }  // namespace kavrell

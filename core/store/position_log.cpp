@@ -79,7 +79,7 @@ constexpr std::string_view kCall = "W3ADO";
 }  // namespace
 
 void PositionLog::append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
-                         std::size_t minuteLength, std::string_view otherSender) {
+                         std::size_t minuteLength, const ReportOrigin& origin) {
     Entry e = std::min<std::size_t>(timeTextLength, 31) << kTimeTextShift |
               std::uint64_t{std::min<std::size_t>(orbitLength, 7)} << kOrbitShift |
               std::uint64_t{std::min<std::size_t>(minuteLength, 3)} << kMinuteShift;
@@ -88,9 +88,9 @@ void PositionLog::append(std::optional<UtcMs> time, std::size_t timeTextLength, 
         e |= static_cast<std::uint64_t>(time->ms) | kHasTime | std::uint64_t{time->leap} << kLeapShift;
     const int index = count();
     m_entries.push_back(e);
-    if (frameAtHand.predicted) m_predicted.push_back({index, *frameAtHand.predicted});
-    if (!frameAtHand.station.empty()) m_heard.push_back({index, stationIndex(frameAtHand.station)});
-    if (!otherSender.empty()) m_sent.push_back({index, senderIndex(otherSender)});
+    if (origin.predicted) m_predicted.push_back({index, *origin.predicted});
+    if (!origin.station.empty()) m_heard.push_back({index, stationIndex(origin.station)});
+    if (!origin.otherSender.empty()) m_sent.push_back({index, senderIndex(origin.otherSender)});
 }
 
 std::optional<UtcMs> PositionLog::time(int index) const {
@@ -233,7 +233,6 @@ void PositionLog::clear() {
     m_senders.clear();
     m_senderIndex.clear();
     m_lastSender = -1;
-    frameAtHand = {};
 }
 
 }  // namespace kavrell

@@ -48,21 +48,21 @@ public:
         std::unordered_set<std::uint64_t> frames;
     };
 
-    // What the source of the frame at hand knows besides its line: set
-    // before the frame is decoded and cleared after it.
-    struct FrameAtHand {
+    // Whose a report is and what its source knew besides its line: the
+    // source of a report that is not the satellite's ("DL1ABC-9", empty for
+    // the satellite's own), the satellite's predicted position a KISS log's
+    // metadata gave beside it, and the station that received its frame.
+    struct ReportOrigin {
+        std::string_view otherSender;
         std::optional<GeoPoint> predicted;
         std::string_view station;
     };
-    FrameAtHand frameAtHand;
 
     // The entry of the report the list got last, composed as time text +
     // "  |  " + report + " | " + orbit + " | " + minute: the time of its
     // line (when whole) and the lengths of the texts around the report.
-    // `otherSender` is the source of a report that is not the
-    // satellite's ("DL1ABC-9"), empty for the satellite's own.
     void append(std::optional<UtcMs> time, std::size_t timeTextLength, std::size_t orbitLength,
-                std::size_t minuteLength, std::string_view otherSender = {});
+                std::size_t minuteLength, const ReportOrigin& origin = {});
     // Counts a frame that `station` received at `time` (a SatNOGS entry).
     void countStationFrame(std::string_view station, std::optional<UtcMs> time, std::string_view frame);
 

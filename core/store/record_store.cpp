@@ -83,45 +83,85 @@ struct Head {
 
 constexpr std::size_t kLongestLengths = 7 * kMaxLengthSize + 4;
 
-char* writeFlags(char* out, const Head& h) {
-    *out++ = static_cast<char>(h.flags);
-    *out++ = static_cast<char>(h.written);
-    *out++ = static_cast<char>(h.floats);
-    return out;
-}
+// Writes a block in the layout above, part after part: the head, the
+// written values in channel order, the lengths, then the texts.
+class BlockWriter {
+public:
+    explicit BlockWriter(char* out) : m_out(out) {}
 
-char* writeLengths(char* out, const Head& h) {
-    if (h.flags & kPartialTime) PutLength(out, h.partial);
-    PutLength(out, h.frame);
-    if (h.flags & kBits) PutLength(out, h.bitsAt), PutLength(out, h.bits);
-    if (h.flags & kSolar) PutLength(out, h.solarAt), PutLength(out, h.solar);
-    if (h.flags & kFrameInLine) {
-        std::memcpy(out, &h.line, sizeof h.line);
-        out += sizeof h.line;
-        PutLength(out, h.frameAt);
+    void head(const Head& h) {
+        *m_out++ = static_cast<char>(h.flags);
+        *m_out++ = static_cast<char>(h.written);
+        *m_out++ = static_cast<char>(h.floats);
     }
-    return out;
-}
 
-// Reads the head of the block at `in`; gives where its texts start, and in
-// `lineAt` where the line's index stands.
-const char* readHead(const char* in, Head& h, const char** lineAt = nullptr) {
-    h.flags = static_cast<std::uint8_t>(in[0]);
-    h.written = static_cast<std::uint8_t>(in[1]);
-    h.floats = static_cast<std::uint8_t>(in[2]);
-    in += 3 + valueBytes(h.written, h.floats);
-    if (h.flags & kPartialTime) h.partial = GetLength(in);
-    h.frame = GetLength(in);
-    if (h.flags & kBits) h.bitsAt = GetLength(in), h.bits = GetLength(in);
-    if (h.flags & kSolar) h.solarAt = GetLength(in), h.solar = GetLength(in);
-    if (h.flags & kFrameInLine) {
-        if (lineAt) *lineAt = in;
-        std::memcpy(&h.line, in, sizeof h.line);
-        in += sizeof h.line;
-        h.frameAt = GetLength(in);
+    void value(double v, bool isFloat) {
+        if (isFloat) {
+            const float f = static_cast<float>(v);
+            std::memcpy(m_out, &f, sizeof f);
+            m_out += sizeof f;
+        } else {
+            std::memcpy(m_out, &v, sizeof v);
+            m_out += sizeof v;
+        }
     }
-    return in;
-}
+
+    void lengths(const Head& h) {
+        if (h.flags & kPartialTime) PutLength(m_out, h.partial);
+        PutLength(m_out, h.frame);
+        if (h.flags & kBits) PutLength(m_out, h.bitsAt), PutLength(m_out, h.bits);
+        if (h.flags & kSolar) PutLength(m_out, h.solarAt), PutLength(m_out, h.solar);
+        if (h.flags & kFrameInLine) {
+            std::memcpy(m_out, &h.line, sizeof h.line);
+            m_out += sizeof h.line;
+            PutLength(m_out, h.frameAt);
+        }
+    }
+
+    void text(std::string_view t) {
+        if (!t.empty()) std::memcpy(m_out, t.data(), t.size());
+        m_out += t.size();
+    }
+
+    char* end() const { return m_out; }
+
+private:
+    char* m_out;
+};
+
+// Reads the head of a block written so: its flags and lengths, where its
+// texts start, and where the index of its frame's line stands.
+class BlockReader {
+public:
+    explicit BlockReader(const char* block) {
+        const char* in = block;
+        m_head.flags = static_cast<std::uint8_t>(in[0]);
+        m_head.written = static_cast<std::uint8_t>(in[1]);
+        m_head.floats = static_cast<std::uint8_t>(in[2]);
+        in += 3 + valueBytes(m_head.written, m_head.floats);
+        if (m_head.flags & kPartialTime) m_head.partial = GetLength(in);
+        m_head.frame = GetLength(in);
+        if (m_head.flags & kBits) m_head.bitsAt = GetLength(in), m_head.bits = GetLength(in);
+        if (m_head.flags & kSolar) m_head.solarAt = GetLength(in), m_head.solar = GetLength(in);
+        if (m_head.flags & kFrameInLine) {
+            m_lineAt = in;
+            std::memcpy(&m_head.line, in, sizeof m_head.line);
+            in += sizeof m_head.line;
+            m_head.frameAt = GetLength(in);
+        }
+        m_texts = in;
+    }
+
+    const Head& head() const { return m_head; }
+    const char* texts() const { return m_texts; }
+    // With kFrameInLine: where the line's index stands in the block.
+    const char* lineAt() const { return m_lineAt; }
+
+private:
+    Head m_head;
+    const char* m_texts = nullptr;
+    const char* m_lineAt = nullptr;
+};
 
 // Where `piece` stands in `frame`, if it lies within it.
 std::optional<std::uint64_t> placeIn(std::string_view frame, std::string_view piece) {
@@ -146,9 +186,10 @@ struct RecordStore::Block {
 RecordStore::Block RecordStore::block(int n) const {
     Block b;
     if (!valid(n)) return b;
-    Head h;
     b.start = m_blocks.data(m_slots[static_cast<std::size_t>(n - 1)].block);
-    const char* in = readHead(b.start, h);
+    const BlockReader reader(b.start);
+    const Head& h = reader.head();
+    const char* in = reader.texts();
     const bool inLine = h.flags & kFrameInLine;
     b.digipeater = static_cast<Digipeater>(h.flags & 3);
     b.written = h.written;
@@ -272,29 +313,15 @@ void RecordStore::append(const RecordView& r) {
     const std::size_t size = 3 + valueSize + kLongestLengths + partial.size() + after;
     Slot slot{0, packTime(r.time)};
     char* const start = m_blocks.allocate(size, slot.block);
-    char* out = writeFlags(start, h);
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        if (!((h.written >> i) & 1u)) continue;
-        const double v = r.value(m_channels[i]);
-        if ((h.floats >> i) & 1u) {
-            const float f = static_cast<float>(v);
-            std::memcpy(out, &f, sizeof f);
-            out += sizeof f;
-        } else {
-            std::memcpy(out, &v, sizeof v);
-            out += sizeof v;
-        }
-    }
-    out = writeLengths(out, h);
-    for (const std::string_view text : {partial, inLine ? std::string_view{} : r.frame}) {
-        if (!text.empty()) std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    }
-    for (std::size_t i = 0; i < apart; ++i) {
-        std::memcpy(out, pieces[i].second.data(), pieces[i].second.size());
-        out += pieces[i].second.size();
-    }
-    m_blocks.giveBack(size - static_cast<std::size_t>(out - start));
+    BlockWriter out(start);
+    out.head(h);
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        if ((h.written >> i) & 1u) out.value(r.value(m_channels[i]), (h.floats >> i) & 1u);
+    out.lengths(h);
+    out.text(partial);
+    if (!inLine) out.text(r.frame);
+    for (std::size_t i = 0; i < apart; ++i) out.text(pieces[i].second);
+    m_blocks.giveBack(size - static_cast<std::size_t>(out.end() - start));
     m_slots.push_back(slot);
 }
 
@@ -302,12 +329,10 @@ void RecordStore::append(RecordStore&& later, int lineShift) {
     if (lineShift != 0) {
         for (std::size_t i = 0; i < later.m_slots.size(); ++i) {
             char* const block = later.m_blocks.data(later.m_slots[i].block);
-            Head h;
-            const char* lineAt = nullptr;
-            readHead(block, h, &lineAt);
-            if (!(h.flags & kFrameInLine)) continue;
-            const std::uint32_t index = h.line + static_cast<std::uint32_t>(lineShift);
-            std::memcpy(block + (lineAt - block), &index, sizeof index);
+            const BlockReader reader(block);
+            if (!(reader.head().flags & kFrameInLine)) continue;
+            const std::uint32_t index = reader.head().line + static_cast<std::uint32_t>(lineShift);
+            std::memcpy(block + (reader.lineAt() - block), &index, sizeof index);
         }
     }
     const TextArena::Handle shift = m_blocks.takeChunks(std::move(later.m_blocks));

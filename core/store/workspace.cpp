@@ -26,7 +26,7 @@ RecordStore& Workspace::store(ChannelGroup group) {
 
 const RecordStore& Workspace::store(ChannelGroup group) const { return const_cast<Workspace*>(this)->store(group); }
 
-void Workspace::ResetCounts() {
+void Workspace::ClearRecords() {
     HealthRecords.clear();
     CpuRecords.clear();
     PskRecords.clear();
@@ -42,7 +42,7 @@ void Workspace::ShareRepeatedLoad() {
     SatPositionList.shareRepeatedRun(m_loadMarks.satPositions);
 }
 
-int Workspace::CountFrame(ChannelGroup group, const RecordView& record) {
+int Workspace::AddRecord(ChannelGroup group, const RecordView& record) {
     RecordStore& s = store(group);
     s.append(record);
     m_statisticsCounts = {HealthCount(), CpuCount(), PskCount()};

@@ -88,19 +88,19 @@ public:
     // Empties the three record stores, so that every count is 0, and
     // recomposes StatisticsLine ("T: 0 | S: 0 | PSK: 0"). The lists (raw
     // lines, position reports, IGates, OLO messages) are kept.
-    void ResetCounts();
-    // At the end of a load (which began with ResetCounts): what it added to
+    void ClearRecords();
+    // At the end of a load (which began with ClearRecords): what it added to
     // the raw lines, the position reports and the predicted positions is
     // stored once where it repeats what the load before it added, as when
     // a file is loaded again. The lists read as before.
     void ShareRepeatedLoad();
-    // Grows by one at every ResetCounts: whoever appends records on top of a
+    // Grows by one at every ClearRecords: whoever appends records on top of a
     // load (a live session) sees that the load started afresh.
     std::uint64_t ResetGeneration() const { return m_resetGeneration; }
     // Appends a record to the group's store, recomposes StatisticsLine and
     // gives the new record's number.
-    int CountFrame(ChannelGroup group, const RecordView& record);
-    int CountFrame(ChannelGroup group, const FrameRecord& record) { return CountFrame(group, record.view()); }
+    int AddRecord(ChannelGroup group, const RecordView& record);
+    int AddRecord(ChannelGroup group, const FrameRecord& record) { return AddRecord(group, record.view()); }
 
     // Composed from the counts as they stood at the last counted frame.
     std::string StatisticsLine() const;

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "files/output/open_descriptor.h"
+#include "files/output/path_parts.h"
 
 namespace kavrell {
 
@@ -45,14 +46,6 @@ mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// The folder part of a path, "." for a bare name.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // The file that replaces `old` keeps its owner and group where the program
@@ -165,10 +158,9 @@ std::string OutputFile::open(const std::string& path) {
         m_target = path;
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            char* real = ::realpath(path.c_str(), nullptr);
+            std::optional<std::string> real = RealPath(path);
             if (!real) return reason(errno);
-            m_target = real;
-            std::free(real);
+            m_target = std::move(*real);
         }
         // A file the user may not write is not replaced, whatever the
         // folder allows, as a shell's redirection would not write it.
@@ -186,7 +178,7 @@ std::string OutputFile::open(const std::string& path) {
         m_target = path;
     }
 
-    std::string tmpl = folderOf(m_target);
+    std::string tmpl = FolderOf(m_target);
     tmpl.append("/").append(kTemporaryPrefix).append(kTemporaryLetters, 'X');
     m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (m_fd < 0) {

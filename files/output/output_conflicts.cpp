@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "files/output/open_descriptor.h"
+#include "files/output/path_parts.h"
 
 namespace kavrell {
 
@@ -43,14 +44,9 @@ std::optional<Identity> identityOf(const std::string& path, bool output) {
     if (!output) return std::nullopt;
     // A file an output creates: named by its folder's real path, so that
     // "a/../f" and "f" are one.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real) return std::nullopt;
-    std::string key = real;
-    std::free(real);
-    key += "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-    return Identity{key};
+    const std::optional<std::string> folder = RealPath(FolderOf(path));
+    if (!folder) return std::nullopt;
+    return Identity{*folder + "/" + NameOf(path)};
 }
 
 std::string shown(const NamedPath& p) { return p.option.empty() ? p.path : p.option + " " + p.path; }

@@ -65,7 +65,7 @@ TEST(TelemetryCsv, OneLinePerHealthRecordWithTwoDecimals) {
 TEST(TelemetryCsv, RecordsBeyond10000AreWritten) {
     Workspace ws;
     FrameRecord empty;
-    for (int i = 0; i < 10000; ++i) ws.CountFrame(ChannelGroup::Health, empty);
+    for (int i = 0; i < 10000; ++i) ws.AddRecord(ChannelGroup::Health, empty);
     DecodeLine(ws, "PSAT>APRSON:T#123,745,032,000,170,121,00000000");
     const std::string text = ExportText(ws, ExportKind::Telemetry);
     const std::string last = ";123.00;7.45;32.00;625.00;323.18;938.17;\r\n";

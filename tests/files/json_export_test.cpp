@@ -109,15 +109,15 @@ TEST(WorkspaceJson, EveryTextAndNumberIsWrittenAsTheJsonLibraryWritesIt) {
         "2017/05/17 21:23:01 UTC : SAT: 045.67N | 012.34E |  POS: 45\xB0N | 012\xB0"
         "E");
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    ws.CountFrame(ChannelGroup::Health, Values({1e300, 5e-324, -0.0, kInf, -kInf, std::nan("")}, ChannelGroup::Health));
-    ws.CountFrame(ChannelGroup::Health,
-                  Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, ChannelGroup::Health));
-    ws.CountFrame(ChannelGroup::Psk, Values({7.0, 0.0001, 2.5e-7, -1e21}, ChannelGroup::Psk));
+    ws.AddRecord(ChannelGroup::Health, Values({1e300, 5e-324, -0.0, kInf, -kInf, std::nan("")}, ChannelGroup::Health));
+    ws.AddRecord(ChannelGroup::Health,
+                 Values({0.1 + 0.2, 1e15, 1e16, 123456789012345678.0, -92.732, 1e-5}, ChannelGroup::Health));
+    ws.AddRecord(ChannelGroup::Psk, Values({7.0, 0.0001, 2.5e-7, -1e21}, ChannelGroup::Psk));
     RecordView text;
     text.partialTime = "\x01\x1F\"";
     text.frame = "\\\x80\xFF";
     text.solar = "AbZ\x7F";
-    ws.CountFrame(ChannelGroup::Cpu, text);
+    ws.AddRecord(ChannelGroup::Cpu, text);
     ASSERT_GE(ws.RawLineList.count(), 4);
 
     EXPECT_EQ(WorkspaceJsonText(ws), WholeDocument(ws));

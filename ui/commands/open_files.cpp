@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sorting outside files into a KISS batch and text logs; the command line.
+// Files named from outside the menus; the command line.
 #include "ui/commands/open_files.h"
 
 #include <QCommandLineParser>
@@ -16,17 +16,14 @@
 
 namespace kavrell::ui {
 
-OpenedFiles SortOpenedFiles(const std::vector<std::string>& paths) {
-    OpenedFiles files;
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> absolutePaths;
     for (const std::string& p : paths) {
         std::error_code e;
         std::filesystem::path absolute = std::filesystem::absolute(p, e);
-        const std::string path = e ? p : absolute.lexically_normal().string();
-        const bool kiss =
-            path.size() >= 4 && CompareIgnoringCase(std::string_view(path).substr(path.size() - 4), ".kss") == 0;
-        (kiss ? files.kiss : files.text).push_back(path);
+        absolutePaths.push_back(e ? p : absolute.lexically_normal().string());
     }
-    return files;
+    return absolutePaths;
 }
 
 std::vector<std::string> NativeArguments(int argc, char** argv, const QStringList& positional) {
@@ -65,13 +62,15 @@ QStringList LocalFilesOf(const QMimeData* data) {
 void DescribeCommandLine(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Decodes PSAT telemetry. Files named here are loaded at start: all KISS logs (.kss) "
-                       "together as one batch, then every other file as a text log."));
+                       "together as one batch, then all SatNOGS archives (.json, or the export's lines) as "
+                       "one batch, then every other file as a text log."));
     parser.addHelpOption();
     // Qt's own version option prints the version alone; the program's also
     // names its build and its licence (app/main.cpp).
     parser.addOption(
         {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Displays version information.")});
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("KISS logs and text logs to load."),
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("KISS logs, SatNOGS archives and text logs to load."),
                                  QStringLiteral("[FILE...]"));
 }
 

@@ -18,15 +18,9 @@ class Workspace;
 
 namespace kavrell::ui {
 
-// The files split the way the menus would load them: the KISS logs (".kss"
-// in any letter case) as one batch, every other file as a text log, each
-// list in the order given. Paths are the file system's bytes and become
-// absolute, as a dialog gives them.
-struct OpenedFiles {
-    std::vector<std::string> kiss;
-    std::vector<std::string> text;
-};
-OpenedFiles SortOpenedFiles(const std::vector<std::string>& paths);
+// The paths made absolute, as a dialog gives them (the file system's
+// bytes); each goes to the reader of its kind (core/read/load_files.h).
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths);
 
 // The files named on the command line as the system gave them. Qt decodes
 // its arguments as UTF-8 and loses the bytes of a name that are not, so the

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "core/base/console_platform.h"
+#include "core/read/load_files.h"
 #include "core/read/loaders.h"
 #include "core/base/text.h"
 #include "core/base/utc_time.h"
@@ -222,14 +223,10 @@ std::string readRangeAndSize(const QCommandLineParser& parser, std::optional<dou
 // text log that gave nothing is said, as the window says it.
 bool loadAll(Workspace& ws, const std::vector<std::string>& files) {
     ConsolePlatform platform;
-    const OpenedFiles opened = SortOpenedFiles(files);
-    if (!opened.kiss.empty()) RunKissBatch(ws, platform, opened.kiss);
-    for (const std::string& p : opened.text) {
-        const int rawLines = ws.RawLineList.count();
-        LoadTextLog(ws, platform, p);
-        if (TextLogGaveNothing(ws, rawLines, p))
-            std::cerr << "kavrell: " << FileNameToUtf8(NothingReadText(p, "kavrell-cli --satnogs")) << '\n';
-    }
+    LoadFiles(ws, platform, SortFilesByKind(AbsolutePaths(files)), [&ws](const std::string& path, int rawLinesBefore) {
+        if (TextLogGaveNothing(ws, rawLinesBefore, path))
+            std::cerr << "kavrell: " << FileNameToUtf8(NothingReadText(path, "kavrell-cli --satnogs")) << '\n';
+    });
     return !platform.failed;
 }
 

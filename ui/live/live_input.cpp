@@ -13,8 +13,6 @@ namespace kavrell::ui {
 
 namespace {
 
-// The history chart grows at most this often, whatever the frame rate.
-constexpr int kHistoryIntervalMs = 100;
 // The time span looks at every raw line that is new: once a second is enough.
 constexpr int kTimeSpanIntervalMs = 1000;
 
@@ -22,9 +20,6 @@ constexpr int kTimeSpanIntervalMs = 1000;
 
 LiveInput::LiveInput(Workspace& ws, std::function<void()> changed, QObject* parent)
     : QObject(parent), m_ws(ws), m_changed(std::move(changed)), m_session(ws, [this] { return m_clock(); }) {
-    m_historyTimer.setSingleShot(true);
-    m_historyTimer.setInterval(kHistoryIntervalMs);
-    connect(&m_historyTimer, &QTimer::timeout, this, &LiveInput::historyDue);
     m_timeSpanTimer.setSingleShot(true);
     m_timeSpanTimer.setInterval(kTimeSpanIntervalMs);
     connect(&m_timeSpanTimer, &QTimer::timeout, this, [this] {
@@ -107,7 +102,6 @@ void LiveInput::decode(Decode decodeFrames) {
 
 void LiveInput::showAppended() {
     emit followRecords();
-    if (!m_historyTimer.isActive()) m_historyTimer.start();
     if (!m_timeSpanTimer.isActive()) m_timeSpanTimer.start();
     if (m_changed) m_changed();
     emit recordsAppended();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's live input: a TNC connection whose frames are decoded as they
 // arrive, recorded into the export folder, and shown without fighting the
-// user (the browser follows only from the last record, the history chart
-// grows at most about 10 times a second, the time span once a second).
+// user (the browser follows only from the last record, the views that
+// follow the records are brought up to date by the main window at most
+// about 10 times a second, the time span once a second).
 #pragma once
 
 #include <QObject>
@@ -47,8 +48,6 @@ signals:
     void followRecords();
     // Records were appended and the views brought up to date.
     void recordsAppended();
-    // The history chart may grow (at most about 10 times a second).
-    void historyDue();
 
 private:
     void received(const QByteArray& bytes);
@@ -66,7 +65,6 @@ private:
     LiveSession m_session;
     std::optional<LiveRecording> m_recording;
     TncConnection m_tnc;
-    QTimer m_historyTimer;
     QTimer m_timeSpanTimer;
 };
 

@@ -34,6 +34,7 @@
 #include "ui/kit/artwork.h"
 #include "ui/charts/chart.h"
 #include "core/read/file_reader.h"
+#include "core/read/load_files.h"
 #include "core/read/loaders.h"
 #include "files/map_files.h"
 #include "files/output/output_conflicts.h"
@@ -59,6 +60,8 @@ namespace {
 const QString kTitle = QStringLiteral("Kavrell");
 // The shortest time between two refreshes within one load.
 constexpr qint64 kRefreshGapMs = 10;
+// Live records reach the history chart, the Plots and the Map at most this often.
+constexpr int kFollowIntervalMs = 100;
 const QString kStartHint =
     QStringLiteral("Open a text log (Ctrl+O) or KISS files (Ctrl+K), paste packets above, or drop files here");
 
@@ -108,7 +111,6 @@ Form1::Form1(Workspace& ws, WindowPlatform& platform, QWidget* parent)
     m_live = new LiveInput(
         m_ws, [this] { m_views->sync(); }, this);
     connect(m_live, &LiveInput::followRecords, m_browser, &RecordBrowser::FollowAppended);
-    connect(m_live, &LiveInput::historyDue, m_browser, &RecordBrowser::AppendHistory);
     connectEvents();
     // The design's size: the menu bar above the client area.
     m_designSize = QSize(m_clientArea->width(), menuBar()->sizeHint().height() + m_clientArea->height());
@@ -183,14 +185,14 @@ void Form1::connectEvents() {
     connect(m_map, &QAction::triggered, this, &Form1::ShowMap);
     connect(m_exportMapData, &QAction::triggered, this, &Form1::ExportMapData);
     connect(m_openExportFolder, &QAction::triggered, this, &Form1::OpenExportFolder);
-    m_mapReload = new QTimer(this);
-    m_mapReload->setSingleShot(true);
-    m_mapReload->setInterval(1000);
-    connect(m_mapReload, &QTimer::timeout, this, [this] {
-        if (m_mapWindow) m_mapWindow->positionsAppended();
-    });
-    connect(m_live, &LiveInput::recordsAppended, m_mapReload, [this] {
-        if (m_mapWindow && !m_mapReload->isActive()) m_mapReload->start();
+    // Live records reach the views that follow them at most this often,
+    // whatever the frame rate: each view takes what is new since it looked.
+    m_followViews = new QTimer(this);
+    m_followViews->setSingleShot(true);
+    m_followViews->setInterval(kFollowIntervalMs);
+    connect(m_followViews, &QTimer::timeout, this, &Form1::followAppended);
+    connect(m_live, &LiveInput::recordsAppended, m_followViews, [this] {
+        if (!m_followViews->isActive()) m_followViews->start();
     });
     connect(m_connectTnc, &QAction::triggered, this, &Form1::ConnectTnc);
     connect(m_disconnectTnc, &QAction::triggered, this, &Form1::DisconnectTnc);
@@ -240,10 +242,12 @@ void Form1::runLoad(Load load, bool fileLoad) {
         // A load the program's end stopped returns where it stood.
         try {
             load();
-        } catch (const std::bad_alloc&) {
+        } catch (const OutOfMemoryWhileReading& failure) {
             // The load's buffers are gone by now: the box can be shown, and
             // what was decoded before stays.
-            ReportOutOfMemory(m_platform, fileLoad ? m_ws.CurrentFile : std::string());
+            ReportOutOfMemory(m_platform, failure.path());
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(m_platform, {});
         }
     }
     m_loadRunning = false;
@@ -293,19 +297,16 @@ void Form1::OpenFiles(const QStringList& paths) {
 }
 
 void Form1::OpenFiles(const std::vector<std::string>& nativePaths) {
-    const OpenedFiles files = SortOpenedFiles(nativePaths);
-    if (files.kiss.empty() && files.text.empty()) return;
+    const FilesByKind files = SortFilesByKind(AbsolutePaths(nativePaths));
+    if (files.kiss.empty() && files.satnogs.empty() && files.text.empty()) return;
     runLoad(
         [this, &files] {
-            if (!files.kiss.empty()) kavrell::RunKissBatch(m_ws, m_platform, files.kiss);
-            for (const std::string& p : files.text) {
-                const int rawLines = m_ws.RawLineList.count();
-                kavrell::LoadTextLog(m_ws, m_platform, p);
-                // A SatNOGS archive named here is read as a text log, which
+            kavrell::LoadFiles(m_ws, m_platform, files, [this](const std::string& path, int rawLinesBefore) {
+                // A file of no kind we know is read as a text log, which
                 // finds nothing in it: the status line says so.
-                if (TextLogGaveNothing(m_ws, rawLines, p))
-                    m_ws.StatusLine = NothingReadText(p, "File > Open SatNOGS Frames");
-            }
+                if (TextLogGaveNothing(m_ws, rawLinesBefore, path))
+                    m_ws.StatusLine = NothingReadText(path, "File > Open SatNOGS Frames");
+            });
         },
         true);
 }
@@ -397,7 +398,6 @@ void Form1::ShowPlots() {
     if (!m_plotsWindow) {
         m_plotsWindow = new PlotsWindow(m_ws, m_ws.SelectedChannel, this, &m_timeConductor);
         connect(m_plotsWindow, &PlotsWindow::recordChosen, this, &Form1::BrowseTo);
-        connect(m_live, &LiveInput::recordsAppended, m_plotsWindow, &PlotsWindow::recordsAppended);
         // Opened inside the screen the main window is on, also at 200 % on a small screen.
         const QScreen* screen = this->screen();
         if (screen && screen->availableGeometry().isValid()) m_plotsWindow->showInside(screen->availableGeometry());
@@ -408,6 +408,12 @@ void Form1::ShowPlots() {
 }
 
 PlotsWindow* Form1::plotsWindow() const { return m_plotsWindow; }
+
+void Form1::followAppended() {
+    m_browser->AppendHistory();
+    if (m_plotsWindow) m_plotsWindow->recordsAppended();
+    if (m_mapWindow) m_mapWindow->positionsAppended();
+}
 
 void Form1::ShowMap() {
     if (!m_mapWindow) {

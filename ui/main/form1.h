@@ -134,6 +134,9 @@ private:
     void setLoadCommandsEnabled(bool enabled);
     // The display's answer to the end of a load.
     void refreshAfterLoad();
+    // Live records were appended: the history chart, the Plots and the Map
+    // take what is new.
+    void followAppended();
     // The title with the live session's state, unless a file load shows its progress there.
     void showTitle();
 
@@ -191,7 +194,7 @@ private:
     TimeConductor m_timeConductor;
     QPointer<PlotsWindow> m_plotsWindow;
     QPointer<MapWindow> m_mapWindow;
-    QTimer* m_mapReload = nullptr;  // live positions: the map is built again at most once a second
+    QTimer* m_followViews = nullptr;  // live records: the views follow at most 10 times a second
 };
 
 }  // namespace kavrell::ui

@@ -42,7 +42,7 @@ const QSize kPreferredSize(900, 640);
 }  // namespace
 
 PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* parent, TimeConductor* shared)
-    : QWidget(parent, Qt::Window), m_ws(ws), m_conductor(shared ? *shared : m_ownConductor) {
+    : QWidget(parent, Qt::Window), m_ws(ws), m_conductor(shared ? *shared : m_ownConductor), m_feed(ws) {
     setObjectName(QStringLiteral("PlotsWindow"));
     setWindowTitle(QStringLiteral("Plots"));
     askSavePath = [this](const QString& caption, const QString& filter, QString* chosen) {
@@ -57,10 +57,6 @@ PlotsWindow::PlotsWindow(const Workspace& ws, Channel firstChannel, QWidget* par
     };
     showError = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Plots"), text); };
     buildControls();
-    m_appendTimer = new QTimer(this);
-    m_appendTimer->setSingleShot(true);
-    m_appendTimer->setInterval(100);
-    connect(m_appendTimer, &QTimer::timeout, this, &PlotsWindow::showAppended);
     connect(&m_conductor, &TimeConductor::rangeChanged, this, &PlotsWindow::rangeChanged);
     rebuildIndexes();
     setChannelChecked(GroupOf(firstChannel) == ChannelGroup::Spare ? Channel::BatteryVolts : firstChannel, true);
@@ -275,6 +271,7 @@ void PlotsWindow::buildMenus(QVBoxLayout* outer) {
 }
 
 void PlotsWindow::rebuildIndexes() {
+    m_read = m_feed.now();
     for (const ChannelGroup g : kRecordGroups) m_indexes[GroupIndex(g)].rebuild(m_ws.store(g), mergeRepeats());
     if (m_plots) m_plots->indexesChanged();
     updateExtent();
@@ -306,11 +303,13 @@ void PlotsWindow::reload() {
 }
 
 void PlotsWindow::recordsAppended() {
-    if (!m_appendTimer->isActive()) m_appendTimer->start();
-}
-
-void PlotsWindow::showAppended() {
-    for (const ChannelGroup g : kRecordGroups) m_indexes[GroupIndex(g)].extend(m_ws.store(g));
+    const RecordFeed::News news = m_feed.take(m_read);
+    if (!news.anyRecords() && !news.restarted) return;
+    for (const ChannelGroup g : kRecordGroups) {
+        TimeIndex& index = m_indexes[GroupIndex(g)];
+        if (news.restarted) index.rebuild(m_ws.store(g), mergeRepeats());
+        else index.extend(m_ws.store(g));
+    }
     m_plots->indexesChanged();
     const bool hadRange = m_conductor.hasRange();
     updateExtent();

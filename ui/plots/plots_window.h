@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/store/record_feed.h"
 #include "ui/plots/plot_stack.h"
 #include "ui/plots/time_conductor.h"
 
@@ -42,8 +43,10 @@ public:
     // The records changed (a load): the time order is read again and
     // everything is shown.
     void reload();
-    // Records were appended (a live session); the range follows the newest
-    // record while its right edge is there. Shown at most 10 times a second.
+    // Records were appended (a live session): what is new since the plots
+    // last looked is added to them (everything again after a load), and the
+    // range follows the newest record while its right edge is there. The
+    // main window calls it at most 10 times a second.
     void recordsAppended();
 
     void setChannelChecked(Channel c, bool checked);
@@ -93,7 +96,6 @@ private:
     void showRange(bool evenWhileEdited);
     void setRangeMessage(const QString& text);
     void rebuildIndexes();
-    void showAppended();
     void updateExtent();
     void updateUntimed();
     void SavePictureCommand();
@@ -113,7 +115,9 @@ private:
     QCheckBox* m_merge = nullptr;
     QLabel* m_crosshairTime = nullptr;
     QLabel* m_untimed = nullptr;
-    QTimer* m_appendTimer = nullptr;
+    // What of the records the indexes have read.
+    RecordFeed m_feed;
+    RecordFeed::Mark m_read;
 };
 
 }  // namespace kavrell::ui

@@ -336,7 +336,7 @@ TEST(GoToRecordInput, TheKeptOrderFollowsAppendsAndLoads) {
         RecordView r;
         test::SetTime(r, time);
         r.frame = "T#";
-        ws.CountFrame(ChannelGroup::Health, r);
+        ws.AddRecord(ChannelGroup::Health, r);
     };
     RecordFinder finder;
     add("2017/05/20 14:00:00 UTC");
@@ -346,7 +346,7 @@ TEST(GoToRecordInput, TheKeptOrderFollowsAppendsAndLoads) {
     EXPECT_EQ(finder.find(ws, ChannelGroup::Health, "2017-05-20 14:59").record, 3);
     EXPECT_EQ(finder.find(ws, ChannelGroup::Cpu, "2017-05-20").error, "No record of this group has a time");
 
-    ws.ResetCounts();  // a load of other records, as many as before
+    ws.ClearRecords();  // a load of other records, as many as before
     add("2017/05/21 10:00:00 UTC");
     add("2017/05/21 11:00:00 UTC");
     add("2017/05/21 12:00:00 UTC");

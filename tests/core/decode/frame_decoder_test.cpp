@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatteryTest,
 TEST(HealthFrame, RecordAfterResetDoesNotKeepOlderValues) {
     Workspace ws;
     DecodeLine(ws, std::string(kStamp) + kPath + "T#001,745,032,156,170,121,00000000");
-    ws.ResetCounts();
+    ws.ClearRecords();
     DecodeLine(ws, std::string(kPath) + "T#002,2E3,032,156,170,121,00000000");
     ASSERT_EQ(ws.HealthCount(), 1);
     EXPECT_FALSE(ws.HealthRecords.isWritten(1, Channel::BatteryVolts));
@@ -224,7 +224,7 @@ class PskBeaconTest : public testing::TestWithParam<PskCase> {};
 TEST_P(PskBeaconTest, EveryMarkedLineIsCountedButOnlyBeaconsWritten) {
     Workspace ws;
     DecodeLine(ws, "W3ADO-5 beacon B 001 1 1 100 1 1");
-    ws.ResetCounts();
+    ws.ClearRecords();
     DecodeLine(ws, GetParam().line);
     ASSERT_EQ(ws.PskCount(), 1);
     EXPECT_EQ(ws.PskRecords.frameText(1), GetParam().frame);

@@ -3,6 +3,7 @@
 // reports, bulletins and the "PSAT" gate.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,47 @@ TEST(Sender, EveryReportIsListedAndTheLogNamesOtherStations) {
     EXPECT_EQ(ws.Positions.sender(2), -1);
     // The other station's "s#" is no CPU frame of the satellite.
     EXPECT_EQ(ws.CpuCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a line stored comes back from the decode: the number each group's
+// record got, 0 where it gave none, and the line's time text.
+struct StoredCase {
+    const char* line;
+    std::array<int, 3> numbers;  // health, CPU, PSK
+    const char* time;
+};
+
+const StoredCase kStoredCases[] = {
+    {"20170517212301,PSAT>APRSON,ARISS,qAR,DB0XYZ:T#123,145,032,156,170,121,00000000", {1, 0, 0},
+     "2017/05/17 21:23:01 UTC"},
+    {"20170517212302,PSAT>APRSON,ARISS:S#012345,10110,AbZ!", {0, 1, 0}, "2017/05/17 21:23:02 UTC"},
+    {"20170517212305,W3ADO-5 beacon B 007 8 44 785 247 +25", {0, 0, 1}, "2017/05/17 21:23:05 UTC"},
+    // A health frame of the wrong length is dropped; another station's T#
+    // is not the satellite's.
+    {"20170517212303,PSAT>APRSON:T#123,145", {0, 0, 0}, "2017/05/17 21:23:03 UTC"},
+    {"20170517212304,DL1ABC>APRS,PSAT*:T#123,145,032,156,170,121,00000000", {0, 0, 0}, "2017/05/17 21:23:04 UTC"},
+    {"PSAT>APRSON:T#123,145,032,156,170,121,00000000", {1, 0, 0}, ""},
+};
+
+TEST(DecodeLine, GivesTheRecordsItStoredAndItsTimeText) {
+    for (const StoredCase& c : kStoredCases) {
+        Workspace ws;
+        // Numbers count on from the records already there.
+        DecodeLine(ws, "PSAT>APRSON:T#123,145,032,156,170,121,00000000");
+        const std::array<int, 3> before = {ws.HealthCount(), ws.CpuCount(), ws.PskCount()};
+        const DecodedLine decoded = DecodeLine(ws, c.line);
+        for (std::size_t g = 0; g < 3; ++g) {
+            const int expected = c.numbers[g] == 0 ? 0 : before[g] + c.numbers[g];
+            EXPECT_EQ(decoded.records.numbers[g], expected) << c.line << " group " << g;
+        }
+        EXPECT_EQ(decoded.records.any(), (c.numbers != std::array<int, 3>{})) << c.line;
+        EXPECT_EQ(decoded.time.text(), c.time) << c.line;
+        EXPECT_EQ(ws.CurrentTime, c.time) << c.line;
+    }
 }
 
 }  // namespace

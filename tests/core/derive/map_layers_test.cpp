@@ -110,10 +110,10 @@ TEST(MapLayers, EveryRoadGivesItsPositionsInTimeOrderOncePerTransmission) {
 TEST(MapLayers, ALoadAgainAndThePasteBoxKeepThePositionsBesideTheirReports) {
     Workspace ws;
     const std::string line = ReportLine("20170401041846", "2339.81N/06342.48W");
-    ws.ResetCounts();
+    ws.ClearRecords();
     DecodeLine(ws, line);
     ws.ShareRepeatedLoad();
-    ws.ResetCounts();
+    ws.ClearRecords();
     DecodeLine(ws, line);
     ws.ShareRepeatedLoad();
     EXPECT_EQ(BuildMapLayers(ws.Positions).positions.size(), 1u);

@@ -148,7 +148,7 @@ TEST(LiveSession, ALoadKeepsTheSessionsRecordsAndHeldFramesFollowInOrder) {
     live.now += 1000;
     live.session.feed(KissData(PsatHealth(4)));
     EXPECT_EQ(live.session.queued(), 3u);
-    live.ws.ResetCounts();  // the load
+    live.ws.ClearRecords();  // the load
     live.now += 5000;
     EXPECT_EQ(live.session.release(), 4u);
     EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(1), T(2), T(3), T(4)}));
@@ -166,7 +166,7 @@ TEST(LiveSession, ALoadKeepsTheSessionsRecordsAndHeldFramesFollowInOrder) {
 TEST(LiveSession, NextFrameAfterALoadBringsTheSessionsRecordsBack) {
     Live live;
     live.session.feed(KissData(PsatHealth(1)) + KissData(PsatHealth(2)));
-    live.ws.ResetCounts();
+    live.ws.ClearRecords();
     DecodeLine(live.ws, "20170101000000,PSAT>APRSON:" + T(9));
     live.session.feed(KissData(PsatHealth(3)));
     EXPECT_EQ(HealthFrames(live.ws), (std::vector<std::string>{T(9), T(1), T(2), T(3)}));
@@ -178,7 +178,7 @@ TEST(LiveSession, AnEndedSessionsRecordsDoNotComeBack) {
     Live live;
     live.session.feed(KissData(PsatHealth(1)));
     live.session.end();
-    live.ws.ResetCounts();
+    live.ws.ClearRecords();
     EXPECT_EQ(live.session.catchUp(), 0u);
     live.session.feed(KissData(PsatHealth(2)));
     EXPECT_EQ(HealthFrames(live.ws), std::vector<std::string>{T(2)});

@@ -100,9 +100,9 @@ TEST(Workspace, StartsEmpty) {
 
 TEST(Workspace, CountFrameNumbersRecordsAndComposesStatistics) {
     Workspace ws;
-    EXPECT_EQ(ws.CountFrame(G::Health, HealthRecord("t1", 7.45)), 1);
-    EXPECT_EQ(ws.CountFrame(G::Health, HealthRecord("t2", 7.5)), 2);
-    EXPECT_EQ(ws.CountFrame(G::Psk, FrameRecord{}), 1);
+    EXPECT_EQ(ws.AddRecord(G::Health, HealthRecord("t1", 7.45)), 1);
+    EXPECT_EQ(ws.AddRecord(G::Health, HealthRecord("t2", 7.5)), 2);
+    EXPECT_EQ(ws.AddRecord(G::Psk, FrameRecord{}), 1);
     EXPECT_EQ(ws.StatisticsLine(), "T: 2 | S: 0 | PSK: 1");
 
     const RecordStore& s = ws.HealthRecords;
@@ -118,7 +118,7 @@ TEST(Workspace, CountFrameNumbersRecordsAndComposesStatistics) {
 
 TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
     Workspace ws;
-    ws.CountFrame(G::Health, HealthRecord("t1", 7.45));
+    ws.AddRecord(G::Health, HealthRecord("t1", 7.45));
     for (int n : {0, -1, 2, 10001}) {
         const FrameRecord r = ws.HealthRecords.record(n);
         EXPECT_EQ(r.timeText, "") << n;
@@ -133,16 +133,16 @@ TEST(Workspace, RecordNumbersOutsideTheCountReadAsEmptyRecords) {
 TEST(Workspace, ResetRecomposesStatisticsAndNewRecordStartsEmpty) {
     Workspace ws;
     EXPECT_EQ(ws.StatisticsLine(), "");
-    ws.CountFrame(G::Health, HealthRecord("old", 7.45));
-    ws.CountFrame(G::Cpu, FrameRecord{});
-    ws.ResetCounts();
+    ws.AddRecord(G::Health, HealthRecord("old", 7.45));
+    ws.AddRecord(G::Cpu, FrameRecord{});
+    ws.ClearRecords();
     EXPECT_EQ(ws.HealthCount(), 0);
     EXPECT_EQ(ws.CpuCount(), 0);
     EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 0");
 
     FrameRecord onlyCurrent;
     onlyCurrent.setValue(Channel::SystemCurrent, 32);
-    EXPECT_EQ(ws.CountFrame(G::Health, onlyCurrent), 1);
+    EXPECT_EQ(ws.AddRecord(G::Health, onlyCurrent), 1);
     const FrameRecord r = ws.HealthRecords.record(1);
     EXPECT_EQ(r.timeText, "");
     EXPECT_EQ(r.frame, "");
@@ -154,11 +154,11 @@ TEST(Workspace, ResetRecomposesStatisticsAndNewRecordStartsEmpty) {
 
 TEST(Workspace, StoresEveryFrameBeyondSixteenBitCounts) {
     Workspace ws;
-    for (int i = 1; i <= 70000; ++i) ws.CountFrame(G::Psk, FrameRecord{});
+    for (int i = 1; i <= 70000; ++i) ws.AddRecord(G::Psk, FrameRecord{});
     FrameRecord last;
     last.frame = "W3ADO-5 beacon";
     last.setValue(Channel::PskFrame, 70001);
-    EXPECT_EQ(ws.CountFrame(G::Psk, last), 70001);
+    EXPECT_EQ(ws.AddRecord(G::Psk, last), 70001);
     EXPECT_EQ(ws.StatisticsLine(), "T: 0 | S: 0 | PSK: 70001");
     EXPECT_EQ(ws.PskRecords.frameText(70001), "W3ADO-5 beacon");
     EXPECT_DOUBLE_EQ(ws.PskRecords.value(70001, Channel::PskFrame), 70001);
@@ -238,7 +238,7 @@ TEST(Workspace, StoreKeepsOnlyTheChannelsOfItsGroup) {
     FrameRecord r;
     r.setValue(Channel::BatteryVolts, 7.45);
     r.setValue(Channel::PskFrame, 3);
-    ws.CountFrame(G::Psk, r);
+    ws.AddRecord(G::Psk, r);
     EXPECT_FALSE(ws.PskRecords.isWritten(1, Channel::BatteryVolts));
     EXPECT_TRUE(ws.PskRecords.isWritten(1, Channel::PskFrame));
 }
@@ -253,8 +253,8 @@ TEST(Workspace, AppendDecodedReadsAsDecodingInOrder) {
     for (int i = 1; i <= 1000; ++i) {
         Workspace& part = i <= 300 ? first : later;
         const FrameRecord r = HealthRecord("t" + std::to_string(i), i / 10.0);
-        inOrder.CountFrame(G::Health, r);
-        part.CountFrame(G::Health, r);
+        inOrder.AddRecord(G::Health, r);
+        part.AddRecord(G::Health, r);
         const std::string line = "line " + std::to_string(i);
         inOrder.RawLineList.append(line);
         part.RawLineList.append(line);
@@ -262,8 +262,8 @@ TEST(Workspace, AppendDecodedReadsAsDecodingInOrder) {
         inOrder.IGateList.insertSortedUnique(igate);
         part.IGateList.insertSortedUnique(igate);
     }
-    first.CountFrame(G::Psk, FrameRecord{});
-    inOrder.CountFrame(G::Psk, FrameRecord{});  // the same counts, other order: statistics differ
+    first.AddRecord(G::Psk, FrameRecord{});
+    inOrder.AddRecord(G::Psk, FrameRecord{});  // the same counts, other order: statistics differ
     first.OloLog = "a\r\n";
     later.OloLog = "b\r\n";
     first.AppendDecoded(std::move(later));
@@ -281,7 +281,7 @@ TEST(Workspace, AppendDecodedReadsAsDecodingInOrder) {
     EXPECT_EQ(first.StatisticsLine(), "T: 1000 | S: 0 | PSK: 1");
     // A later part that counted no frame leaves the statistics as they were.
     Workspace none;
-    first.CountFrame(G::Cpu, FrameRecord{});
+    first.AddRecord(G::Cpu, FrameRecord{});
     first.AppendDecoded(std::move(none));
     EXPECT_EQ(first.StatisticsLine(), "T: 1000 | S: 1 | PSK: 1");
 }

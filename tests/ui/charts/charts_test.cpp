@@ -88,7 +88,7 @@ private slots:
         Decode(ws, Lines(600, HealthLine));
         PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.divisionsPerLabel(), 20);
-        ws.ResetCounts();
+        ws.ClearRecords();
         Decode(ws, Lines(24, HealthLine));
         PlotChannel(chart, frame, ws, Channel::BatteryVolts, true);
         QCOMPARE(chart.rowCount(), 24);

@@ -34,9 +34,15 @@ grep -qF "no record of the channels chosen lies in the range drawn" "$dir/err" |
 run --plot "Battery Volts" --plot-file "$dir/full.png" --from "2017-05-17 21:00" --to "2017-05-17 21:10" \
   "$samples/sample.log" || fail "the README's range: status"
 ! grep -q "no record\|nothing was read" "$dir/err" || fail "the README's range: $(cat "$dir/err")"
-# A SatNOGS archive named as a log gives nothing: said, not silent.
-run --plot "Battery Volts" --plot-file "$dir/satnogs.png" "$samples/archive-satnogs.json"
-grep -qF "archive-satnogs.json: nothing was read" "$dir/err" || fail "SatNOGS archive: $(cat "$dir/err")"
+# A SatNOGS archive is read as one, whatever its ending.
+for archive in archive-satnogs.json archive-satnogs.txt; do
+  run --plot "Battery Volts" --plot-file "$dir/satnogs.png" "$samples/$archive" || fail "$archive: status"
+  ! grep -q "nothing was read\|no record" "$dir/err" || fail "$archive: $(cat "$dir/err")"
+done
+# A file of no kind known gives nothing: said, not silent.
+printf 'pass at 21:00, nothing heard\n' > "$dir/notes.txt"
+run --plot "Battery Volts" --plot-file "$dir/notes.png" "$dir/notes.txt"
+grep -qF "notes.txt: nothing was read" "$dir/err" || fail "a file of no kind: $(cat "$dir/err")"
 
 run --plot "Battery Volts,Batt" --plot-file "$dir/bad.png" "$samples/sample.log"
 [ $? -eq 2 ] || fail "unknown channel: status"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files the desktop ways: the command line (KISS logs as one batch,
-// then text logs), drops onto the window, the file dialogs starting in the
+// then SatNOGS archives, then text logs), drops onto the window, the file dialogs starting in the
 // folder last used, the menus' keyboard access, the busy cursor and the
 // batch's progress in the title, and the export folder of an installed program.
 #include <QCommandLineParser>
@@ -16,6 +16,10 @@
 #include <QtTest>
 
 #include "tests/ui/gui_support.h"
+#include "core/base/console_platform.h"
+#include "core/read/loaders.h"
+#include "core/read/satnogs_reader.h"
+#include "files/json_export.h"
 #include "files/settings.h"
 #include "files/snapshot.h"
 #include "ui/kit/export_folder.h"
@@ -300,21 +304,54 @@ private slots:
         QVERIFY(QFileInfo(folder).isDir());
     }
 
-    // A SatNOGS archive named on the command line is read as a text log,
-    // which finds nothing in it: the status line says so, instead of nothing.
+    // Every kind of file, named on the command line or dropped on the
+    // window, goes to its own reader: the same records as the File menu's
+    // command for that kind gives.
+    void everyKindOpensByEveryRoad_data() {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<int>("reader");  // 0 KISS batch, 1 SatNOGS batch, 2 text log
+        QTest::newRow("KISS log") << "sample.kss" << 0;
+        QTest::newRow("gr-satellites KISS file") << "archive-grsat.kss" << 0;
+        QTest::newRow("SatNOGS API answer (.json)") << "archive-satnogs.json" << 1;
+        QTest::newRow("SatNOGS export (.txt)") << "archive-satnogs.txt" << 1;
+        QTest::newRow("text log") << "archive.log" << 2;
+    }
+    void everyKindOpensByEveryRoad() {
+        QFETCH(QString, sample);
+        QFETCH(int, reader);
+        const std::string path = QFile::encodeName(QStringLiteral(KAVRELL_SAMPLES_DIR "/") + sample).toStdString();
+        Workspace expected;
+        ConsolePlatform platform;
+        if (reader == 0) RunKissBatch(expected, platform, {path});
+        if (reader == 1) RunSatnogsBatch(expected, platform, {path});
+        if (reader == 2) LoadTextLog(expected, platform, path);
+        QVERIFY(expected.HealthCount() + expected.CpuCount() + expected.PskCount() > 0);
+        const std::string want = WorkspaceJsonText(expected);
+
+        Window named;
+        named.form.OpenFiles(QStringList{QFile::decodeName(path.c_str())});
+        QCOMPARE(WorkspaceJsonText(named.ws), want);
+        QVERIFY(!named.text("Label2").contains(QStringLiteral("nothing was read")));
+        Window dropped;
+        Drop(&dropped.form, {QUrl::fromLocalFile(QFile::decodeName(path.c_str()))});
+        QCOMPARE(WorkspaceJsonText(dropped.ws), want);
+    }
+
+    // A file of no kind the program knows is read as a text log, which
+    // finds nothing in it: the status line says so, instead of nothing.
     void aFileThatGaveNothingIsSaid() {
         QTemporaryDir dir;
-        const QString json = dir.filePath(QStringLiteral("frames.json"));
+        const QString notes = dir.filePath(QStringLiteral("notes.txt"));
         {
-            QFile f(json);
+            QFile f(notes);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(R"([{"norad_cat_id": 40654, "frame": "82A0A4A69E9C60", "timestamp": "2019-07-01T12:34:56Z"}])");
+            f.write("pass at 21:00, nothing heard\n");
         }
         Window w;
-        w.form.OpenFiles(QStringList{json});
-        QCOMPARE(w.text("Label2"), json + QStringLiteral(": nothing was read: no line of it is a PSAT packet line. A "
-                                                         "SatNOGS archive (.json, .txt) is read by File > Open "
-                                                         "SatNOGS Frames."));
+        w.form.OpenFiles(QStringList{notes});
+        QCOMPARE(w.text("Label2"), notes + QStringLiteral(": nothing was read: no line of it is a PSAT packet line. A "
+                                                          "SatNOGS archive (.json, .txt) is read by File > Open "
+                                                          "SatNOGS Frames."));
         // A log of PSAT's lines says nothing of the kind.
         const QString log = dir.filePath(QStringLiteral("psat.log"));
         {
