@@ -49,27 +49,11 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     layers->addWidget(save);
     outer->addLayout(layers);
 
-    auto* range = new QHBoxLayout;
-    m_from = new QLineEdit(this);
-    m_to = new QLineEdit(this);
-    for (QLineEdit* box : {m_from, m_to}) box->setPlaceholderText(QStringLiteral("YYYY-MM-DD hh:mm:ss"));
+    m_rangeBar = new TimeRangeBar(m_conductor, QStringLiteral("Map"), this);
     auto* all = new QPushButton(QStringLiteral("&All times"), this);
-    range->addWidget(new QLabel(QStringLiteral("From:"), this));
-    range->addWidget(m_from);
-    range->addWidget(new QLabel(QStringLiteral("To:"), this));
-    range->addWidget(m_to);
-    range->addWidget(all);
-    // Why a typed range was not taken, until one is.
-    m_rangeMessage = new QLabel(this);
-    m_rangeMessage->setObjectName(QStringLiteral("MapRangeMessage"));
-    m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_rangeMessage->hide();
-    range->addWidget(m_rangeMessage);
-    range->addStretch();
-    outer->addLayout(range);
+    m_rangeBar->addWidget(all);
+    outer->addWidget(m_rangeBar);
 
-    m_from->setObjectName(QStringLiteral("MapFrom"));
-    m_to->setObjectName(QStringLiteral("MapTo"));
     m_view = new MapView(this);
     outer->addWidget(m_view, 1);
     m_hover = new QLabel(this);
@@ -84,8 +68,6 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
     connect(home, &QPushButton::clicked, m_view, &MapView::showAll);
     connect(save, &QPushButton::clicked, this, &MapWindow::SavePictureCommand);
     connect(all, &QPushButton::clicked, &m_conductor, &TimeConductor::showAll);
-    connect(m_from, &QLineEdit::editingFinished, this, &MapWindow::rangeTyped);
-    connect(m_to, &QLineEdit::editingFinished, this, &MapWindow::rangeTyped);
     connect(&m_conductor, &TimeConductor::rangeChanged, this, &MapWindow::rangeChanged);
     connect(m_view, &MapView::hovered, m_hover, &QLabel::setText);
     connect(m_view, &MapView::positionChosen, this, &MapWindow::timeChosen);
@@ -100,8 +82,8 @@ MapWindow::MapWindow(const Workspace& ws, TimeConductor& conductor, QWidget* par
 
 MapWindow::~MapWindow() {
     // A range box that has the focus finishes its editing when the window
-    // goes: that must not reach a window half destroyed.
-    for (QLineEdit* box : {m_from, m_to}) box->disconnect(this);
+    // goes: the bar goes first, while the window is whole.
+    delete m_rangeBar;
 }
 
 void MapWindow::rebuild() {
@@ -152,36 +134,6 @@ QString MapWindow::unplacedText() const { return QString::fromStdString(Unplaced
 void MapWindow::rangeChanged() {
     if (m_conductor.hasRange()) m_view->setTimeRange(std::pair{m_conductor.from(), m_conductor.to()});
     else m_view->setTimeRange(std::nullopt);
-    showRange();
-}
-
-void MapWindow::showRange() {
-    for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
-        if (box->hasFocus() && box->isModified()) continue;
-        box->setText(m_conductor.hasRange() ? TimeConductor::BoundText(bound) : QString());
-        box->setModified(false);
-    }
-}
-
-void MapWindow::rangeTyped() {
-    if (!m_from->isModified() && !m_to->isModified()) return;
-    double bounds[2] = {m_conductor.from(), m_conductor.to()};
-    QLineEdit* boxes[2] = {m_from, m_to};
-    for (int i = 0; i < 2; ++i) {
-        const ParsedTime t = ParseUserTime(boxes[i]->text().toStdString());
-        if (!t.seconds) return setRangeMessage(QString::fromStdString(t.error));
-        bounds[i] = *t.seconds;
-    }
-    if (!(bounds[0] < bounds[1])) return setRangeMessage(QStringLiteral("The range must end after it begins."));
-    setRangeMessage({});
-    m_from->setModified(false);
-    m_to->setModified(false);
-    m_conductor.setRange(bounds[0], bounds[1]);
-}
-
-void MapWindow::setRangeMessage(const QString& text) {
-    m_rangeMessage->setText(text);
-    m_rangeMessage->setVisible(!text.isEmpty());
 }
 
 QString MapWindow::savePicture(const QString& path, QSize size) {

@@ -12,10 +12,10 @@
 #include "core/store/workspace.h"
 #include "ui/map/map_view.h"
 #include "ui/plots/time_conductor.h"
+#include "ui/plots/time_range_bar.h"
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 
 namespace kavrell::ui {
 
@@ -53,20 +53,15 @@ private:
     // when no position has a time.
     bool widenExtent();
     void rangeChanged();
-    void rangeTyped();
-    void setRangeMessage(const QString& text);
-    void showRange();
     void SavePictureCommand();
 
     const Workspace& m_ws;
     TimeConductor& m_conductor;
     MapLayers m_layers;
     MapView* m_view = nullptr;
-    QLineEdit* m_from = nullptr;
-    QLineEdit* m_to = nullptr;
+    TimeRangeBar* m_rangeBar = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_hover = nullptr;
-    QLabel* m_rangeMessage = nullptr;
 };
 
 }  // namespace kavrell::ui

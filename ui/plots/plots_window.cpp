@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PlotsWindow: the channel list, the range boxes, the plots and the two
+// PlotsWindow: the channel list, the range bar, the plots and the two
 // commands that save them (the picture through plot_picture, the CSV
 // through the tidy CSV writer).
 #include "ui/plots/plots_window.h"
@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/utc_time.h"
 #include "ui/kit/cp1252.h"
 #include "files/output/atomic_file.h"
 #include "files/tidy_csv.h"
@@ -97,8 +96,8 @@ void PlotsWindow::showInside(const QRect& available) {
 
 PlotsWindow::~PlotsWindow() {
     // A range box that has the focus finishes its editing when the window
-    // goes: that must not reach a window half destroyed.
-    for (QLineEdit* box : {m_from, m_to}) box->disconnect(this);
+    // goes: the bar goes first, while the window and its conductor are whole.
+    delete m_rangeBar;
     // The plots read the indexes and the conductor, which go first otherwise.
     delete m_plots;
 }
@@ -117,7 +116,7 @@ void PlotsWindow::buildControls() {
     auto* side = new QWidget(m_split);
     auto* right = new QVBoxLayout(side);
     right->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(buildRangeRow());
+    right->addWidget(buildRangeRow(side));
     m_plots = new PlotStack(m_ws, m_indexes, m_conductor, side);
     connect(m_plots, &PlotStack::recordClicked, this, &PlotsWindow::recordChosen);
     right->addWidget(m_plots, 1);
@@ -149,52 +148,13 @@ void PlotsWindow::buildChannelList() {
     connect(m_channels, &QTreeWidget::itemChanged, this, [this] { channelsChanged(); });
 }
 
-QLayout* PlotsWindow::buildRangeRow() {
-    // Plain text boxes: a whole time is typed or pasted in any form that
-    // "Go to Record" takes, and read when Enter is pressed or the box is left.
-    const auto timeBox = [this](const char* name) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setPlaceholderText(QStringLiteral("No records"));
-        box->setToolTip(
-            QStringLiteral("A UTC time: 2017-05-20 14:00:07, 2017-05-20 14:00, 2017-05-20 or "
-                           "20170520140007; Enter shows it"));
-        // Wide enough for a whole time, whatever the window's width: the
-        // text, the box's inner margins and frame, and a little room.
-        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 2 * frame +
-                             16);
-        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(box, &QLineEdit::editingFinished, this, &PlotsWindow::rangeTyped);
-        return box;
-    };
-    // A label and its box wrap together.
-    const auto labelled = [this](const QString& text, QWidget* box, const QString& after = {}) {
-        auto* pair = new QWidget(this);
-        auto* row = new QHBoxLayout(pair);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new QLabel(text, pair));
-        box->setParent(pair);
-        row->addWidget(box);
-        if (!after.isEmpty()) row->addWidget(new QLabel(after, pair));
-        return pair;
-    };
-    m_from = timeBox("PlotsFrom");
-    m_to = timeBox("PlotsTo");
-    auto* row = new FlowLayout;
-    row->setSpacing(8);
-    row->addWidget(labelled(QStringLiteral("From"), m_from));
-    row->addWidget(labelled(QStringLiteral("to"), m_to, QStringLiteral("UTC")));
-    m_rangeMessage = new QLabel(this);
-    m_rangeMessage->setObjectName(QStringLiteral("PlotsRangeMessage"));
-    m_rangeMessage->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_rangeMessage->hide();
-    row->addWidget(m_rangeMessage);
+QWidget* PlotsWindow::buildRangeRow(QWidget* parent) {
+    m_rangeBar = new TimeRangeBar(m_conductor, QStringLiteral("Plots"), parent);
     auto* all = new QPushButton(QStringLiteral("Show All"), this);
     all->setObjectName(QStringLiteral("PlotsShowAll"));
     all->setToolTip(QStringLiteral("Home or a double click on the plots"));
     connect(all, &QPushButton::clicked, &m_conductor, &TimeConductor::showAll);
-    row->addWidget(all);
+    m_rangeBar->addWidget(all);
     m_merge = new QCheckBox(QStringLiteral("Merge repeated receptions"), this);
     m_merge->setObjectName(QStringLiteral("PlotsMerge"));
     m_merge->setToolTip(QStringLiteral("One point per frame heard by several stations within 30 s"));
@@ -204,8 +164,8 @@ QLayout* PlotsWindow::buildRangeRow() {
         m_plots->redraw();
         updateUntimed();
     });
-    row->addWidget(m_merge);
-    return row;
+    m_rangeBar->addWidget(m_merge);
+    return m_rangeBar;
 }
 
 QLayout* PlotsWindow::buildCommandRow() {
@@ -258,10 +218,7 @@ void PlotsWindow::buildMenus(QVBoxLayout* outer) {
     connect(add(view, "PlotsShowAllAction", QStringLiteral("Show &All"), QKeySequence(Qt::CTRL | Qt::Key_0)),
             &QAction::triggered, &m_conductor, &TimeConductor::showAll);
     connect(add(view, "PlotsRangeAction", QStringLiteral("Type the &Range"), QKeySequence(Qt::CTRL | Qt::Key_L)),
-            &QAction::triggered, this, [this] {
-                m_from->setFocus(Qt::ShortcutFocusReason);
-                m_from->selectAll();
-            });
+            &QAction::triggered, m_rangeBar, &TimeRangeBar::editFrom);
     QAction* merge =
         add(view, "PlotsMergeAction", QStringLiteral("&Merge Repeated Receptions"), QKeySequence(Qt::CTRL | Qt::Key_M));
     merge->setCheckable(true);
@@ -354,63 +311,7 @@ void PlotsWindow::channelsChanged() {
     updateUntimed();
 }
 
-void PlotsWindow::rangeChanged() {
-    showRange(false);
-    m_plots->redraw();
-}
-
-void PlotsWindow::showRange(bool evenWhileEdited) {
-    setRangeMessage({});
-    if (!m_conductor.hasRange()) {
-        // Nothing to show: the boxes say so instead of showing a time.
-        for (QLineEdit* box : {m_from, m_to}) {
-            const QSignalBlocker quiet(box);
-            box->clear();
-            box->setModified(false);
-        }
-        return;
-    }
-    for (const auto& [box, bound] : {std::pair{m_from, m_conductor.from()}, std::pair{m_to, m_conductor.to()}}) {
-        // A box the user is typing into keeps what is typed: live records
-        // move the range every second.
-        if (!evenWhileEdited && box->hasFocus()) continue;
-        const QSignalBlocker quiet(box);
-        box->setText(TimeConductor::BoundText(bound));
-        box->setModified(false);
-    }
-}
-
-void PlotsWindow::setRangeMessage(const QString& text) {
-    m_rangeMessage->setText(text);
-    m_rangeMessage->setVisible(!text.isEmpty());
-}
-
-void PlotsWindow::rangeTyped() {
-    if (!m_from->isModified() && !m_to->isModified()) {
-        // Left without a change: the box shows the range as it is now.
-        if (m_rangeMessage->isHidden()) showRange(true);
-        return;
-    }
-    // A box left as it was stands for the range's own bound, not its text
-    // cut to the second.
-    double bounds[2] = {m_conductor.from(), m_conductor.to()};
-    const QLineEdit* boxes[2] = {m_from, m_to};
-    for (int i = 0; i < 2; ++i) {
-        if (!boxes[i]->isModified()) continue;
-        const ParsedTime typed = ParseUserTime(boxes[i]->text().toStdString());
-        if (!typed.seconds) {
-            setRangeMessage(QString::fromStdString(typed.error));
-            return;
-        }
-        bounds[i] = *typed.seconds;
-    }
-    if (!(bounds[0] < bounds[1])) {
-        setRangeMessage(QStringLiteral("The end must be later than the start"));
-        return;
-    }
-    m_conductor.setRange(bounds[0], bounds[1]);
-    showRange(true);
-}
+void PlotsWindow::rangeChanged() { m_plots->redraw(); }
 
 QString PlotsWindow::untimedText() const {
     std::array<bool, kRecordGroups.size()> shown{};

@@ -12,11 +12,11 @@
 #include "core/store/record_feed.h"
 #include "ui/plots/plot_stack.h"
 #include "ui/plots/time_conductor.h"
+#include "ui/plots/time_range_bar.h"
 
 class QCheckBox;
 class QLabel;
 class QLayout;
-class QLineEdit;
 class QSplitter;
 class QVBoxLayout;
 class QTimer;
@@ -85,16 +85,11 @@ signals:
 private:
     void buildControls();
     void buildChannelList();
-    QLayout* buildRangeRow();
+    QWidget* buildRangeRow(QWidget* parent);
     QLayout* buildCommandRow();
     void buildMenus(QVBoxLayout* outer);
     void channelsChanged();
     void rangeChanged();
-    void rangeTyped();
-    // The range in the boxes; a box being typed into is left alone unless
-    // `evenWhileEdited`.
-    void showRange(bool evenWhileEdited);
-    void setRangeMessage(const QString& text);
     void rebuildIndexes();
     void updateExtent();
     void updateUntimed();
@@ -109,9 +104,7 @@ private:
     QSplitter* m_split = nullptr;
     QTreeWidget* m_channels = nullptr;
     std::array<QTreeWidgetItem*, kChannelCount> m_channelItems{};  // by ChannelSlot
-    QLineEdit* m_from = nullptr;
-    QLineEdit* m_to = nullptr;
-    QLabel* m_rangeMessage = nullptr;  // why a typed range was not taken
+    TimeRangeBar* m_rangeBar = nullptr;
     QCheckBox* m_merge = nullptr;
     QLabel* m_crosshairTime = nullptr;
     QLabel* m_untimed = nullptr;

@@ -56,6 +56,21 @@ void TimeConductor::setRange(double from, double to) {
     emit rangeChanged(m_from, m_to);
 }
 
+std::optional<QString> TimeConductor::setRangeText(const std::optional<QString>& fromText,
+                                                   const std::optional<QString>& toText) {
+    double bounds[2] = {m_from, m_to};
+    const std::optional<QString>* texts[2] = {&fromText, &toText};
+    for (int i = 0; i < 2; ++i) {
+        if (!*texts[i]) continue;
+        const ParsedTime typed = ParseUserTime((*texts[i])->toStdString());
+        if (!typed.seconds) return QString::fromStdString(typed.error);
+        bounds[i] = *typed.seconds;
+    }
+    if (!(bounds[0] < bounds[1])) return QStringLiteral("The end must be later than the start");
+    setRange(bounds[0], bounds[1]);
+    return std::nullopt;
+}
+
 void TimeConductor::zoom(double factor, double anchor) {
     setRange(anchor - (anchor - m_from) * factor, anchor + (m_to - anchor) * factor);
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace kavrell::ui {
 
@@ -38,6 +39,11 @@ public:
     // The range; one narrower than a second or wider than a century is
     // made so about its middle.
     void setRange(double from, double to);
+    // The range from bounds as a person types them, in any form that
+    // ParseUserTime reads. A bound not given keeps its exact value, not its
+    // text cut to the second. Nothing when the range was taken, else why
+    // not, for the person; the range then stays.
+    std::optional<QString> setRangeText(const std::optional<QString>& fromText, const std::optional<QString>& toText);
     // Shows `factor` times the width, the time `anchor` staying where it is
     // on the axis (the pointer's time for the wheel, the middle for keys).
     void zoom(double factor, double anchor);

@@ -197,6 +197,72 @@ private slots:
         QCOMPARE(f.view().visiblePositions(), std::make_pair(3, 4));
     }
 
+    // Bounds typed into either window's boxes go to the one range both
+    // show: taken, or refused with the reason beside the boxes. A bound not
+    // typed keeps its exact value, milliseconds and all; the other window's
+    // boxes show the range as it is.
+    void typedBoundsInEitherWindowSetTheSharedRange_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("from");  // a null string: not typed
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("fromOffset");  // seconds after 21:00:00
+        QTest::addColumn<double>("toOffset");
+        struct Case {
+            const char* name;
+            const char* from;
+            const char* to;
+            const char* message;
+            double fromOffset, toOffset;
+        };
+        // The range before: 21:00:00.250 to 22:00:00.750.
+        const Case cases[] = {
+            {"both", "2017-05-17 21:01", "2017-05-17 21:30:15", "", 60, 1815},
+            {"not a time", nullptr, "2017-05-17 25:00",
+             "\"2017-05-17 25:00\" is not a UTC time (hour 25 is not 0 to 23)", 0.25, 3600.75},
+            {"end before start", nullptr, "2017-05-17 20:59", "The end must be later than the start", 0.25, 3600.75},
+            {"only To", nullptr, "2017-05-17 21:30", "", 0.25, 1800},
+        };
+        for (const char* window : {"Plots", "Map"})
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", window, c.name)
+                    << QString::fromLatin1(window) << QString::fromLatin1(c.from) << QString::fromLatin1(c.to)
+                    << QString::fromLatin1(c.message) << c.fromOffset << c.toOffset;
+    }
+    void typedBoundsInEitherWindowSetTheSharedRange() {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QFETCH(double, fromOffset);
+        QFETCH(double, toOffset);
+        Fixture f;
+        f.w.action("MnuPlots")->trigger();
+        PlotsWindow* plots = f.w.form.plotsWindow();
+        TimeConductor& range = plots->conductor();
+        const double start = UtcFromTimeText("2017/05/17 21:00:00 UTC")->seconds();
+        range.setRange(start + 0.25, start + 3600.75);
+        QWidget* typedIn = window == QStringLiteral("Plots") ? static_cast<QWidget*>(plots) : f.map;
+        const auto box = [](QWidget* w, const QString& name) { return w->findChild<QLineEdit*>(name); };
+        for (const auto& [bound, text] :
+             {std::pair{QStringLiteral("From"), from}, std::pair{QStringLiteral("To"), to}}) {
+            if (text.isNull()) continue;
+            QLineEdit* b = box(typedIn, window + bound);
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(b, text);
+            QTest::keyClick(b, Qt::Key_Return);
+        }
+        auto* label = typedIn->findChild<QLabel*>(window + QStringLiteral("RangeMessage"));
+        QCOMPARE(label->isVisibleTo(typedIn) ? label->text() : QString(), message);
+        QCOMPARE(range.from(), start + fromOffset);
+        QCOMPARE(range.to(), start + toOffset);
+        QWidget* other = typedIn == f.map ? static_cast<QWidget*>(plots) : f.map;
+        const QString otherName = other == f.map ? QStringLiteral("Map") : QStringLiteral("Plots");
+        QCOMPARE(box(other, otherName + QStringLiteral("From"))->text(), TimeConductor::BoundText(range.from()));
+        QCOMPARE(box(other, otherName + QStringLiteral("To"))->text(), TimeConductor::BoundText(range.to()));
+    }
+
     void openedBesideZoomedPlotsItKeepsTheirRangeAndALoadShowsAllAgain() {
         QTemporaryDir dir;
         Window w;
