@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one time range that every plot of the Plots window shows. Plots read
-// it and ask it to change; they never set each other's ranges.
+// The one time range that every plot of the Plots window and the Map window
+// show (the main window shares one conductor between them). Views read it
+// and ask it to change; they never set each other's ranges.
 #pragma once
 
 #include <QObject>
