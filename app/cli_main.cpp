@@ -79,8 +79,8 @@ void holdClosedStandardStreams() {
     }
 }
 
-// Writes `text` to standard output; the reason when that failed.
-std::string writeStandardOutput(const std::function<void(OutputFile&)>& fill) {
+// Writes `text` to standard output; the failure, if any.
+std::optional<Failure> writeStandardOutput(const std::function<void(OutputFile&)>& fill) {
     OutputFile out;
     out.openStandardOutput();
     fill(out);
@@ -94,7 +94,7 @@ bool readWholeFile(const std::string& path, std::string& content, Platform& plat
             content.append(b);
         if (!file.failed()) return true;
     }
-    ReportOpenError(platform, path, file.error().number, file.error().description);
+    ReportOpenError(platform, path, file.error().code, file.error().text);
     return false;
 }
 
@@ -223,7 +223,7 @@ std::string checkPaths(const CLI::App& app, Options& o, bool& onStandardOutput) 
     std::erase_if(outputs, [](const NamedPath& p) { return p.option == "--out"; });
     if (!o.outDir.empty())
         for (const ExportKind kind : kAllExports) outputs.push_back({"--out", o.outDir + "/" + ExportFileName(kind)});
-    if (std::string conflict = OutputConflict(outputs, inputs); !conflict.empty()) return conflict;
+    if (std::optional<Failure> conflict = OutputConflict(outputs, inputs)) return conflict->text;
     onStandardOutput = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
         return p.path == "-" || DescriptorReachedBy(p.path) == STDOUT_FILENO;
     });
@@ -300,8 +300,8 @@ void writeDocument(ConsolePlatform& platform, const std::string& name, const std
     if (name.empty()) return;
     try {
         if (name == "-") {
-            const std::string failure = writeStandardOutput(fill);
-            if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+            if (const std::optional<Failure> failure = writeStandardOutput(fill))
+                ReportWriteFailure(platform, "standard output", failure->text);
         } else {
             WriteReported(platform, name, fill);
         }
@@ -362,8 +362,8 @@ void printSummary(const Workspace& ws, ConsolePlatform& platform, bool onStandar
         std::cerr << summary;
         return;
     }
-    const std::string failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); });
-    if (!failure.empty()) ReportWriteFailure(platform, "standard output", failure);
+    if (const std::optional<Failure> failure = writeStandardOutput([&summary](OutputFile& out) { out.write(summary); }))
+        ReportWriteFailure(platform, "standard output", failure->text);
 }
 
 }  // namespace
@@ -405,8 +405,8 @@ int main(int argc, char** argv) {
     if (!o.jsonlFile.empty()) {
         if (o.jsonlFile == "-") {
             jsonl.openStandardOutput();
-        } else if (const std::string failure = jsonl.open(o.jsonlFile); !failure.empty()) {
-            std::cerr << FileNameToUtf8(o.jsonlFile) << " could not be written: " << failure << '\n';
+        } else if (const std::optional<Failure> failure = jsonl.open(o.jsonlFile)) {
+            std::cerr << FileNameToUtf8(o.jsonlFile) << " could not be written: " << failure->text << '\n';
             return 1;
         }
         StreamRecordsAsJsonLines(

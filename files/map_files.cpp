@@ -458,9 +458,10 @@ std::optional<MapFileKind> MapFileKindOf(std::string_view path) {
     return std::nullopt;
 }
 
-std::string WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind, const std::string& path) {
+std::optional<Failure> WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind,
+                                    const std::string& path) {
     OutputFile file;
-    if (std::string failure = file.open(path); !failure.empty()) return failure;
+    if (std::optional<Failure> failure = file.open(path)) return failure;
     const MapFileSink out = [&file](std::string_view piece) { file.write(piece); };
     switch (kind) {
     case MapFileKind::GeoJson: WriteGeoJson(layers, log, out); break;

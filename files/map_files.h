@@ -63,6 +63,7 @@ enum class MapFileKind { GeoJson, Kml, Gpx };
 std::optional<MapFileKind> MapFileKindOf(std::string_view path);
 // Writes the file of `kind` to `path` through the output step; the reason
 // when it could not be written (the file is then left as it was).
-std::string WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind, const std::string& path);
+std::optional<Failure> WriteMapFile(const MapLayers& layers, const PositionLog& log, MapFileKind kind,
+                                    const std::string& path);
 
 }  // namespace kavrell

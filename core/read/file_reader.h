@@ -15,16 +15,10 @@
 #include <vector>
 
 #include "core/base/byte_search.h"
+#include "core/base/failure.h"
 #include "core/base/platform.h"
 
 namespace kavrell {
-
-// A failure to open or read a file: the system's error number and reason,
-// or one of the readers' own numbers (from 1001 on).
-struct FileError {
-    int number = 0;
-    std::string description;
-};
 
 // A regular file that ended before the size it had when it was opened.
 inline constexpr int kErrorCutShort = 1003;
@@ -55,8 +49,10 @@ public:
     std::string_view block() const { return {m_buffer.data(), m_size}; }
     // Reads the next block; false at the end of the file or on an error.
     bool next();
-    const FileError& error() const { return m_error; }
-    bool failed() const { return m_error.number != 0; }
+    // Why the file cannot be opened or read: the system's error number and
+    // reason, or one of the readers' own numbers (from 1001 on).
+    const Failure& error() const { return m_error; }
+    bool failed() const { return m_error.code != 0; }
     // Whether the open file is a regular file, and its size when opened.
     bool isRegular() const { return m_regular; }
     std::uint64_t sizeWhenOpened() const { return m_sizeWhenOpened; }
@@ -73,7 +69,7 @@ private:
     std::size_t m_size = 0;
     std::uint64_t m_blockStart = 0;  // file offset of the current block
     std::uint64_t m_end = UINT64_MAX;
-    FileError m_error;
+    Failure m_error;
 };
 
 // Test seam: when set, called with the path right after a file was opened

@@ -52,7 +52,7 @@ public:
     // short), if any; none also when the platform said to stop (stopped()).
     // A bad frame does not stop the file: it is dropped and counted
     // (dropped()), and the reading goes on at the next FEND.
-    std::optional<FileError> read(BlockFile& file) {
+    std::optional<Failure> read(BlockFile& file) {
         const auto onFrame = [this](std::string_view content) { return frame(content); };
         const auto onTooLong = [this] { m_dropped.add(kErrorFrameTooLong); };
         for (std::string_view block = file.block(); !block.empty();
@@ -181,7 +181,7 @@ public:
 
     ReadEnd readFirst(Workspace& ws, BlockFile& file, std::uint64_t) override {
         KissFileReader reader(ws, [this] { return m_platform.PumpEvents(); });
-        std::optional<FileError> failure = reader.read(file);
+        std::optional<Failure> failure = reader.read(file);
         m_firstDropped = reader.dropped();
         m_firstRead = !failure && !reader.stopped();
         return {.stopped = reader.stopped(), .failure = std::move(failure)};
@@ -189,9 +189,9 @@ public:
 
     bool whileWaiting() override { return m_platform.PumpEvents(); }
 
-    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+    std::optional<Failure> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
         KissFileReader reader(ws, [&stop] { return !stop.stop_requested(); });
-        std::optional<FileError> failure = reader.read(file);
+        std::optional<Failure> failure = reader.read(file);
         m_laterDropped = reader.dropped();
         return failure;
     }

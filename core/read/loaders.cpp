@@ -147,7 +147,7 @@ public:
 
     bool whileWaiting() override { return m_progress->report(); }
 
-    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+    std::optional<Failure> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
         const LinesOutcome read = ForEachLineWhile<kLongestTextLine>(
             file, [&ws](std::string_view line) { DecodeLine(ws, line); },
             [this, &ws](std::string_view head, bool) {

@@ -364,7 +364,7 @@ public:
     // The part after a line end: of the export form whatever its first
     // bytes are, and without a byte-order mark. As in one pass, a read
     // error ends the part like the end of the file.
-    std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
+    std::optional<Failure> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) override {
         EntryDecoder decoder(ws, m_later);
         ExportLines lines(decoder);
         const NextBlock next = blocksOf(file);

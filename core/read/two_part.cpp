@@ -128,7 +128,7 @@ ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSi
         FindCut(file, twoPartSize, [&reader](std::string_view block) { return reader.cutIn(block); });
     if (!cut) return reader.readFirst(ws, file, file.sizeWhenOpened());
     file.limit(*cut);
-    std::optional<FileError> laterFailure;
+    std::optional<Failure> laterFailure;
     LaterPart later(
         [&file, &reader, &laterFailure, from = *cut](Workspace& lw, std::stop_token stop) {
             BlockFile rest;
@@ -149,11 +149,11 @@ ReadEnd DecodeInTwoParts(Workspace& ws, BlockFile& file, std::uint64_t twoPartSi
 
 LoadOutcome ReadFileInTwoParts(Workspace& ws, Platform& platform, const std::string& path, std::uint64_t twoPartSize,
                                PartReader& reader) {
-    std::optional<FileError> failure;
+    std::optional<Failure> failure;
     {
         BlockFile file;
         if (!file.open(path)) {
-            ReportOpenError(platform, path, file.error().number, file.error().description);
+            ReportOpenError(platform, path, file.error().code, file.error().text);
             return LoadOutcome::Finished;
         }
         reader.opened(ws);
@@ -164,7 +164,7 @@ LoadOutcome ReadFileInTwoParts(Workspace& ws, Platform& platform, const std::str
         failure = std::move(end.failure);
     }  // the file is closed before anything is reported
     if (failure) {
-        ReportOpenError(platform, path, failure->number, failure->description + reader.failureNote());
+        ReportOpenError(platform, path, failure->code, failure->text + reader.failureNote());
         return LoadOutcome::Finished;
     }
     platform.LoadEnded();

@@ -46,7 +46,7 @@ std::optional<std::size_t> CutAfterLineEnd(std::string_view block);
 // read error or one of the reader's own.
 struct ReadEnd {
     bool stopped = false;
-    std::optional<FileError> failure;
+    std::optional<Failure> failure;
 };
 
 // What one kind of file brings to DecodeInTwoParts.
@@ -81,7 +81,7 @@ public:
     // own: it touches nothing the functions above touch. Returns early, with
     // what it decoded so far, once `stop` is requested. Gives the failure
     // that stopped it, if any.
-    virtual std::optional<FileError> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) = 0;
+    virtual std::optional<Failure> readLater(Workspace& ws, BlockFile& file, std::stop_token stop) = 0;
 };
 
 // Decodes the open `file` into `ws` with `reader`: in two parts at once when

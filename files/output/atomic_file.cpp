@@ -31,6 +31,8 @@ constexpr std::time_t kStaleSeconds = 3600;
 
 std::string reason(int e) { return std::strerror(e ? e : EIO); }
 
+Failure failureOf(int e, const std::string& path) { return {e ? e : EIO, reason(e), path}; }
+
 bool writeAll(int fd, const char* p, std::size_t left, int& error) {
     switch (WriteAll(fd, std::string_view(p, left), error)) {
     case WriteOutcome::Written: return true;
@@ -130,8 +132,9 @@ OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() { drop(); }
 
-std::string OutputFile::open(const std::string& path) {
+std::optional<Failure> OutputFile::open(const std::string& path) {
     drop();
+    m_path = path;
     m_error = 0;
     m_used = 0;
     if (DescriptorReachedBy(path)) {
@@ -140,26 +143,27 @@ std::string OutputFile::open(const std::string& path) {
         std::string failure;
         m_fd = OpenForWriting(path, false, failure);
         m_ownsFd = m_fd >= 0;
-        return failure;
+        if (m_fd < 0) return Failure{errno ? errno : EIO, failure, path};
+        return std::nullopt;
     }
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+        if (S_ISDIR(st.st_mode)) return failureOf(EISDIR, path);
         if (!S_ISREG(st.st_mode)) {
             // A FIFO, a terminal, a device: what is written goes to it as it
             // is; a regular file put in its place would reach nobody.
             m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (m_fd < 0) return reason(errno);
+            if (m_fd < 0) return failureOf(errno, path);
             m_ownsFd = true;
-            return {};
+            return std::nullopt;
         }
         // A symbolic link stays; the file it names is replaced.
         m_target = path;
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             std::optional<std::string> real = RealPath(path);
-            if (!real) return reason(errno);
+            if (!real) return failureOf(errno, path);
             m_target = std::move(*real);
         }
         // A file the user may not write is not replaced, whatever the
@@ -167,14 +171,14 @@ std::string OutputFile::open(const std::string& path) {
         if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
             const int e = errno;
             m_target.clear();
-            return reason(e);
+            return failureOf(e, path);
         }
     } else {
         // Missing, or a symbolic link to nothing (an error: the file it
         // would name is not ours to create).
-        if (errno != ENOENT) return reason(errno);
+        if (errno != ENOENT) return failureOf(errno, path);
         struct stat link {};
-        if (::lstat(path.c_str(), &link) == 0) return reason(ENOENT);
+        if (::lstat(path.c_str(), &link) == 0) return failureOf(ENOENT, path);
         m_target = path;
     }
 
@@ -184,7 +188,7 @@ std::string OutputFile::open(const std::string& path) {
     if (m_fd < 0) {
         const int e = errno;
         m_target.clear();
-        return reason(e);
+        return failureOf(e, path);
     }
     m_ownsFd = true;
     m_temporary = tmpl;
@@ -196,11 +200,12 @@ std::string OutputFile::open(const std::string& path) {
         // The permissions an ordinary new file would get.
         ::fchmod(m_fd, 0666 & ~currentUmask());
     }
-    return {};
+    return std::nullopt;
 }
 
 void OutputFile::openStandardOutput() {
     drop();
+    m_path = "/dev/stdout";
     m_error = 0;
     m_used = 0;
     m_fd = STDOUT_FILENO;
@@ -233,7 +238,7 @@ bool OutputFile::flushBuffer() {
     return ok;
 }
 
-std::string OutputFile::finish() {
+std::optional<Failure> OutputFile::finish() {
     if (m_fd < 0 && !m_error) m_error = EBADF;
     if (m_fd >= 0) flushBuffer();
     if (!m_temporary.empty()) {
@@ -248,7 +253,8 @@ std::string OutputFile::finish() {
         m_temporary.clear();
     }
     m_target.clear();
-    return m_error ? reason(m_error) : std::string();
+    if (m_error) return failureOf(m_error, m_path);
+    return std::nullopt;
 }
 
 void OutputFile::drop() {
@@ -264,11 +270,12 @@ StreamingOutput::~StreamingOutput() {
     if (m_ownsFd) ::close(m_fd);
 }
 
-std::string StreamingOutput::open(const std::string& path) {
+std::optional<Failure> StreamingOutput::open(const std::string& path) {
     std::string failure;
     m_fd = OpenForWriting(path, true, failure);
     m_ownsFd = m_fd >= 0;
-    return failure;
+    if (m_fd < 0) return Failure{errno ? errno : EIO, failure, path};
+    return std::nullopt;
 }
 
 void StreamingOutput::openStandardOutput() {
@@ -296,9 +303,9 @@ bool StreamingOutput::write(std::string_view bytes) {
 
 std::string StreamingOutput::reason() const { return m_error ? kavrell::reason(m_error) : std::string(); }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view content) {
+std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view content) {
     OutputFile file;
-    if (std::string failure = file.open(path); !failure.empty()) return failure;
+    if (std::optional<Failure> failure = file.open(path)) return failure;
     file.write(content);
     return file.finish();
 }
@@ -313,13 +320,13 @@ void ReportWriteFailure(Platform& platform, const std::string& path, std::string
 bool WriteReported(Platform& platform, const std::string& path, const std::function<void(OutputFile&)>& fill,
                    std::string* statusLine) {
     OutputFile file;
-    std::string failure = file.open(path);
-    if (failure.empty()) {
+    std::optional<Failure> failure = file.open(path);
+    if (!failure) {
         fill(file);
         failure = file.finish();
     }
-    if (failure.empty()) return true;
-    ReportWriteFailure(platform, path, failure, statusLine);
+    if (!failure) return true;
+    ReportWriteFailure(platform, path, failure->text, statusLine);
     return false;
 }
 

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/failure.h"
 #include "core/base/platform.h"
 
 namespace kavrell {
@@ -36,21 +38,22 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Returns the empty text, or the reason why `path` cannot be written: a
-    // folder, a symbolic link to a folder or to nothing, no permission ...
-    std::string open(const std::string& path);
+    // Why `path` cannot be written, if so: a folder, a symbolic link to a
+    // folder or to nothing, no permission ...
+    std::optional<Failure> open(const std::string& path);
     // Standard output; never closed here.
     void openStandardOutput();
 
     void write(std::string_view bytes);
     // Writes out what is buffered, closes the file and puts it in place.
-    // Returns the empty text, or the reason of the first failure.
-    std::string finish();
+    // Gives the first failure, if any.
+    std::optional<Failure> finish();
 
 private:
     bool flushBuffer();
     void drop();
 
+    std::string m_path;  // as given to open()
     int m_fd = -1;
     bool m_ownsFd = false;
     std::string m_temporary;  // empty when written directly
@@ -70,8 +73,8 @@ public:
     StreamingOutput(const StreamingOutput&) = delete;
     StreamingOutput& operator=(const StreamingOutput&) = delete;
 
-    // The empty text, or the reason why `path` cannot be written.
-    std::string open(const std::string& path);
+    // Why `path` cannot be written, if so.
+    std::optional<Failure> open(const std::string& path);
     // Standard output; never closed here.
     void openStandardOutput();
     // False once a write has failed; nothing more is written then.
@@ -86,9 +89,8 @@ private:
     bool m_stopped = false;  // given up on a signal (see StopBlockedWrites)
 };
 
-// Writes the whole file as OutputFile does. Returns the empty text on
-// success, otherwise the system's reason.
-std::string WriteFileAtomically(const std::string& path, std::string_view content);
+// Writes the whole file as OutputFile does; the failure, if any.
+std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view content);
 
 // A file that could not be written: the "Write Error" box names the path and
 // the reason, and the status line (when given) reads

@@ -53,7 +53,7 @@ std::string shown(const NamedPath& p) { return p.option.empty() ? p.path : p.opt
 
 }  // namespace
 
-std::string OutputConflict(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs) {
+std::optional<Failure> OutputConflict(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs) {
     std::vector<std::optional<Identity>> read;
     for (const NamedPath& in : inputs) read.push_back(identityOf(in.path, false));
     std::vector<std::optional<Identity>> written;
@@ -63,18 +63,22 @@ std::string OutputConflict(const std::vector<NamedPath>& outputs, const std::vec
         if (!id) continue;
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             if (read[k] && read[k]->key == id->key)
-                return shown(outputs[i]) + " names a file that this run reads (" + shown(inputs[k]) +
-                       "); it would be destroyed";
+                return Failure{0,
+                               shown(outputs[i]) + " names a file that this run reads (" + shown(inputs[k]) +
+                                   "); it would be destroyed",
+                               outputs[i].path};
         }
         for (std::size_t k = 0; k < i; ++k) {
             if (!written[k]) continue;
             if (written[k]->standardOutput && id->standardOutput)
-                return shown(outputs[k]) + " and " + shown(outputs[i]) + " both write to standard output";
+                return Failure{0, shown(outputs[k]) + " and " + shown(outputs[i]) + " both write to standard output",
+                               outputs[i].path};
             if (written[k]->key == id->key)
-                return shown(outputs[k]) + " and " + shown(outputs[i]) + " name the same file";
+                return Failure{0, shown(outputs[k]) + " and " + shown(outputs[i]) + " name the same file",
+                               outputs[i].path};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace kavrell

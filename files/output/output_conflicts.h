@@ -4,8 +4,11 @@
 // usage error instead of an emptied log.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/base/failure.h"
 
 namespace kavrell {
 
@@ -16,11 +19,11 @@ struct NamedPath {
     std::string path;
 };
 
-// Why these outputs cannot be written in one run with these inputs, or the
-// empty text: an output that is an input of the run (the same file on the
+// Why these outputs cannot be written in one run with these inputs, if so
+// (the failure's path is the output's): an output that is an input of the run (the same file on the
 // same device, through links and ".." alike), or two outputs that are one
 // file, or two outputs on standard output. Devices other than FIFOs are
 // passed over (two outputs may well both go to /dev/null).
-std::string OutputConflict(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs);
+std::optional<Failure> OutputConflict(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs);
 
 }  // namespace kavrell

@@ -150,7 +150,7 @@ std::string plotFileProblem(const std::string& path, const std::vector<std::stri
     }
     std::vector<NamedPath> inputs;
     for (const std::string& f : files) inputs.push_back({"", f});
-    if (std::string conflict = OutputConflict({{option, path}}, inputs); !conflict.empty()) return conflict;
+    if (std::optional<Failure> conflict = OutputConflict({{option, path}}, inputs)) return conflict->text;
     const QString kind = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).suffix().toLower();
     if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf")) {
         const bool mapData = kind == QLatin1String("geojson") || kind == QLatin1String("kml") ||

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -449,20 +450,20 @@ void Form1::ExportMapData() {
     // is not enough: its data would be gone), as the command line refuses it.
     std::vector<NamedPath> inputs;
     for (const std::string& f : m_ws.LoadedFiles) inputs.push_back({"", f});
-    if (const std::string conflict = OutputConflict({{"", native}}, inputs); !conflict.empty()) {
-        m_platform.ShowMessage("The map data was not written: " + conflict + ".", "Export Map Data",
+    if (const std::optional<Failure> conflict = OutputConflict({{"", native}}, inputs)) {
+        m_platform.ShowMessage("The map data was not written: " + conflict->text + ".", "Export Map Data",
                                MessageIcon::Error);
         return;
     }
     const MapLayers layers = BuildMapLayers(m_ws.Positions);
-    std::string failure;
+    std::optional<Failure> failure;
     try {
         failure = WriteMapFile(layers, m_ws.Positions, *MapFileKindOf(native), native);
     } catch (const std::bad_alloc&) {
-        failure = "out of memory";
+        failure = Failure{ENOMEM, "out of memory", native};
     }
-    if (!failure.empty()) {
-        m_platform.ShowMessage(native + ": " + failure, "Export Map Data", MessageIcon::Error);
+    if (failure) {
+        m_platform.ShowMessage(native + ": " + failure->text, "Export Map Data", MessageIcon::Error);
         return;
     }
     std::string text = native + " has been written.";

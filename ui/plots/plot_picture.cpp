@@ -110,14 +110,14 @@ QString writePicture(const QString& path, const std::function<bool(const QString
     const QString kind = pictureKind(path);
     if (kind.isEmpty()) return QStringLiteral("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
     OutputFile file;
-    if (const std::string failure = file.open(nativePath(path)); !failure.empty()) return failed(path, failure);
+    if (const std::optional<Failure> failure = file.open(nativePath(path))) return failed(path, failure->text);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // Dropped unfinished, the file leaves the target as it was.
     if (!drawInto(kind, buffer)) return QStringLiteral("%1: the picture could not be drawn").arg(path);
     file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (const std::string failure = file.finish(); !failure.empty()) return failed(path, failure);
+    if (const std::optional<Failure> failure = file.finish()) return failed(path, failure->text);
     return {};
 }
 

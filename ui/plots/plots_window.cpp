@@ -344,15 +344,15 @@ QString PlotsWindow::savePicture(const QString& path, QSize size) {
 
 QString PlotsWindow::exportCsv(const QString& path) {
     OutputFile file;
-    if (const std::string failure = file.open(nativePath(path)); !failure.empty())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
+    if (const std::optional<Failure> failure = file.open(nativePath(path)))
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure->text));
     TidyCsvOptions options;
     options.mergeRepeats = mergeRepeats();
     options.fromSeconds = m_conductor.from();
     options.toSeconds = m_conductor.to();
     WriteTidyCsv(m_ws, options, [&file](std::string_view piece) { file.write(piece); });
-    if (const std::string failure = file.finish(); !failure.empty())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure));
+    if (const std::optional<Failure> failure = file.finish())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(failure->text));
     return {};
 }
 

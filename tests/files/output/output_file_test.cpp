@@ -226,7 +226,7 @@ TEST(OutputFile, TargetOfTheLongestNameIsReplaced) {
     TempDir dir;
     const std::string name(255, 'n');
     dir.write(name, "earlier");
-    EXPECT_EQ(WriteFileAtomically(dir.file(name), "new"), "");
+    EXPECT_EQ(WriteFileAtomically(dir.file(name), "new"), std::nullopt);
     EXPECT_EQ(ReadAll(dir.file(name)), "new");
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
@@ -358,7 +358,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
     }
     TempDir dir;
     const mode_t mask = ::umask(027);
-    EXPECT_EQ(WriteFileAtomically(dir.file("new.txt"), "new"), "");
+    EXPECT_EQ(WriteFileAtomically(dir.file("new.txt"), "new"), std::nullopt);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
@@ -371,6 +371,9 @@ namespace {
 
 // Runs `write` in a child process as the user `uid` (when the tests run as
 // root), for what only another user's rights show. Returns what it returned.
+// The text of a failure; empty for none.
+std::string FailureText(const std::optional<Failure>& failure) { return failure ? failure->text : std::string(); }
+
 std::string AsUser(uid_t uid, const std::function<std::string()>& write) {
     int pipe[2];
     if (::pipe(pipe) != 0) return "no pipe";
@@ -419,7 +422,7 @@ TEST(OutputFile, AReplacedFileKeepsItsAccessControlListAndAttributes) {
     ::acl_free(acl);
     const bool attributes = ::setxattr(target.c_str(), "user.origin", "station 7", 9, 0) == 0;
     const std::string before = AclText(target);
-    ASSERT_EQ(WriteFileAtomically(target, "new"), "");
+    ASSERT_EQ(WriteFileAtomically(target, "new"), std::nullopt);
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_EQ(AclText(target), before);
     EXPECT_NE(before.find("user:1234:rw-"), std::string::npos) << before;
@@ -434,7 +437,7 @@ TEST(OutputFile, AReplacedFileKeepsItsAccessControlListAndAttributes) {
 
     const std::string program = dir.write("setuid.json", "earlier");
     ASSERT_EQ(::chmod(program.c_str(), 06755), 0);
-    ASSERT_EQ(WriteFileAtomically(program, "{}"), "");
+    ASSERT_EQ(WriteFileAtomically(program, "{}"), std::nullopt);
     ASSERT_EQ(::stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t{0755});
 }
@@ -449,7 +452,7 @@ TEST(OutputFile, AGroupThatCannotBeKeptGetsNoRights) {
     const std::string target = dir.write("shared.json", "earlier");
     ASSERT_EQ(::chown(target.c_str(), 65534, 4321), 0);
     ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
-    EXPECT_EQ(AsUser(65534, [&] { return WriteFileAtomically(target, "new"); }), "");
+    EXPECT_EQ(AsUser(65534, [&] { return FailureText(WriteFileAtomically(target, "new")); }), "");
     EXPECT_EQ(ReadAll(target), "new");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -466,11 +469,11 @@ TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
-    EXPECT_EQ(AsUser(65534, [&] { return WriteFileAtomically(target, "new"); }), "Permission denied");
+    EXPECT_EQ(AsUser(65534, [&] { return FailureText(WriteFileAtomically(target, "new")); }), "Permission denied");
     EXPECT_EQ(ReadAll(target), "earlier");
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
     if (::geteuid() == 0) {
-        EXPECT_EQ(WriteFileAtomically(target, "new"), "");  // root writes it, as a shell's redirection would
+        EXPECT_EQ(WriteFileAtomically(target, "new"), std::nullopt);  // root writes it, as a shell's redirection would
         EXPECT_EQ(ReadAll(target), "new");
     }
 }
