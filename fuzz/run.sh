@@ -26,6 +26,7 @@ targets=(
   "settings 4096 -"
   "ax25 1024 -"
   "satnogs 65536 samples/archive-satnogs.txt samples/archive-satnogs.json"
+  "markers 4096 samples/sample.log"
 )
 
 runs=$build/fuzz-runs
@@ -45,12 +46,14 @@ for entry in "${targets[@]}"; do
   for s in $sample; do
     if [[ $s != - ]]; then cp "$root/$s" "$work/corpus/"; fi
   done
+  corpora=("$work/corpus")
+  if [[ -d $fuzz/corpus/$name ]]; then corpora+=("$fuzz/corpus/$name"); fi
   echo "== fuzz_$name for ${seconds}s"
   status=0
   (cd "$work" && "$build/fuzz/fuzz_$name" \
     -max_total_time="$seconds" -max_len="$maxLen" -rss_limit_mb=2048 -timeout=25 \
     -dict="$fuzz/kavrell.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-    "$work/corpus" "$fuzz/corpus/$name") >"$work/log" 2>&1 || status=$?
+    "${corpora[@]}") >"$work/log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
   findings=$(find "$work/artifacts" -type f | wc -l)
   if [[ $status -ne 0 || $findings -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$work/log"; then
