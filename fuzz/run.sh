@@ -18,7 +18,11 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" --target kavrell_fuzzers
 
-# target, longest input, the sample files that seed it besides fuzz/corpus
+# target, longest input, the sample files that seed it besides fuzz/corpus;
+# P@FILE is the sample with the byte P before it (the byte that picks the
+# kind of log, see fuzz/fuzz_files.h)
+logs="t@samples/sample.log t@samples/archive.log k@samples/sample.kss k@samples/archive-grsat.kss"
+logs+=" s@samples/archive-satnogs.txt s@samples/archive-satnogs.json"
 targets=(
   "decode_line 4096 -"
   "kiss_log 65536 samples/sample.kss samples/archive-grsat.kss"
@@ -27,6 +31,7 @@ targets=(
   "ax25 1024 -"
   "satnogs 65536 samples/archive-satnogs.txt samples/archive-satnogs.json"
   "markers 4096 samples/sample.log"
+  "two_part 65536 $logs"
 )
 
 runs=$build/fuzz-runs
@@ -44,7 +49,11 @@ for entry in "${targets[@]}"; do
   # so the checked-in seeds stay as they are.
   mkdir -p "$work/corpus" "$work/artifacts"
   for s in $sample; do
-    if [[ $s != - ]]; then cp "$root/$s" "$work/corpus/"; fi
+    if [[ $s == ?@* ]]; then
+      { printf '%s' "${s%%@*}"; cat "$root/${s#*@}"; } >"$work/corpus/${s%%@*}-$(basename "${s#*@}")"
+    elif [[ $s != - ]]; then
+      cp "$root/$s" "$work/corpus/"
+    fi
   done
   corpora=("$work/corpus")
   if [[ -d $fuzz/corpus/$name ]]; then corpora+=("$fuzz/corpus/$name"); fi
