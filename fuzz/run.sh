@@ -32,6 +32,7 @@ targets=(
   "satnogs 65536 samples/archive-satnogs.txt samples/archive-satnogs.json"
   "markers 4096 samples/sample.log"
   "two_part 65536 $logs"
+  "map_files 65536 $logs"
 )
 
 runs=$build/fuzz-runs
