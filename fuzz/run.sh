@@ -33,6 +33,7 @@ targets=(
   "markers 4096 samples/sample.log"
   "two_part 65536 $logs"
   "map_files 65536 $logs"
+  "record_store 4096 -"
 )
 
 runs=$build/fuzz-runs
