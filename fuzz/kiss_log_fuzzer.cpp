@@ -7,18 +7,16 @@
 // has its last-address bit; without one ",PSAT>APRSON,KISS:" and byte 24 of
 // the content on) and of the 8-byte time frames gives the lines the reader
 // must build.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "core/read/kiss_reader.h"
 #include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_files.h"
 
 using namespace kavrell;
 
@@ -168,39 +166,16 @@ Expected model(std::string_view bytes) {
     return e;
 }
 
-// The scratch file of this process, removed at exit.
-struct ScratchFile {
-    ScratchFile() {
-        const char* dir = std::getenv("TMPDIR");
-        path = (dir && *dir) ? dir : "/tmp";
-        path += "/kavrell-fuzz-" + std::to_string(::getpid()) + ".kss";
-    }
-    ~ScratchFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-const std::string& scratchPath() {
-    static const ScratchFile file;
-    return file.path;
-}
-
-void writeScratch(std::string_view bytes) {
-    std::FILE* f = std::fopen(scratchPath().c_str(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-    FUZZ_CHECK(std::fclose(f) == 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    writeScratch(bytes);
+    const std::string& path = fuzz::WriteScratchFile(bytes);
     const Expected e = model(bytes);
 
     Workspace ws;
     fuzz::RecordingPlatform platform;
-    ReadKissLog(ws, platform, scratchPath());
+    ReadKissLog(ws, platform, path);
 
     // Bad frames are dropped and the file is read to its end.
     FUZZ_CHECK(platform.loadsEnded() == 1);
@@ -210,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(platform.messages.size() == 1);
         const auto& m = platform.messages[0];
         FUZZ_CHECK(m.title == "Open Error");
-        FUZZ_CHECK(m.text.starts_with("The following error with " + scratchPath() + " occured: \r\nError # " +
+        FUZZ_CHECK(m.text.starts_with("The following error with " + path + " occured: \r\nError # " +
                                       std::to_string(e.firstDropped) + "\r\n"));
         FUZZ_CHECK(m.text.find(". " + std::to_string(e.dropped) + (e.dropped == 1 ? " frame was" : " frames were") +
                                " dropped") != std::string::npos);

@@ -18,7 +18,11 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" --target kavrell_fuzzers
 
-# target, longest input, the sample files that seed it besides fuzz/corpus
+# target, longest input, the sample files that seed it besides fuzz/corpus;
+# P@FILE is the sample with the byte P before it (the byte that picks the
+# kind of log, see fuzz/fuzz_files.h)
+logs="t@samples/sample.log t@samples/archive.log k@samples/sample.kss k@samples/archive-grsat.kss"
+logs+=" s@samples/archive-satnogs.txt s@samples/archive-satnogs.json"
 targets=(
   "decode_line 4096 -"
   "kiss_log 65536 samples/sample.kss samples/archive-grsat.kss"
@@ -26,6 +30,10 @@ targets=(
   "settings 4096 -"
   "ax25 1024 -"
   "satnogs 65536 samples/archive-satnogs.txt samples/archive-satnogs.json"
+  "markers 4096 samples/sample.log"
+  "two_part 65536 $logs"
+  "map_files 65536 $logs"
+  "record_store 4096 -"
 )
 
 runs=$build/fuzz-runs
@@ -43,14 +51,20 @@ for entry in "${targets[@]}"; do
   # so the checked-in seeds stay as they are.
   mkdir -p "$work/corpus" "$work/artifacts"
   for s in $sample; do
-    if [[ $s != - ]]; then cp "$root/$s" "$work/corpus/"; fi
+    if [[ $s == ?@* ]]; then
+      { printf '%s' "${s%%@*}"; cat "$root/${s#*@}"; } >"$work/corpus/${s%%@*}-$(basename "${s#*@}")"
+    elif [[ $s != - ]]; then
+      cp "$root/$s" "$work/corpus/"
+    fi
   done
+  corpora=("$work/corpus")
+  if [[ -d $fuzz/corpus/$name ]]; then corpora+=("$fuzz/corpus/$name"); fi
   echo "== fuzz_$name for ${seconds}s"
   status=0
   (cd "$work" && "$build/fuzz/fuzz_$name" \
     -max_total_time="$seconds" -max_len="$maxLen" -rss_limit_mb=2048 -timeout=25 \
     -dict="$fuzz/kavrell.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-    "$work/corpus" "$fuzz/corpus/$name") >"$work/log" 2>&1 || status=$?
+    "${corpora[@]}") >"$work/log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
   findings=$(find "$work/artifacts" -type f | wc -l)
   if [[ $status -ne 0 || $findings -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$work/log"; then

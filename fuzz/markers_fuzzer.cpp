@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The marker scan's fast path answers to its plain one: ScanMarkers (AVX2
+// where the processor has it) and ScanMarkersPortable give the same first
+// place of every marker, and both the place std::string_view::find gives.
+// Each line is scanned from several starts, so that the vector loads fall
+// at every offset against the line's end and its alignment.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/decode/line_markers.h"
+#include "fuzz/fuzz_checks.h"
+
+using namespace kavrell;
+
+namespace {
+
+// 1-based place of the first `marker`, 0 when absent.
+std::size_t firstPlace(std::string_view line, std::string_view marker) {
+    const std::size_t at = line.find(marker);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+LineMarkers plainMarkers(std::string_view line) {
+    LineMarkers m;
+    m.aprson = firstPlace(line, "APRSON");
+    m.apoff = firstPlace(line, "APOFF");
+    m.newOlo = firstPlace(line, "new OLO");
+    m.colonBang = firstPlace(line, ":!");
+    m.firstColon = firstPlace(line, ":");
+    m.w3ado5 = firstPlace(line, "W3ADO-5");
+    m.psat = firstPlace(line, "PSAT");
+    m.psat1 = firstPlace(line, "PSAT-1");
+    m.bln[0] = firstPlace(line, "BLN0");
+    m.bln[1] = firstPlace(line, "BLN1");
+    m.bln[2] = firstPlace(line, "BLN2");
+    m.upperS = firstPlace(line, "S#");
+    m.lowerS = firstPlace(line, "s#");
+    m.upperT = firstPlace(line, "T#");
+    return m;
+}
+
+bool same(const LineMarkers& a, const LineMarkers& b) {
+    return a.aprson == b.aprson && a.apoff == b.apoff && a.newOlo == b.newOlo && a.colonBang == b.colonBang &&
+           a.firstColon == b.firstColon && a.w3ado5 == b.w3ado5 && a.psat == b.psat && a.psat1 == b.psat1 &&
+           a.bln[0] == b.bln[0] && a.bln[1] == b.bln[1] && a.bln[2] == b.bln[2] && a.upperS == b.upperS &&
+           a.lowerS == b.lowerS && a.upperT == b.upperT;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // From every start within the first 33 bytes (one AVX2 block and the
+    // byte of the pair after it), each to the input's end, where the
+    // sanitizer sees any load past it.
+    for (std::size_t from = 0; from <= size && from <= 33; ++from) {
+        const std::string_view line = input.substr(from);
+        const LineMarkers fast = ScanMarkers(line);
+        const LineMarkers portable = ScanMarkersPortable(line);
+        FUZZ_CHECK(same(fast, portable));
+        FUZZ_CHECK(same(portable, plainMarkers(line)));
+    }
+    return 0;
+}
