@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/failure.h"
 #include "core/derive/map_layers.h"
 #include "core/store/position_log.h"
 

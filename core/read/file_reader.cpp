@@ -25,13 +25,14 @@ BlockFile::~BlockFile() {
 
 void BlockFile::fail(int e) {
     e = e ? e : EIO;
-    m_error = {e, std::strerror(e)};
+    m_error = {e, std::strerror(e), {}};
 }
 
 void BlockFile::fail(std::uint64_t endedAt, std::uint64_t sizeWhenOpened) {
-    m_error = {kErrorCutShort, "The file ended after " + std::to_string(endedAt) + " of the " +
-                                   std::to_string(sizeWhenOpened) +
-                                   " bytes it had when it was opened: it was cut short while it was read"};
+    m_error = {kErrorCutShort,
+               "The file ended after " + std::to_string(endedAt) + " of the " + std::to_string(sizeWhenOpened) +
+                   " bytes it had when it was opened: it was cut short while it was read",
+               {}};
 }
 
 bool BlockFile::open(const std::string& path, std::uint64_t offset) {
