@@ -149,6 +149,8 @@ QString placeText(const GeoPoint& p) {
            ToQString(DegreesMinutesText(p.longitude, false));
 }
 
+}  // namespace
+
 // The track's lines and dots by colour. Few are drawn smooth by the
 // painter; many (a ratio of device pixels given) are drawn a pixel wide
 // with 3 x 3 dots straight into a transparent image of the device's
@@ -273,8 +275,6 @@ private:
     std::vector<std::uint8_t> m_drawn;
     std::pair<int, int> m_lastDot{-1, -1};
 };
-
-}  // namespace
 
 MapView::MapView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -402,12 +402,12 @@ void MapView::paintEvent(QPaintEvent*) {
             m_base.setDevicePixelRatio(ratio);
         }
         QPainter base(&m_base);
-        paintInto(base, size(), true, false, m_moving);
+        paintBase(base, size(), m_moving ? Detail::Quick : Detail::Full);
         m_baseDrawn = m_changes;
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_base);
-    paintInto(painter, size(), false, true, false);
+    paintOverlay(painter, size());
 }
 
 void MapView::changed() {
@@ -415,7 +415,10 @@ void MapView::changed() {
     update();
 }
 
-void MapView::paintMap(QPainter& painter, QSize size) const { paintInto(painter, size, true, true, false); }
+void MapView::paintMap(QPainter& painter, QSize size) const {
+    paintBase(painter, size, Detail::Full);
+    paintOverlay(painter, size);
+}
 
 void MapView::moved() {
     // Drawn quickly while it moves, in full once it rests.
@@ -424,178 +427,130 @@ void MapView::moved() {
     changed();
 }
 
-void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay, bool quick) const {
-    // The view's region, scaled to fill `size` as it fills the widget.
-    const double k = width() > 0 ? static_cast<double>(size.width()) / width() : 1;
-    const double scale = m_scale * k;
-    const double cx = size.width() / 2.0 - m_centre.x() * scale, cy = size.height() / 2.0 + m_centre.y() * scale;
-    const auto px = [&](const GeoPoint& p) { return QPointF(cx + p.longitude * scale, cy - p.latitude * scale); };
-    const QRectF frame(QPointF(0, 0), QSizeF(size));
+// The view's region as drawn onto a painter of `size` (the widget's, or a
+// picture's, which shows the same region scaled): where a place lands.
+struct MapProjection {
+    double scale;   // pixels per degree
+    double cx, cy;  // the pixel of 0 N 0 E
+    QSize size;
+    QRectF frame;  // the painter's pixels
 
-    if (drawLayers) {
-        painter.fillRect(frame, kSea);
-        painter.setRenderHint(QPainter::Antialiasing, !quick);
-        painter.setPen(QPen(kCoast, 0));
-        painter.setBrush(kLand);
-        painter.drawPath(landPath(scale, cx, cy, frame));
-
-        // Graticule, lines at least 60 pixels apart, labelled at the edges.
-        const double step = graticuleStep(60 / scale);
-        painter.setPen(QPen(kGraticule, 1));
-        const double west = std::max(-180.0, -cx / scale), east = std::min(180.0, (size.width() - cx) / scale);
-        const double north = std::min(90.0, cy / scale), south = std::max(-90.0, (cy - size.height()) / scale);
-        std::vector<std::pair<double, bool>> labels;
-        for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
-            painter.drawLine(px({north, lon}), px({south, lon}));
-            labels.emplace_back(lon, false);
-        }
-        for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
-            painter.drawLine(px({lat, west}), px({lat, east}));
-            labels.emplace_back(lat, true);
-        }
-        painter.setFont(WindowFont());
-        painter.setPen(kCaptionGrey);
-        for (const auto& [value, latitude] : labels) {
-            const double v = std::abs(value) < 1e-9 ? 0 : value;
-            if (latitude) painter.drawText(px({v, west}) + QPointF(3, -3), degreeLabel(v, true));
-            else painter.drawText(px({south, v}) + QPointF(3, -4), degreeLabel(v, false));
-        }
+    QPointF px(const GeoPoint& p) const { return QPointF(cx + p.longitude * scale, cy - p.latitude * scale); }
+    // False when the line from `a` to `b` lies wholly beyond one edge.
+    bool onScreen(QPointF a, QPointF b) const {
+        return !((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
+                 (a.x() > size.width() && b.x() > size.width()) || (a.y() > size.height() && b.y() > size.height()));
     }
-    if (!m_layers) return;
-    const MapLayers& layers = *m_layers;
-    const auto [first, last] = visiblePositions();
-    if (drawLayers) {
-        const auto onScreen = [&](QPointF a, QPointF b) {
-            return !((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
-                     (a.x() > size.width() && b.x() > size.width()) ||
-                     (a.y() > size.height() && b.y() > size.height()));
-        };
+};
 
-        if (layerShown(Predicted)) {
-            QVector<QLineF> deviations;
-            QVector<QPointF> predicted;
-            const auto add = [&](const MapPosition& p) {
-                if (!p.hasPredicted) return;
-                const QPointF a = px(p.predicted), b = px(p.at);
-                if (std::abs(p.predicted.longitude - p.at.longitude) <= 180 && onScreen(a, b))
-                    deviations << QLineF(a, b);
-                if (frame.contains(a)) predicted << a;
-            };
-            for (int i = first; i < last; ++i) add(layers.positions[static_cast<std::size_t>(i)]);
-            for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
-                add(layers.positions[i]);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(QPen(kDeviation, 1));
-            painter.drawLines(deviations);
-            painter.setPen(QPen(kPredicted, 5, Qt::SolidLine, Qt::SquareCap));
-            painter.drawPoints(predicted);
-        }
+namespace {
 
-        if (layerShown(Reported)) {
-            // Coloured by time over the positions shown; many drawn by two
-            // threads, each half of them into an image of its own.
-            const double t0 = first < last ? m_track[static_cast<std::size_t>(first)].seconds : 0;
-            const double t1 = first < last ? m_track[static_cast<std::size_t>(last) - 1].seconds : 1;
-            const double perSecond = (kTimeColours - 1) / std::max(t1 - t0, 1.0);
-            const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-            const bool many = last - first > kSmoothLines && raster;
-            const double ratio = !many ? 0 : painter.device() ? painter.device()->devicePixelRatioF() : 1;
-            // While the view moves, a long track is shown by the dots of
-            // every stride-th position of a pass (and its last).
-            const int stride = quick ? std::max(1, (last - first) / kQuickPositions) : 1;
-            const auto drawRange = [&](TrackCanvas& canvas, int from, int to) {
-                QPointF previous;
-                GeoPoint a;
-                int passStart = from;
-                for (int i = from; i < to; ++i) {
-                    const TrackPoint& p = m_track[static_cast<std::size_t>(i)];
-                    const bool starts = i == from || p.startsPass;
-                    if (starts) passStart = i;
-                    const bool ends = i + 1 == to || m_track[static_cast<std::size_t>(i) + 1].startsPass;
-                    if (!starts && !ends && (i - passStart) % stride != 0) continue;
-                    const int bucket = std::clamp(static_cast<int>((p.seconds - t0) * perSecond), 0, kTimeColours - 1);
-                    const QPointF here(cx + p.longitude * scale, cy - p.latitude * scale);
-                    if (!starts && stride == 1) {
-                        if (const std::optional<AntimeridianCrossing> c = CrossingOf(a, {p.latitude, p.longitude})) {
-                            // To one edge, on from the other.
-                            const QPointF out = px({c->latitude, c->edge}), in = px({c->latitude, -c->edge});
-                            if (onScreen(previous, out)) canvas.line(previous, out, bucket);
-                            if (onScreen(in, here)) canvas.line(in, here, bucket);
-                        } else if (onScreen(previous, here)) {
-                            canvas.line(previous, here, bucket);
-                        }
-                    }
-                    canvas.dot(here, bucket);
-                    previous = here;
-                    a = {p.latitude, p.longitude};
-                }
-            };
-            TrackCanvas canvas(size, ratio, m_trackImages[0]);
-            if (many) {
-                // The halves meet where a pass begins.
-                int middle = first + (last - first) / 2;
-                while (middle < last && !m_track[static_cast<std::size_t>(middle)].startsPass) ++middle;
-                TrackCanvas later(size, ratio, m_trackImages[1]);
-                std::thread helper([&] { drawRange(later, middle, last); });
-                drawRange(canvas, first, middle);
-                helper.join();
-                canvas.paint(painter);
-                later.paint(painter);
-            } else {
-                drawRange(canvas, first, last);
-                canvas.paint(painter);
-            }
-            // Positions without a time: grey, always shown.
-            QVector<QPointF> untimed;
-            for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
-                untimed << px(layers.positions[i].at);
-            painter.setPen(QPen(kStatusGrey, 4, Qt::SolidLine, Qt::RoundCap));
-            painter.drawPoints(untimed);
-        }
+// The layers, each drawn over the ones before; each sets the pens and
+// hints it draws with.
 
-        if (layerShown(OtherStations)) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(Qt::white, 1));
-            painter.setBrush(kOtherStation);
-            const auto [from, to] = visibleOthers();
-            const auto draw = [&](const MapPosition& p) {
-                const QPointF c = px(p.at);
-                if (frame.adjusted(-5, -5, 5, 5).contains(c)) drawOtherMark(painter, c);
-            };
-            for (int i = from; i < to; ++i) draw(layers.others[static_cast<std::size_t>(i)]);
-            for (std::size_t i = static_cast<std::size_t>(layers.timedOthers); i < layers.others.size(); ++i)
-                draw(layers.others[i]);
-        }
+void paintLand(QPainter& painter, const MapProjection& at, bool smooth) {
+    painter.fillRect(at.frame, kSea);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setPen(QPen(kCoast, 0));
+    painter.setBrush(kLand);
+    painter.drawPath(landPath(at.scale, at.cx, at.cy, at.frame));
+}
 
-        if (layerShown(Stations)) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(Qt::white, 1));
-            painter.setBrush(kStation);
-            for (const MapStation& s : layers.stations) {
-                if (!s.placed) continue;
-                const QPointF c = px(s.at);
-                if (!frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
-                const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
-                painter.drawPolygon(triangle, 3);
-            }
-        }
+// Lines at least 60 pixels apart, labelled at the edges.
+void paintGraticule(QPainter& painter, const MapProjection& at) {
+    const double scale = at.scale, cx = at.cx, cy = at.cy;
+    const double step = graticuleStep(60 / scale);
+    painter.setPen(QPen(kGraticule, 1));
+    const double west = std::max(-180.0, -cx / scale), east = std::min(180.0, (at.size.width() - cx) / scale);
+    const double north = std::min(90.0, cy / scale), south = std::max(-90.0, (cy - at.size.height()) / scale);
+    std::vector<std::pair<double, bool>> labels;
+    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+        painter.drawLine(at.px({north, lon}), at.px({south, lon}));
+        labels.emplace_back(lon, false);
     }
-    if (!drawOverlay) return;
-
-    // What the pointer is over, ringed.
-    const GeoPoint* hovered = m_hovered.station >= 0 ? &layers.stations[static_cast<std::size_t>(m_hovered.station)].at
-                              : m_hovered.position >= 0
-                                  ? &layers.positions[static_cast<std::size_t>(m_hovered.position)].at
-                              : m_hovered.other >= 0 ? &layers.others[static_cast<std::size_t>(m_hovered.other)].at
-                                                     : nullptr;
-    if (hovered) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(Qt::black, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(px(*hovered), 7, 7);
+    for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
+        painter.drawLine(at.px({lat, west}), at.px({lat, east}));
+        labels.emplace_back(lat, true);
     }
+    painter.setFont(WindowFont());
+    painter.setPen(kCaptionGrey);
+    for (const auto& [value, latitude] : labels) {
+        const double v = std::abs(value) < 1e-9 ? 0 : value;
+        if (latitude) painter.drawText(at.px({v, west}) + QPointF(3, -3), degreeLabel(v, true));
+        else painter.drawText(at.px({south, v}) + QPointF(3, -4), degreeLabel(v, false));
+    }
+}
 
-    // The legend, bottom right.
+// The predicted positions beside the reported ones shown (the timed ones
+// [shown) and those without a time), each with a line to its report.
+void paintPredicted(QPainter& painter, const MapProjection& at, const MapLayers& layers, std::pair<int, int> shown) {
+    QVector<QLineF> deviations;
+    QVector<QPointF> predicted;
+    const auto add = [&](const MapPosition& p) {
+        if (!p.hasPredicted) return;
+        const QPointF a = at.px(p.predicted), b = at.px(p.at);
+        if (std::abs(p.predicted.longitude - p.at.longitude) <= 180 && at.onScreen(a, b)) deviations << QLineF(a, b);
+        if (at.frame.contains(a)) predicted << a;
+    };
+    for (int i = shown.first; i < shown.second; ++i) add(layers.positions[static_cast<std::size_t>(i)]);
+    for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+        add(layers.positions[i]);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(kDeviation, 1));
+    painter.drawLines(deviations);
+    painter.setPen(QPen(kPredicted, 5, Qt::SolidLine, Qt::SquareCap));
+    painter.drawPoints(predicted);
+}
+
+// Reported positions without a time: grey, always shown.
+void paintUntimed(QPainter& painter, const MapProjection& at, const MapLayers& layers) {
+    QVector<QPointF> untimed;
+    for (std::size_t i = static_cast<std::size_t>(layers.timedPositions); i < layers.positions.size(); ++i)
+        untimed << at.px(layers.positions[i].at);
+    painter.setPen(QPen(kStatusGrey, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPoints(untimed);
+}
+
+// The other stations' positions shown (timed [shown) and those without a time).
+void paintOtherStations(QPainter& painter, const MapProjection& at, const MapLayers& layers,
+                        std::pair<int, int> shown) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(kOtherStation);
+    const auto draw = [&](const MapPosition& p) {
+        const QPointF c = at.px(p.at);
+        if (at.frame.adjusted(-5, -5, 5, 5).contains(c)) drawOtherMark(painter, c);
+    };
+    for (int i = shown.first; i < shown.second; ++i) draw(layers.others[static_cast<std::size_t>(i)]);
+    for (std::size_t i = static_cast<std::size_t>(layers.timedOthers); i < layers.others.size(); ++i)
+        draw(layers.others[i]);
+}
+
+void paintStations(QPainter& painter, const MapProjection& at, const std::vector<MapStation>& stations) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(kStation);
+    for (const MapStation& s : stations) {
+        if (!s.placed) continue;
+        const QPointF c = at.px(s.at);
+        if (!at.frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
+        const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
+        painter.drawPolygon(triangle, 3);
+    }
+}
+
+// The ring around what the pointer is over.
+void paintRing(QPainter& painter, QPointF centre) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, 7, 7);
+}
+
+// The legend, bottom right: the times of the reported positions shown
+// [shown), and a mark of each layer.
+void paintLegend(QPainter& painter, QSize size, const MapLayers& layers, std::pair<int, int> shown) {
+    const auto [first, last] = shown;
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics fm(WindowFont());
     const int rowHeight = fm.height() + 2;
@@ -629,6 +584,113 @@ void MapView::paintInto(QPainter& painter, QSize size, bool drawLayers, bool dra
     painter.setPen(Qt::black);
     for (int r = 0; r < kLegendRows; ++r)
         painter.drawText(QPoint(box.left() + 26, box.top() + 4 + r * rowHeight + fm.ascent() + 1), rows[r]);
+}
+
+}  // namespace
+
+MapProjection MapView::projection(QSize size) const {
+    // The view's region, scaled to fill `size` as it fills the widget.
+    const double k = width() > 0 ? static_cast<double>(size.width()) / width() : 1;
+    const double scale = m_scale * k;
+    return {scale, size.width() / 2.0 - m_centre.x() * scale, size.height() / 2.0 + m_centre.y() * scale, size,
+            QRectF(QPointF(0, 0), QSizeF(size))};
+}
+
+void MapView::paintBase(QPainter& painter, QSize size, Detail detail) const {
+    const MapProjection at = projection(size);
+    paintLand(painter, at, detail == Detail::Full);
+    paintGraticule(painter, at);
+    if (!m_layers) return;
+    const std::pair<int, int> shown = visiblePositions();
+    if (layerShown(Predicted)) paintPredicted(painter, at, *m_layers, shown);
+    if (layerShown(Reported)) {
+        paintTrack(painter, at, shown, detail);
+        paintUntimed(painter, at, *m_layers);
+    }
+    if (layerShown(OtherStations)) paintOtherStations(painter, at, *m_layers, visibleOthers());
+    if (layerShown(Stations)) paintStations(painter, at, m_layers->stations);
+}
+
+void MapView::paintOverlay(QPainter& painter, QSize size) const {
+    if (!m_layers) return;
+    if (const GeoPoint* hovered = hoveredPoint()) paintRing(painter, projection(size).px(*hovered));
+    paintLegend(painter, size, *m_layers, visiblePositions());
+}
+
+const GeoPoint* MapView::hoveredPoint() const {
+    if (m_hovered.station >= 0) return &m_layers->stations[static_cast<std::size_t>(m_hovered.station)].at;
+    if (m_hovered.position >= 0) return &m_layers->positions[static_cast<std::size_t>(m_hovered.position)].at;
+    if (m_hovered.other >= 0) return &m_layers->others[static_cast<std::size_t>(m_hovered.other)].at;
+    return nullptr;
+}
+
+// How the track is drawn: coloured by time from the first position shown
+// on, and while the view moves, by every stride-th position of a pass.
+struct MapView::TrackLook {
+    double t0;         // seconds of the first position shown
+    double perSecond;  // colour steps
+    int stride;
+};
+
+void MapView::paintTrack(QPainter& painter, const MapProjection& at, std::pair<int, int> shown, Detail detail) const {
+    // Coloured by time over the positions shown; many drawn by two
+    // threads, each half of them into an image of its own.
+    const auto [first, last] = shown;
+    const double t0 = first < last ? m_track[static_cast<std::size_t>(first)].seconds : 0;
+    const double t1 = first < last ? m_track[static_cast<std::size_t>(last) - 1].seconds : 1;
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const bool many = last - first > kSmoothLines && raster;
+    const double ratio = !many ? 0 : painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // While the view moves, a long track is shown by the dots of every
+    // stride-th position of a pass (and its last).
+    const TrackLook look{t0, (kTimeColours - 1) / std::max(t1 - t0, 1.0),
+                         detail == Detail::Quick ? std::max(1, (last - first) / kQuickPositions) : 1};
+    TrackCanvas canvas(at.size, ratio, m_trackImages[0]);
+    if (!many) {
+        drawTrackRange(canvas, at, look, first, last);
+        canvas.paint(painter);
+        return;
+    }
+    // The halves meet where a pass begins.
+    int middle = first + (last - first) / 2;
+    while (middle < last && !m_track[static_cast<std::size_t>(middle)].startsPass) ++middle;
+    TrackCanvas later(at.size, ratio, m_trackImages[1]);
+    std::thread helper([&] { drawTrackRange(later, at, look, middle, last); });
+    drawTrackRange(canvas, at, look, first, middle);
+    helper.join();
+    canvas.paint(painter);
+    later.paint(painter);
+}
+
+void MapView::drawTrackRange(TrackCanvas& canvas, const MapProjection& at, const TrackLook& look, int from,
+                             int to) const {
+    const double scale = at.scale, cx = at.cx, cy = at.cy;
+    const int stride = look.stride;
+    QPointF previous;
+    GeoPoint a;
+    int passStart = from;
+    for (int i = from; i < to; ++i) {
+        const TrackPoint& p = m_track[static_cast<std::size_t>(i)];
+        const bool starts = i == from || p.startsPass;
+        if (starts) passStart = i;
+        const bool ends = i + 1 == to || m_track[static_cast<std::size_t>(i) + 1].startsPass;
+        if (!starts && !ends && (i - passStart) % stride != 0) continue;
+        const int bucket = std::clamp(static_cast<int>((p.seconds - look.t0) * look.perSecond), 0, kTimeColours - 1);
+        const QPointF here(cx + p.longitude * scale, cy - p.latitude * scale);
+        if (!starts && stride == 1) {
+            if (const std::optional<AntimeridianCrossing> c = CrossingOf(a, {p.latitude, p.longitude})) {
+                // To one edge, on from the other.
+                const QPointF out = at.px({c->latitude, c->edge}), in = at.px({c->latitude, -c->edge});
+                if (at.onScreen(previous, out)) canvas.line(previous, out, bucket);
+                if (at.onScreen(in, here)) canvas.line(in, here, bucket);
+            } else if (at.onScreen(previous, here)) {
+                canvas.line(previous, here, bucket);
+            }
+        }
+        canvas.dot(here, bucket);
+        previous = here;
+        a = {p.latitude, p.longitude};
+    }
 }
 
 MapView::Pick MapView::pickAt(QPointF pixel) const {

@@ -17,6 +17,9 @@
 
 namespace kavrell::ui {
 
+struct MapProjection;
+class TrackCanvas;
+
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -80,8 +83,20 @@ private:
     void changed();
     // The view moved (wheel, drag, keys): drawn quickly until it rests.
     void moved();
-    // `quick`: the land without smoothing, and a long track thinned.
-    void paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay, bool quick) const;
+    // The drawing, in two parts: the layers, drawn again only when what
+    // they show changed, and over them what is drawn every time.
+    // `Quick` while the view moves: the land without smoothing, and a
+    // long track thinned.
+    enum class Detail { Full, Quick };
+    void paintBase(QPainter& painter, QSize size, Detail detail) const;
+    // The ring around what the pointer is over, and the legend.
+    void paintOverlay(QPainter& painter, QSize size) const;
+    MapProjection projection(QSize size) const;
+    const GeoPoint* hoveredPoint() const;  // none: nothing is hovered
+    // The reported positions' track over the timed positions [shown).
+    struct TrackLook;
+    void paintTrack(QPainter& painter, const MapProjection& at, std::pair<int, int> shown, Detail detail) const;
+    void drawTrackRange(TrackCanvas& canvas, const MapProjection& at, const TrackLook& look, int from, int to) const;
 
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
