@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "core/derive/map_layers.h"
+#include "ui/map/layer_painting.h"
 
 namespace kavrell::ui {
-
-struct MapProjection;
-class TrackCanvas;
 
 class MapView : public QWidget {
     Q_OBJECT
@@ -85,18 +83,11 @@ private:
     void moved();
     // The drawing, in two parts: the layers, drawn again only when what
     // they show changed, and over them what is drawn every time.
-    // `Quick` while the view moves: the land without smoothing, and a
-    // long track thinned.
-    enum class Detail { Full, Quick };
     void paintBase(QPainter& painter, QSize size, Detail detail) const;
     // The ring around what the pointer is over, and the legend.
     void paintOverlay(QPainter& painter, QSize size) const;
     MapProjection projection(QSize size) const;
     const GeoPoint* hoveredPoint() const;  // none: nothing is hovered
-    // The reported positions' track over the timed positions [shown).
-    struct TrackLook;
-    void paintTrack(QPainter& painter, const MapProjection& at, std::pair<int, int> shown, Detail detail) const;
-    void drawTrackRange(TrackCanvas& canvas, const MapProjection& at, const TrackLook& look, int from, int to) const;
 
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
@@ -109,12 +100,6 @@ private:
     QPointF m_pressedAt;
     QString m_hoverText;
     Pick m_hovered;  // ringed on the map
-    struct TrackPoint {
-        float longitude;
-        float latitude;
-        std::uint32_t seconds;  // since the first timed position (the years 2000-2099 fit)
-        std::uint32_t startsPass;
-    };
     std::vector<TrackPoint> m_track;
     mutable std::array<QImage, 2> m_trackImages;  // the track's pixels, kept for the next drawing
     // The layers as last drawn on screen, and the changes they show.
