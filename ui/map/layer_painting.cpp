@@ -32,6 +32,13 @@ const QColor kStation(200, 60, 20);
 // so that they never read as the satellite's track.
 const QColor kOtherStation(110, 110, 110);
 
+// The marks of a receiving station and of another station's report,
+// centred on `c`, in the painter's pen and brush.
+void drawStationMark(QPainter& painter, QPointF c) {
+    const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
+    painter.drawPolygon(triangle, 3);
+}
+
 void drawOtherMark(QPainter& painter, QPointF c) {
     const QPointF diamond[4] = {c + QPointF(0, -4), c + QPointF(4, 0), c + QPointF(0, 4), c + QPointF(-4, 0)};
     painter.drawPolygon(diamond, 4);
@@ -201,9 +208,7 @@ void PaintStations(QPainter& painter, const MapProjection& at, const std::vector
     for (const MapStation& s : stations) {
         if (!s.placed) continue;
         const QPointF c = at.px(s.at);
-        if (!at.frame.adjusted(-8, -8, 8, 8).contains(c)) continue;
-        const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
-        painter.drawPolygon(triangle, 3);
+        if (at.frame.adjusted(-8, -8, 8, 8).contains(c)) drawStationMark(painter, c);
     }
 }
 
@@ -243,9 +248,7 @@ void PaintLegend(QPainter& painter, QSize size, const MapLayers& layers, std::pa
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(kStation);
-    const QPointF c(box.left() + 12, box.top() + 4 + 3 * rowHeight + rowHeight / 2);
-    const QPointF triangle[3] = {c + QPointF(0, -6), c + QPointF(5.5, 4), c + QPointF(-5.5, 4)};
-    painter.drawPolygon(triangle, 3);
+    drawStationMark(painter, QPointF(box.left() + 12, box.top() + 4 + 3 * rowHeight + rowHeight / 2));
     painter.setBrush(kOtherStation);
     drawOtherMark(painter, QPointF(box.left() + 12, box.top() + 4 + 4 * rowHeight + rowHeight / 2));
     painter.setPen(Qt::black);
