@@ -20,6 +20,7 @@
 #include "core/decode/decoder.h"
 #include "core/derive/map_layers.h"
 #include "files/map_files.h"
+#include "files/map_text.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -488,6 +489,20 @@ TEST(MapFiles, TheAntimeridianIsOneMeridianAndACarriageReturnStaysOne) {
         EXPECT_EQ(xml.find('\r'), std::string::npos);
         EXPECT_EQ(xml.find("<trkseg>", xml.find("<trkseg>") + 1), std::string::npos) << "one segment";
     }
+}
+
+// A piece of a file is written in the room counted for it: one that fits
+// is written whole; one that would run past the room stops the program with
+// the reason, never writes beyond it.
+TEST(MapFilesDeathTest, APieceBeyondItsRoomStopsTheProgram) {
+    using kavrell::map_text::Cursor;
+    using kavrell::map_text::put;
+    char text[8] = {};
+    const Cursor room{text, text + 6};
+    const Cursor end = put(put(put(room, "ab"), std::string_view("cde")), 'f');
+    EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(end.at - text)), "abcdef");
+    EXPECT_DEATH(put(put(room, "abc"), std::string_view("defg")), "of 4 bytes had room for 3");
+    EXPECT_DEATH(put(end, 'g'), "of 1 byte had room for 0");
 }
 
 }  // namespace
