@@ -21,6 +21,7 @@
 #include "core/store/position_log.h"
 #include "files/iso_times.h"
 #include "files/map_files.h"
+#include "files/two_thread_writer.h"
 
 namespace kavrell::map_text {
 
@@ -192,9 +193,7 @@ private:
 };
 
 // A file as parts written in order, gathered into jobs of about
-// kPartPositions items each. Formatting takes most of the time: two writers
-// take the jobs by turns, one on this thread and one on another, and hand
-// them on in order.
+// kPartPositions items each, written on two threads (WriteOnTwoThreads).
 template <class Writer>
 class Parts {
 public:
@@ -216,19 +215,8 @@ public:
     }
 
     void write(Writer& mine, Writer& theirs, const MapFileSink& out) const {
-        for (std::size_t j = 0; j < m_jobs.size(); j += 2) {
-            std::future<void> other;
-            if (j + 1 < m_jobs.size())
-                other = std::async(std::launch::async, [this, &theirs, j] { m_jobs[j + 1].run(theirs); });
-            m_jobs[j].run(mine);
-            out(mine.text());
-            mine.clear();
-            if (other.valid()) {
-                other.get();
-                out(theirs.text());
-                theirs.clear();
-            }
-        }
+        WriteOnTwoThreads(
+            m_jobs.size(), mine, theirs, [this](Writer& w, std::size_t job) { m_jobs[job].run(w); }, out);
     }
 
 private:
