@@ -38,8 +38,8 @@ public:
         const std::string_view info = m_log.info(p.entry, m_info);
         const std::string_view orbit = ReportOrbit(info);
         const std::string_view sender = senderOf(p);
-        char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
-                        escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
+        Cursor at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
+                         escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
         at = point(at, p.at, first);
         at = put(put(put(at, ",\"properties\":{\"kind\":\""), kind), "\"");
         if (!sender.empty()) at = putJsonText(put(at, ",\"station\":"), sender, m_scratch);
@@ -47,8 +47,7 @@ public:
         at = putJsonText(put(at, ",\"frame\":"), info, m_scratch);
         if (!orbit.empty()) at = putJsonText(put(at, ",\"orbit\":"), orbit, m_scratch);
         if (p.stationCount > 0) {
-            at = putStations(put(at, ",\"stations\":["), m_layers, m_calls, p, ",");
-            *at++ = ']';
+            at = put(putStations(put(at, ",\"stations\":["), m_layers, m_calls, p, ","), ']');
         }
         done(put(at, "}}"));
     }
@@ -60,7 +59,7 @@ public:
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
             if (!p.hasPredicted) continue;
-            char* at = point(room(kFeatureRoom), p.predicted, false);
+            Cursor at = point(room(kFeatureRoom), p.predicted, false);
             at = put(at, ",\"properties\":{\"kind\":\"predicted\"");
             if (p.hasTime) at = timeMember(put(at, ",\"time\":\""), p.time);
             done(put(at, "}}"));
@@ -69,21 +68,17 @@ public:
 
     // A pass: a LineString, or a MultiLineString of the pieces cut at the antimeridian.
     void trackStart(const Track& t, std::size_t, bool first) {
-        char* at = feature(room(kFeatureRoom), first);
+        Cursor at = feature(room(kFeatureRoom), first);
         done(t.cut() ? put(at, "{\"type\":\"MultiLineString\",\"coordinates\":[[")
                      : put(at, "{\"type\":\"LineString\",\"coordinates\":["));
     }
     void trackItems(const Track& t, int from, int to) {
-        char* at = room(trackPointsRoom(t, from, to, 3));
-        done(putTrackPoints(at, t, from, to, ",", "],[", [](char* at, GeoPoint p) {
-            *at++ = '[';
-            at = putLonLat(at, p);
-            *at++ = ']';
-            return at;
-        }));
+        Cursor at = room(trackPointsRoom(t, from, to, 3));
+        done(putTrackPoints(at, t, from, to, ",", "],[",
+                            [](Cursor at, GeoPoint p) { return put(putLonLat(put(at, '['), p), ']'); }));
     }
     void trackEnd(const Track& t) {
-        char* at = put(room(kFeatureRoom), t.cut() ? "]]}" : "]}");
+        Cursor at = put(room(kFeatureRoom), t.cut() ? "]]}" : "]}");
         at = put(at, ",\"properties\":{\"kind\":\"pass\",\"from\":\"");
         at = timeMember(at, position(t.pass.first).time);
         at = timeMember(put(at, ",\"to\":\""), position(t.pass.second - 1).time);
@@ -97,7 +92,7 @@ public:
             if (!s.placed) continue;
             m_locator.clear();
             AppendJsonUtf8(m_locator, s.locator);
-            char* at = room(kFeatureRoom + m_calls[k].size() + m_locator.size());
+            Cursor at = room(kFeatureRoom + m_calls[k].size() + m_locator.size());
             at = point(at, s.at, first);
             first = false;
             at = put(put(at, ",\"properties\":{\"kind\":\"station\",\"call\":"), m_calls[k]);
@@ -108,22 +103,18 @@ public:
     }
 
 private:
-    static char* feature(char* at, bool first) {
+    static Cursor feature(Cursor at, bool first) {
         return first ? put(at, "\n{\"type\":\"Feature\",\"geometry\":")
                      : put(at, ",\n{\"type\":\"Feature\",\"geometry\":");
     }
 
-    static char* point(char* at, GeoPoint p, bool first) {
+    static Cursor point(Cursor at, GeoPoint p, bool first) {
         at = put(feature(at, first), "{\"type\":\"Point\",\"coordinates\":[");
         return put(putLonLat(at, p), "]}");
     }
 
     // The time, then the closing quote.
-    char* timeMember(char* at, UtcMs t) {
-        at = putTime(at, t);
-        *at++ = '"';
-        return at;
-    }
+    Cursor timeMember(Cursor at, UtcMs t) { return put(putTime(at, t), '"'); }
 
     std::string m_locator;
 };
@@ -170,8 +161,8 @@ public:
         const std::string_view info = m_log.info(p.entry, m_info);
         const std::string_view orbit = ReportOrbit(info);
         const std::string_view sender = senderOf(p);
-        char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
-                        2 * escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
+        Cursor at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(orbit.size()) +
+                         2 * escapedRoom(sender.size()) + stationsRoom(m_layers, m_calls, p));
         at = put(at, "<Placemark>");
         const std::string_view time = timeText(p);
         if (!sender.empty()) at = put(putXmlText(put(at, "<name>"), sender, m_scratch), "</name>");
@@ -199,7 +190,7 @@ public:
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
             if (!p.hasPredicted) continue;
-            char* at = put(room(kFeatureRoom), "<Placemark>");
+            Cursor at = put(room(kFeatureRoom), "<Placemark>");
             if (p.hasTime) {
                 const std::string_view time = timeText(p);
                 at = timeStamp(put(put(put(at, "<name>"), time), "</name>"), time);
@@ -210,7 +201,7 @@ public:
 
     // A pass: a LineString, or a MultiGeometry of the LineStrings cut at the antimeridian.
     void trackStart(const Track& t, std::size_t number, bool) {
-        char* at = putInteger(put(room(kFeatureRoom), "<Placemark><name>Pass "), static_cast<long long>(number + 1));
+        Cursor at = putInteger(put(room(kFeatureRoom), "<Placemark><name>Pass "), static_cast<long long>(number + 1));
         at = putTime(put(at, "</name><TimeSpan><begin>"), position(t.pass.first).time);
         at = putTime(put(at, "</begin><end>"), position(t.pass.second - 1).time);
         at = put(at, "</end></TimeSpan><styleUrl>#pass</styleUrl><ExtendedData><Data name=\"positions\"><value>");
@@ -221,11 +212,11 @@ public:
     void trackItems(const Track& t, int from, int to) {
         static constexpr std::string_view kCut =
             "</coordinates></LineString><LineString><tessellate>1</tessellate><coordinates>";
-        char* at = room(trackPointsRoom(t, from, to, kCut.size()));
+        Cursor at = room(trackPointsRoom(t, from, to, kCut.size()));
         done(putTrackPoints(at, t, from, to, " ", kCut, putLonLat));
     }
     void trackEnd(const Track& t) {
-        char* at = put(room(kFeatureRoom), "</coordinates></LineString>");
+        Cursor at = put(room(kFeatureRoom), "</coordinates></LineString>");
         if (t.cut()) at = put(at, "</MultiGeometry>");
         done(put(at, "</Placemark>\n"));
     }
@@ -235,7 +226,7 @@ public:
             const MapStation& s = m_layers.stations[k];
             if (!s.placed) continue;
             const std::string locator = xmlUtf8(s.locator);
-            char* at = room(kFeatureRoom + m_calls[k].size() + 2 * locator.size());
+            Cursor at = room(kFeatureRoom + m_calls[k].size() + 2 * locator.size());
             at = put(put(put(at, "<Placemark><name>"), m_calls[k]), "</name><description>");
             at = put(putInteger(put(put(at, locator), ", "), s.frames), s.frames == 1 ? " frame" : " frames");
             at = put(at, "</description><styleUrl>#station</styleUrl><ExtendedData><Data name=\"locator\"><value>");
@@ -249,16 +240,16 @@ private:
     // A position's time, named and stamped with the same text.
     std::string_view timeText(const MapPosition& p) {
         if (!p.hasTime) return {};
-        return {m_time, static_cast<std::size_t>(putTime(m_time, p.time) - m_time)};
+        return {m_time, static_cast<std::size_t>(putTime({m_time, m_time + sizeof m_time}, p.time).at - m_time)};
     }
-    char* timeStamp(char* at, std::string_view time) {
+    Cursor timeStamp(Cursor at, std::string_view time) {
         return put(put(put(at, "<TimeStamp><when>"), time), "</when></TimeStamp>");
     }
 
     char m_time[kTimeRoom];
 
     // The Placemark's Point and its end.
-    static char* point(char* at, GeoPoint p) {
+    static Cursor point(Cursor at, GeoPoint p) {
         return put(putLonLat(put(at, "<Point><coordinates>"), p), "</coordinates></Point></Placemark>\n");
     }
 };
@@ -281,7 +272,7 @@ public:
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
             const std::string_view info = m_log.info(p.entry, m_info);
-            char* at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
+            Cursor at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
             at = report(point(at, "<wpt", p.at), p, info);
             done(put(at, "<type>reported</type></wpt>\n"));
         }
@@ -293,8 +284,8 @@ public:
             const MapPosition& p = other(i);
             const std::string_view info = m_log.info(p.entry, m_info);
             const std::string_view sender = senderOf(p);
-            char* at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(sender.size()) +
-                            stationsRoom(m_layers, m_calls, p));
+            Cursor at = room(kFeatureRoom + escapedRoom(info.size()) + escapedRoom(sender.size()) +
+                             stationsRoom(m_layers, m_calls, p));
             at = point(at, "<wpt", p.at);
             if (p.hasTime) at = timeElement(at, p.time);
             at = put(putXmlText(put(at, "<name>"), sender, m_scratch), "</name>");
@@ -308,7 +299,7 @@ public:
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(i);
             if (!p.hasPredicted) continue;
-            char* at = point(room(kFeatureRoom), "<wpt", p.predicted);
+            Cursor at = point(room(kFeatureRoom), "<wpt", p.predicted);
             if (p.hasTime) at = timeElement(at, p.time);
             done(put(at, "<type>predicted</type></wpt>\n"));
         }
@@ -319,7 +310,7 @@ public:
             const MapStation& s = m_layers.stations[k];
             if (!s.placed) continue;
             const std::string locator = xmlUtf8(s.locator);
-            char* at = point(room(kFeatureRoom + m_calls[k].size() + locator.size()), "<wpt", s.at);
+            Cursor at = point(room(kFeatureRoom + m_calls[k].size() + locator.size()), "<wpt", s.at);
             at = put(put(put(at, "<name>"), m_calls[k]), "</name><desc>");
             at = put(putInteger(put(put(at, locator), ", "), s.frames), s.frames == 1 ? " frame" : " frames");
             done(put(at, "</desc><type>station</type></wpt>\n"));
@@ -329,7 +320,7 @@ public:
     // A pass's track: its name and description, and its first segment.
     void trackStart(const Track& t, std::size_t number, bool) {
         const int n = t.pass.second - t.pass.first;
-        char* at = putInteger(put(room(kFeatureRoom), "<trk><name>Pass "), static_cast<long long>(number + 1));
+        Cursor at = putInteger(put(room(kFeatureRoom), "<trk><name>Pass "), static_cast<long long>(number + 1));
         at = putTime(put(at, "</name><desc>"), position(t.pass.first).time);
         at = putTime(put(at, " to "), position(t.pass.second - 1).time);
         at = put(putInteger(put(at, ", "), n), n == 1 ? " position" : " positions");
@@ -343,7 +334,7 @@ public:
         for (int i = from; i < to; ++i) {
             const MapPosition& p = position(t.pass.first + i);
             const std::string_view info = m_log.info(p.entry, m_info);
-            char* at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
+            Cursor at = room(kFeatureRoom + escapedRoom(info.size()) + stationsRoom(m_layers, m_calls, p));
             if (cut != t.cuts.end() && *cut == i) {
                 at = put(at, "</trkseg>\n<trkseg>\n");
                 ++cut;
@@ -355,15 +346,15 @@ public:
     void trackEnd(const Track&) { append("</trkseg>\n</trk>\n"); }
 
 private:
-    static char* point(char* at, std::string_view element, GeoPoint p) {
+    static Cursor point(Cursor at, std::string_view element, GeoPoint p) {
         at = writeDegrees(put(put(at, element), " lat=\""), p.latitude);
         return put(writeDegrees(put(at, "\" lon=\""), p.longitude), "\">");
     }
 
-    char* timeElement(char* at, UtcMs t) { return put(putTime(put(at, "<time>"), t), "</time>"); }
+    Cursor timeElement(Cursor at, UtcMs t) { return put(putTime(put(at, "<time>"), t), "</time>"); }
 
     // The report's frame, and the stations that heard it as its source.
-    char* report(char* at, const MapPosition& p, std::string_view info) {
+    Cursor report(Cursor at, const MapPosition& p, std::string_view info) {
         at = put(putXmlText(put(at, "<desc>"), info, m_scratch), "</desc>");
         if (p.stationCount > 0) at = put(putStations(put(at, "<src>"), m_layers, m_calls, p, ", "), "</src>");
         return at;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/base/text.h"
 #include "files/json_writer.h"
@@ -109,13 +111,24 @@ Track trackOf(const MapLayers& layers, std::pair<int, int> pass) {
 
 }  // namespace
 
-char* putInteger(char* at, long long v) { return std::to_chars(at, at + 24, v).ptr; }
+void Cursor::roomExceeded(std::size_t wanted, std::size_t left) {
+    std::fprintf(stderr, "kavrell: a piece of a map file of %zu byte%s had room for %zu: its room was counted wrong\n",
+                 wanted, wanted == 1 ? "" : "s", left);
+    std::abort();
+}
+
+Cursor putInteger(Cursor c, long long v) {
+    constexpr std::size_t kDigits = 20;  // "-9223372036854775808"
+    return {std::to_chars(c.claim(kDigits), c.at + kDigits, v).ptr, c.end};
+}
 
 // A report's hundredths of a minute and a locator's centre fall on thirds
 // of a hundred-thousandth at worst, never near a half: their rounding never
 // depends on the last bit of the double.
-char* writeDegrees(char* at, double degrees) {
+Cursor writeDegrees(Cursor c, double degrees) {
     assert(std::isfinite(degrees) && "a map file never holds a number that is not one");
+    constexpr std::size_t kDegreesRoom = 10;  // "-180.00000"
+    char* at = c.claim(kDegreesRoom);
     const double units = degrees * 1e5;
     const auto n = static_cast<std::uint32_t>((units < 0 ? -units : units) + 0.5);
     if (n != 0 && units < 0) *at++ = '-';
@@ -132,32 +145,25 @@ char* writeDegrees(char* at, double degrees) {
     at[1] = static_cast<char>('0' + fraction / 10000);
     putPair(at + 2, fraction / 100 % 100);
     putPair(at + 4, fraction % 100);
-    return at + 6;
+    return {at + 6, c.end};
 }
 
-char* putLonLat(char* at, GeoPoint p) {
-    at = writeDegrees(at, p.longitude);
-    *at++ = ',';
-    return writeDegrees(at, p.latitude);
-}
+Cursor putLonLat(Cursor c, GeoPoint p) { return writeDegrees(put(writeDegrees(c, p.longitude), ','), p.latitude); }
 
-char* putJsonText(char* at, std::string_view cp1252, std::string& scratch) {
+Cursor putJsonText(Cursor c, std::string_view cp1252, std::string& scratch) {
     if (!jsonPlain(cp1252)) {
         scratch.clear();
         AppendJsonText(scratch, cp1252);
-        return put(at, scratch);
+        return put(c, scratch);
     }
-    *at++ = '"';
-    at = put(at, cp1252);
-    *at++ = '"';
-    return at;
+    return put(put(put(c, '"'), cp1252), '"');
 }
 
-char* putXmlText(char* at, std::string_view cp1252, std::string& scratch) {
-    if (xmlPlainRun(cp1252) == cp1252.size()) return put(at, cp1252);
+Cursor putXmlText(Cursor c, std::string_view cp1252, std::string& scratch) {
+    if (xmlPlainRun(cp1252) == cp1252.size()) return put(c, cp1252);
     scratch.clear();
     appendXmlText(scratch, cp1252);
-    return put(at, scratch);
+    return put(c, scratch);
 }
 
 std::string xmlUtf8(std::string_view bytes) {
@@ -191,8 +197,8 @@ std::size_t stationsRoom(const MapLayers& layers, const std::vector<std::string>
     return n;
 }
 
-char* putStations(char* at, const MapLayers& layers, const std::vector<std::string>& calls, const MapPosition& p,
-                  std::string_view separator) {
+Cursor putStations(Cursor at, const MapLayers& layers, const std::vector<std::string>& calls, const MapPosition& p,
+                   std::string_view separator) {
     bool first = true;
     for (const int s : layers.stationsOf(p)) {
         if (!first) at = put(at, separator);
@@ -219,13 +225,13 @@ std::size_t trackPointsRoom(const Track& t, int from, int to, std::size_t cutSiz
 
 // The text is a block of at least 8 MiB, which takes huge pages: a part of
 // a file is a few MB, and 4 KiB pages would cost a page fault each.
-char* FileText::room(std::size_t n) {
+Cursor FileText::room(std::size_t n) {
     if (m_text.size() - m_used < n) {
         MemoryBlock larger(std::max({kTextBytes, 2 * m_text.size(), m_used + n}));
         if (m_used > 0) std::memcpy(larger.data(), m_text.data(), m_used);
         m_text = std::move(larger);
     }
-    return m_text.data() + m_used;
+    return {m_text.data() + m_used, m_text.data() + m_used + n};
 }
 
 }  // namespace kavrell::map_text

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the map files are written from: degrees of 5 decimals, texts
 // escaped for JSON and XML, the passes' tracks cut at the antimeridian, the
-// text of a part written in place, and the parts of a file formatted on
-// two threads.
+// text of a part written in place (in room counted beforehand, each write
+// checked against it), and the parts of a file formatted on two threads.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "core/store/position_log.h"
 #include "files/iso_times.h"
 #include "files/map_files.h"
+#include "files/two_thread_writer.h"
 
 namespace kavrell::map_text {
 
@@ -36,32 +37,53 @@ inline constexpr std::size_t kPointRoom = 32;
 // "&quot;") and the quotes.
 constexpr std::size_t escapedRoom(std::size_t n) { return 6 * n + 2; }
 
-// Pieces of text written at `at`, where the caller made room for them; each
-// returns the end of what it wrote.
+// Where a piece of text is written: from `at` up to `end`, the room the
+// writer made for it by counting what it will write (FileText::room).
+// Each write makes sure of the bytes it takes: a write beyond the room
+// means the counting was wrong, and stops the program with a message
+// (roomExceeded) instead of writing past the buffer.
+struct Cursor {
+    char* at;
+    char* end;
+
+    // `at`, with room for `n` bytes from it.
+    char* claim(std::size_t n) const {
+        if (static_cast<std::size_t>(end - at) < n) [[unlikely]]
+            roomExceeded(n, static_cast<std::size_t>(end - at));
+        return at;
+    }
+    [[noreturn]] static void roomExceeded(std::size_t wanted, std::size_t left);
+};
+
+// Pieces of text written at a cursor; each returns the cursor after it.
 template <std::size_t N>
-char* put(char* at, const char (&text)[N]) {
-    std::memcpy(at, text, N - 1);
-    return at + N - 1;
+Cursor put(Cursor c, const char (&text)[N]) {
+    std::memcpy(c.claim(N - 1), text, N - 1);
+    return {c.at + N - 1, c.end};
 }
-inline char* put(char* at, std::string_view text) {
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+inline Cursor put(Cursor c, std::string_view text) {
+    if (!text.empty()) std::memcpy(c.claim(text.size()), text.data(), text.size());
+    return {c.at + text.size(), c.end};
 }
-char* putInteger(char* at, long long v);
+inline Cursor put(Cursor c, char ch) {
+    *c.claim(1) = ch;
+    return {c.at + 1, c.end};
+}
+Cursor putInteger(Cursor c, long long v);
 
 // Degrees (-180 to 180) with exactly 5 decimals, "-63.70800": the text is
 // made from the number of hundred-thousandths, rounded half away from
 // zero, so no value is written as "-0.00000" or "1e-05".
-char* writeDegrees(char* at, double degrees);
+Cursor writeDegrees(Cursor c, double degrees);
 // "lon,lat", GeoJSON's and KML's order.
-char* putLonLat(char* at, GeoPoint p);
+Cursor putLonLat(Cursor c, GeoPoint p);
 
 // A JSON string of a Windows-1252 text of the Workspace (room for
 // escapedRoom(size)); `scratch` holds the escaped text of one that is not
 // plain ASCII.
-char* putJsonText(char* at, std::string_view cp1252, std::string& scratch);
+Cursor putJsonText(Cursor c, std::string_view cp1252, std::string& scratch);
 // XML character data in UTF-8 of the same.
-char* putXmlText(char* at, std::string_view cp1252, std::string& scratch);
+Cursor putXmlText(Cursor c, std::string_view cp1252, std::string& scratch);
 // A text that should be UTF-8 (a station's name as a SatNOGS file gives
 // it) as a JSON string, or as XML character data; bytes outside valid
 // UTF-8 become U+FFFD.
@@ -74,8 +96,8 @@ std::vector<std::string> callTexts(const MapLayers& layers, std::string (*text)(
 // Room for the call signs of the stations that heard `p` and a separator each.
 std::size_t stationsRoom(const MapLayers& layers, const std::vector<std::string>& calls, const MapPosition& p);
 // The call signs of the stations that heard `p` with `separator` between them.
-char* putStations(char* at, const MapLayers& layers, const std::vector<std::string>& calls, const MapPosition& p,
-                  std::string_view separator);
+Cursor putStations(Cursor c, const MapLayers& layers, const std::vector<std::string>& calls, const MapPosition& p,
+                   std::string_view separator);
 
 // A pass as lines: its TrackPieces, and the positions of the pass (counted
 // from its first) that begin a piece after the first. A piece but the
@@ -106,8 +128,8 @@ private:
 // first and `cut` where the track is cut at the antimeridian: there the
 // piece before ends at one edge of the map, and the next begins at the other.
 template <class PutPoint>
-char* putTrackPoints(char* at, const Track& t, int from, int to, std::string_view between, std::string_view cut,
-                     PutPoint putPoint) {
+Cursor putTrackPoints(Cursor at, const Track& t, int from, int to, std::string_view between, std::string_view cut,
+                      PutPoint putPoint) {
     auto next = std::lower_bound(t.cuts.begin(), t.cuts.end(), from);
     // The piece that holds position `from`, or ends before it, and its point.
     std::size_t piece = static_cast<std::size_t>(next - t.cuts.begin());
@@ -143,11 +165,12 @@ public:
 
 protected:
     // Where `n` more characters go; done() marks how many did.
-    char* room(std::size_t n);
-    void done(const char* end) { m_used = static_cast<std::size_t>(end - m_text.data()); }
+    Cursor room(std::size_t n);
+    void done(Cursor c) { m_used = static_cast<std::size_t>(c.at - m_text.data()); }
     void append(std::string_view text) { done(put(room(text.size()), text)); }
 
-    char* putTime(char* at, UtcMs t) { return m_times.write(at, t); }
+    // IsoTimes::write's room is kTimeRoom, whatever the time's text takes.
+    Cursor putTime(Cursor c, UtcMs t) { return {m_times.write(c.claim(kTimeRoom), t), c.end}; }
     const MapPosition& position(int i) const { return m_layers.positions[static_cast<std::size_t>(i)]; }
     const MapPosition& other(int i) const { return m_layers.others[static_cast<std::size_t>(i)]; }
     // The call sign of the station that sent a report not the satellite's; empty for the satellite's.
@@ -170,9 +193,7 @@ private:
 };
 
 // A file as parts written in order, gathered into jobs of about
-// kPartPositions items each. Formatting takes most of the time: two writers
-// take the jobs by turns, one on this thread and one on another, and hand
-// them on in order.
+// kPartPositions items each, written on two threads (WriteOnTwoThreads).
 template <class Writer>
 class Parts {
 public:
@@ -194,19 +215,8 @@ public:
     }
 
     void write(Writer& mine, Writer& theirs, const MapFileSink& out) const {
-        for (std::size_t j = 0; j < m_jobs.size(); j += 2) {
-            std::future<void> other;
-            if (j + 1 < m_jobs.size())
-                other = std::async(std::launch::async, [this, &theirs, j] { m_jobs[j + 1].run(theirs); });
-            m_jobs[j].run(mine);
-            out(mine.text());
-            mine.clear();
-            if (other.valid()) {
-                other.get();
-                out(theirs.text());
-                theirs.clear();
-            }
-        }
+        WriteOnTwoThreads(
+            m_jobs.size(), mine, theirs, [this](Writer& w, std::size_t job) { m_jobs[job].run(w); }, out);
     }
 
 private:

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <limits>
 
 #include "core/base/text.h"
@@ -17,6 +16,7 @@
 #include "files/iso_times.h"
 #include "files/json_export.h"
 #include "files/number_texts.h"
+#include "files/two_thread_writer.h"
 
 namespace kavrell {
 
@@ -289,24 +289,10 @@ void WriteTidyCsv(const Workspace& ws, const TidyCsvOptions& options,
         for (std::size_t i = 0; i < kPartRows && !walk.empty(); ++i) walk.pop();
         parts.push_back(start.until(walk));
     }
-    // Formatting takes most of the time: two writers take the parts by
-    // turns, one on this thread and one on another, and hand them on in
-    // order.
     RowWriter mine(ws, options.mergeRepeats), theirs(ws, options.mergeRepeats);
-    mine.header();
-    for (std::size_t p = 0; p < parts.size(); p += 2) {
-        std::future<void> other;
-        if (p + 1 < parts.size())
-            other = std::async(std::launch::async, [&theirs, &parts, p] { theirs.rows(parts[p + 1]); });
-        mine.rows(parts[p]);
-        out(mine.text());
-        mine.clear();
-        if (other.valid()) {
-            other.get();
-            out(theirs.text());
-            theirs.clear();
-        }
-    }
+    mine.header();  // before the first part's rows
+    WriteOnTwoThreads(
+        parts.size(), mine, theirs, [&parts](RowWriter& w, std::size_t p) { w.rows(parts[p]); }, out);
     if (parts.empty()) out(mine.text());
 }
 

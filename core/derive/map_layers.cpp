@@ -135,7 +135,48 @@ private:
     std::unordered_map<std::pair<int, std::string_view>, int, KeyHash> m_timeless;
 };
 
-// The stations that heard each position, as runs of `heardBy`.
+// The stations in the log's order; those whose locator cannot be placed
+// are still named among the stations that heard a position. And the
+// senders of the reports that are not the satellite's.
+void takeStations(const PositionLog& log, MapLayers& layers) {
+    for (const PositionLog::Station& station : log.stations()) {
+        const StationName name = SplitStationName(station.name);
+        const std::optional<GeoPoint> at = LocatorCentre(name.locator);
+        if (!at) ++layers.unreadableStations;
+        layers.stations.push_back({std::string(name.call), std::string(name.locator), at.value_or(GeoPoint{}),
+                                   static_cast<int>(station.frames.size()), at.has_value()});
+    }
+    layers.senders = log.senders();
+}
+
+// Who received which report: position and station pairs of each layer.
+struct Hearings {
+    std::vector<std::pair<int, int>> satellite, others;
+};
+
+// The reports in their order into the positions of their layers, one per
+// transmission (the satellite's in passes), each with the first predicted
+// position given beside a report of it; the stations that received them
+// into `heard`.
+void takeReports(const PositionLog& log, std::span<const Placed> reports, Transmissions& satellite,
+                 Transmissions& others, MapLayers& layers, Hearings& heard) {
+    for (const Placed& e : reports) {
+        const bool satellites = e.sender < 0;
+        const int same = satellites ? satellite.add(e) : others.add(e);
+        MapPosition& p = (satellites ? layers.positions : layers.others)[static_cast<std::size_t>(same)];
+        if (!p.hasPredicted) {
+            if (const std::optional<GeoPoint> predicted = log.predicted(e.index)) {
+                p.hasPredicted = true;
+                p.predicted = *predicted;
+                if (satellites) ++layers.predictedPositions;
+            }
+        }
+        if (const int station = log.station(e.index); station >= 0)
+            (satellites ? heard.satellite : heard.others).emplace_back(same, station);
+    }
+}
+
+// The stations that heard each position of one layer, as runs of `heardBy`.
 void listHearers(std::vector<std::pair<int, int>>& heard, std::vector<MapPosition>& positions,
                  std::vector<int>& heardBy) {
     std::sort(heard.begin(), heard.end());
@@ -160,40 +201,16 @@ int timedCount(const std::vector<MapPosition>& positions) {
 MapLayers BuildMapLayers(const PositionLog& log) {
     MapLayers layers;
     const std::vector<Placed> order = placedInOrder(log, layers.unreadablePositions, layers.timedPositions);
-
-    // Stations in the log's order; those whose locator cannot be placed
-    // are still named among the stations that heard a position.
-    for (const PositionLog::Station& station : log.stations()) {
-        const StationName name = SplitStationName(station.name);
-        const std::optional<GeoPoint> at = LocatorCentre(name.locator);
-        if (!at) ++layers.unreadableStations;
-        layers.stations.push_back({std::string(name.call), std::string(name.locator), at.value_or(GeoPoint{}),
-                                   static_cast<int>(station.frames.size()), at.has_value()});
-    }
-    layers.senders = log.senders();
-
+    takeStations(log, layers);
     Transmissions satellite(log, layers.positions, &layers.passes), others(log, layers.others, nullptr);
-    std::vector<std::pair<int, int>> heard, heardOthers;  // position, station
+    Hearings heard;
     layers.positions.reserve(order.size());
-    for (const Placed& e : order) {
-        const bool satellites = e.sender < 0;
-        const int same = satellites ? satellite.add(e) : others.add(e);
-        MapPosition& p = (satellites ? layers.positions : layers.others)[static_cast<std::size_t>(same)];
-        if (!p.hasPredicted) {
-            if (const std::optional<GeoPoint> predicted = log.predicted(e.index)) {
-                p.hasPredicted = true;
-                p.predicted = *predicted;
-                if (satellites) ++layers.predictedPositions;
-            }
-        }
-        if (const int station = log.station(e.index); station >= 0)
-            (satellites ? heard : heardOthers).emplace_back(same, station);
-    }
+    takeReports(log, order, satellite, others, layers, heard);
     layers.timedPositions = timedCount(layers.positions);
     layers.timedOthers = timedCount(layers.others);
-    layers.heardBy.reserve(heard.size() + heardOthers.size());
-    listHearers(heard, layers.positions, layers.heardBy);
-    listHearers(heardOthers, layers.others, layers.heardBy);
+    layers.heardBy.reserve(heard.satellite.size() + heard.others.size());
+    listHearers(heard.satellite, layers.positions, layers.heardBy);
+    listHearers(heard.others, layers.others, layers.heardBy);
     return layers;
 }
 

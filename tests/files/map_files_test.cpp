@@ -20,6 +20,8 @@
 #include "core/decode/decoder.h"
 #include "core/derive/map_layers.h"
 #include "files/map_files.h"
+#include "files/map_text.h"
+#include "files/two_thread_writer.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -488,6 +490,44 @@ TEST(MapFiles, TheAntimeridianIsOneMeridianAndACarriageReturnStaysOne) {
         EXPECT_EQ(xml.find('\r'), std::string::npos);
         EXPECT_EQ(xml.find("<trkseg>", xml.find("<trkseg>") + 1), std::string::npos) << "one segment";
     }
+}
+
+// The parts of a file written on two threads come out in their order,
+// whatever their number: the even ones written on this thread, the odd ones
+// on the other, each text handed on once.
+TEST(MapFiles, PartsWrittenOnTwoThreadsComeOutInTheirOrder) {
+    struct Writer {
+        std::string written;
+        std::string_view text() const { return written; }
+        void clear() { written.clear(); }
+    };
+    const std::pair<std::size_t, std::string> cases[] = {
+        {0, ""}, {1, "0 mine|"}, {2, "0 mine|1 theirs|"}, {5, "0 mine|1 theirs|2 mine|3 theirs|4 mine|"}};
+    for (const auto& [count, expected] : cases) {
+        Writer mine, theirs;
+        std::string out;
+        kavrell::WriteOnTwoThreads(
+            count, mine, theirs,
+            [&mine](Writer& w, std::size_t part) {
+                w.written += std::to_string(part) + (&w == &mine ? " mine" : " theirs");
+            },
+            [&out](std::string_view text) { out.append(text).append("|"); });
+        EXPECT_EQ(out, expected) << count;
+    }
+}
+
+// A piece of a file is written in the room counted for it: one that fits
+// is written whole; one that would run past the room stops the program with
+// the reason, never writes beyond it.
+TEST(MapFilesDeathTest, APieceBeyondItsRoomStopsTheProgram) {
+    using kavrell::map_text::Cursor;
+    using kavrell::map_text::put;
+    char text[8] = {};
+    const Cursor room{text, text + 6};
+    const Cursor end = put(put(put(room, "ab"), std::string_view("cde")), 'f');
+    EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(end.at - text)), "abcdef");
+    EXPECT_DEATH(put(put(room, "abc"), std::string_view("defg")), "of 4 bytes had room for 3");
+    EXPECT_DEATH(put(end, 'g'), "of 1 byte had room for 0");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/derive/map_layers.h"
+#include "ui/map/layer_painting.h"
 
 namespace kavrell::ui {
 
@@ -80,8 +81,13 @@ private:
     void changed();
     // The view moved (wheel, drag, keys): drawn quickly until it rests.
     void moved();
-    // `quick`: the land without smoothing, and a long track thinned.
-    void paintInto(QPainter& painter, QSize size, bool drawLayers, bool drawOverlay, bool quick) const;
+    // The drawing, in two parts: the layers, drawn again only when what
+    // they show changed, and over them what is drawn every time.
+    void paintBase(QPainter& painter, QSize size, Detail detail) const;
+    // The ring around what the pointer is over, and the legend.
+    void paintOverlay(QPainter& painter, QSize size) const;
+    MapProjection projection(QSize size) const;
+    const GeoPoint* hoveredPoint() const;  // none: nothing is hovered
 
     const MapLayers* m_layers = nullptr;
     const PositionLog* m_log = nullptr;
@@ -94,12 +100,6 @@ private:
     QPointF m_pressedAt;
     QString m_hoverText;
     Pick m_hovered;  // ringed on the map
-    struct TrackPoint {
-        float longitude;
-        float latitude;
-        std::uint32_t seconds;  // since the first timed position (the years 2000-2099 fit)
-        std::uint32_t startsPass;
-    };
     std::vector<TrackPoint> m_track;
     mutable std::array<QImage, 2> m_trackImages;  // the track's pixels, kept for the next drawing
     // The layers as last drawn on screen, and the changes they show.
