@@ -20,7 +20,6 @@
 #include "core/base/memory_block.h"
 #include "core/store/position_log.h"
 #include "files/iso_times.h"
-#include "files/map_files.h"
 #include "files/two_thread_writer.h"
 
 namespace kavrell::map_text {
@@ -214,7 +213,7 @@ public:
         }
     }
 
-    void write(Writer& mine, Writer& theirs, const MapFileSink& out) const {
+    void write(Writer& mine, Writer& theirs, const std::function<void(std::string_view)>& out) const {
         WriteOnTwoThreads(
             m_jobs.size(), mine, theirs, [this](Writer& w, std::size_t job) { m_jobs[job].run(w); }, out);
     }
