@@ -10,35 +10,11 @@
 
 #include "core/decode/line_markers.h"
 #include "fuzz/fuzz_checks.h"
+#include "tests/markers_model.h"
 
 using namespace kavrell;
 
 namespace {
-
-// 1-based place of the first `marker`, 0 when absent.
-std::size_t firstPlace(std::string_view line, std::string_view marker) {
-    const std::size_t at = line.find(marker);
-    return at == std::string_view::npos ? 0 : at + 1;
-}
-
-LineMarkers plainMarkers(std::string_view line) {
-    LineMarkers m;
-    m.aprson = firstPlace(line, "APRSON");
-    m.apoff = firstPlace(line, "APOFF");
-    m.newOlo = firstPlace(line, "new OLO");
-    m.colonBang = firstPlace(line, ":!");
-    m.firstColon = firstPlace(line, ":");
-    m.w3ado5 = firstPlace(line, "W3ADO-5");
-    m.psat = firstPlace(line, "PSAT");
-    m.psat1 = firstPlace(line, "PSAT-1");
-    m.bln[0] = firstPlace(line, "BLN0");
-    m.bln[1] = firstPlace(line, "BLN1");
-    m.bln[2] = firstPlace(line, "BLN2");
-    m.upperS = firstPlace(line, "S#");
-    m.lowerS = firstPlace(line, "s#");
-    m.upperT = firstPlace(line, "T#");
-    return m;
-}
 
 bool same(const LineMarkers& a, const LineMarkers& b) {
     return a.aprson == b.aprson && a.apoff == b.apoff && a.newOlo == b.newOlo && a.colonBang == b.colonBang &&
@@ -59,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const LineMarkers fast = ScanMarkers(line);
         const LineMarkers portable = ScanMarkersPortable(line);
         FUZZ_CHECK(same(fast, portable));
-        FUZZ_CHECK(same(portable, plainMarkers(line)));
+        FUZZ_CHECK(same(portable, test::PlainMarkers(line)));
     }
     return 0;
 }

@@ -8,29 +8,11 @@
 
 #include "core/decode/line_markers.h"
 #include "core/base/text.h"
+#include "tests/markers_model.h"
 
 using namespace kavrell;
 
 namespace {
-
-LineMarkers Reference(std::string_view line) {
-    LineMarkers m;
-    m.aprson = FindText(line, "APRSON");
-    m.apoff = FindText(line, "APOFF");
-    m.newOlo = FindText(line, "new OLO");
-    m.colonBang = FindText(line, ":!");
-    m.firstColon = FindText(line, ":");
-    m.w3ado5 = FindText(line, "W3ADO-5");
-    m.psat = FindText(line, "PSAT");
-    m.psat1 = FindText(line, "PSAT-1");
-    m.bln[0] = FindText(line, "BLN0");
-    m.bln[1] = FindText(line, "BLN1");
-    m.bln[2] = FindText(line, "BLN2");
-    m.upperS = FindText(line, "S#");
-    m.lowerS = FindText(line, "s#");
-    m.upperT = FindText(line, "T#");
-    return m;
-}
 
 void ExpectSame(const LineMarkers& got, const LineMarkers& want, const std::string& line) {
     const std::size_t LineMarkers::*fields[] = {&LineMarkers::aprson,    &LineMarkers::apoff,      &LineMarkers::newOlo,
@@ -51,8 +33,8 @@ TEST(LineMarkers, FindsEveryMarkerWhereverItStands) {
             const std::string piece = pieces[rng() % std::size(pieces)];
             line.insert(rng() % (line.size() + 1), piece);
         }
-        ExpectSame(ScanMarkers(line), Reference(line), line);
-        ExpectSame(ScanMarkersPortable(line), Reference(line), line);
+        ExpectSame(ScanMarkers(line), test::PlainMarkers(line), line);
+        ExpectSame(ScanMarkersPortable(line), test::PlainMarkers(line), line);
     }
 }
 
@@ -62,8 +44,8 @@ TEST(LineMarkers, MarkersAcrossEveryStepBoundary) {
             std::string line(at, '0');
             line += marker;
             for (const std::string& l : {line, line + "0", line + std::string(40, '0')}) {
-                ExpectSame(ScanMarkers(l), Reference(l), l);
-                ExpectSame(ScanMarkersPortable(l), Reference(l), l);
+                ExpectSame(ScanMarkers(l), test::PlainMarkers(l), l);
+                ExpectSame(ScanMarkersPortable(l), test::PlainMarkers(l), l);
             }
         }
     }
