@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Map window figures, headless, with a log of a million position reports:
 // the text decode of the log in process, the Map window's first drawing,
-// and one wheel step.
+// one wheel step, and a second of a live session: a report appended, the
+// layers grown by it and the map drawn again.
 //
 //   kavrell-map-bench LOG [RUNS]   (QT_QPA_PLATFORM=offscreen)
 // (bench/make_inputs --positions N OUT.log writes such a log).
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/base/console_platform.h"
+#include "core/decode/decoder.h"
 #include "core/read/loaders.h"
 #include "ui/map/map_window.h"
 
@@ -26,6 +29,14 @@ namespace {
 
 using namespace kavrell;
 using namespace kavrell::ui;
+
+// A position report `seconds` after `t`, as a text log's line.
+std::string ReportAfter(UtcMs t, int seconds) {
+    std::string stamp;
+    for (const char c : IsoUtcText(UtcMs{t.ms + 1000LL * seconds, 0}).substr(0, 19))
+        if (c >= '0' && c <= '9') stamp += c;
+    return stamp + ",PSAT>APRSON,ARISS:!1000.00N/02000.00E- PSAT W3ADO-1 s#900001";
+}
 
 template <typename Body>
 double milliseconds(Body body) {
@@ -44,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
-    double decode = 1e300, first = 1e300, wheel = 1e300, full = 1e300;
+    double decode = 1e300, first = 1e300, wheel = 1e300, full = 1e300, appended = 1e300, appendedDrawn = 1e300;
     int positions = 0;
     for (int run = 0; run < runs; ++run) {
         Workspace ws;
@@ -77,6 +88,19 @@ int main(int argc, char** argv) {
                             QPainter painter(&image);
                             view.paintMap(painter, image.size());
                         }));
+        // A live session's second: a report after the newest, taken in by
+        // the window, then as drawn on screen.
+        const MapLayers& layers = window->layers();
+        const UtcMs newest = layers.positions[static_cast<std::size_t>(layers.timedPositions) - 1].time;
+        for (int second = 1; second <= 3; ++second) {
+            DecodeLine(ws, ReportAfter(newest, 2 * second - 1));
+            appended = std::min(appended, milliseconds([&] { window->positionsAppended(); }));
+            DecodeLine(ws, ReportAfter(newest, 2 * second));
+            appendedDrawn = std::min(appendedDrawn, milliseconds([&] {
+                                         window->positionsAppended();
+                                         view.repaint();
+                                     }));
+        }
     }
     if (std::getenv("KAVRELL_MAP_PARTS")) {
         // The parts of a drawing: the layers built, the land alone, all.
@@ -124,5 +148,7 @@ int main(int argc, char** argv) {
     std::printf("map_first_draw %.3f\n", first);
     std::printf("map_wheel_step %.3f\n", wheel);
     std::printf("map_full_draw %.3f\n", full);
+    std::printf("map_live_append %.3f\n", appended);
+    std::printf("map_live_append_drawn %.3f\n", appendedDrawn);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -103,7 +104,7 @@ public:
         p.at = e.at;
         p.entry = e.index;
         p.sender = e.sender;
-        if (!e.hasTime) m_timeless.emplace(std::pair(e.sender, m_log.report(e.index)), added);
+        if (!e.hasTime) m_timeless.emplace(keyOf(e.sender, m_log.report(e.index)), added);
         return added;
     }
 
@@ -118,35 +119,48 @@ private:
         return -1;
     }
     int repeatOfTimeless(const Placed& e) const {
-        const auto it = m_timeless.find(std::pair(e.sender, m_log.report(e.index)));
-        return it == m_timeless.end() ? -1 : it->second;
+        const std::string_view report = m_log.report(e.index);
+        const auto [first, last] = m_timeless.equal_range(keyOf(e.sender, report));
+        for (auto it = first; it != last; ++it) {
+            const MapPosition& p = m_positions[static_cast<std::size_t>(it->second)];
+            if (p.sender == e.sender && m_log.report(p.entry) == report) return it->second;
+        }
+        return -1;
     }
 
-    struct KeyHash {
-        std::size_t operator()(const std::pair<int, std::string_view>& k) const {
-            return std::hash<std::string_view>{}(k.second) ^ static_cast<std::size_t>(k.first) * 0x9E3779B97F4A7C15u;
-        }
-    };
+    static std::size_t keyOf(int sender, std::string_view report) {
+        return std::hash<std::string_view>{}(report) ^ static_cast<std::size_t>(sender) * 0x9E3779B97F4A7C15u;
+    }
 
     const PositionLog& m_log;
     std::vector<MapPosition>& m_positions;
     std::vector<std::pair<int, int>>* m_passes;
     std::size_t m_recent = 0;  // the first kept position within the window
-    std::unordered_map<std::pair<int, std::string_view>, int, KeyHash> m_timeless;
+    // The positions without a time by keyOf() their sender and text: the
+    // texts are read from the log when they are compared, so that the
+    // table holds nothing of the log's while the layers grow with it.
+    std::unordered_multimap<std::size_t, int> m_timeless;
 };
 
 // The stations in the log's order; those whose locator cannot be placed
 // are still named among the stations that heard a position. And the
-// senders of the reports that are not the satellite's.
+// senders of the reports that are not the satellite's. The log only adds
+// stations and senders and counts more frames: those taken before keep
+// their place.
 void takeStations(const PositionLog& log, MapLayers& layers) {
-    for (const PositionLog::Station& station : log.stations()) {
-        const StationName name = SplitStationName(station.name);
+    const std::vector<PositionLog::Station>& stations = log.stations();
+    for (std::size_t k = 0; k < layers.stations.size(); ++k)
+        layers.stations[k].frames = static_cast<int>(stations[k].frames.size());
+    for (std::size_t k = layers.stations.size(); k < stations.size(); ++k) {
+        const StationName name = SplitStationName(stations[k].name);
         const std::optional<GeoPoint> at = LocatorCentre(name.locator);
         if (!at) ++layers.unreadableStations;
         layers.stations.push_back({std::string(name.call), std::string(name.locator), at.value_or(GeoPoint{}),
-                                   static_cast<int>(station.frames.size()), at.has_value()});
+                                   static_cast<int>(stations[k].frames.size()), at.has_value()});
     }
-    layers.senders = log.senders();
+    const std::vector<std::string>& senders = log.senders();
+    layers.senders.insert(layers.senders.end(), senders.begin() + static_cast<std::ptrdiff_t>(layers.senders.size()),
+                          senders.end());
 }
 
 // Who received which report: position and station pairs of each layer.
@@ -189,6 +203,25 @@ void listHearers(std::vector<std::pair<int, int>>& heard, std::vector<MapPositio
     }
 }
 
+// The same for positions that may have stations already (the layers
+// grow): a position's run grows in its place at the end of `heardBy`, or
+// moves there, its old place left unused. Runs stay in station order.
+void addHearers(const std::vector<std::pair<int, int>>& heard, std::vector<MapPosition>& positions,
+                std::vector<int>& heardBy) {
+    for (const auto& [position, station] : heard) {
+        MapPosition& p = positions[static_cast<std::size_t>(position)];
+        const auto run = heardBy.begin() + p.stationsFrom;
+        if (std::find(run, run + p.stationCount, station) != run + p.stationCount) continue;
+        if (p.stationCount == 0 || static_cast<std::size_t>(p.stationsFrom + p.stationCount) != heardBy.size()) {
+            const std::vector<int> stations(run, run + p.stationCount);
+            p.stationsFrom = static_cast<int>(heardBy.size());
+            heardBy.insert(heardBy.end(), stations.begin(), stations.end());
+        }
+        heardBy.insert(std::upper_bound(heardBy.begin() + p.stationsFrom, heardBy.end(), station), station);
+        ++p.stationCount;
+    }
+}
+
 // The timed positions: those kept before the first one without a time.
 int timedCount(const std::vector<MapPosition>& positions) {
     return static_cast<int>(
@@ -198,20 +231,80 @@ int timedCount(const std::vector<MapPosition>& positions) {
 
 }  // namespace
 
-MapLayers BuildMapLayers(const PositionLog& log) {
-    MapLayers layers;
-    const std::vector<Placed> order = placedInOrder(log, layers.unreadablePositions, layers.timedPositions);
-    takeStations(log, layers);
-    Transmissions satellite(log, layers.positions, &layers.passes), others(log, layers.others, nullptr);
+// Where the reading of the log stands: how far it has read, the newest
+// time it met, and each layer's transmissions of the last 30 s.
+struct MapLayersBuilder::Reading {
+    Reading(const PositionLog& log, MapLayers& layers)
+        : log(&log), satellite(log, layers.positions, &layers.passes), others(log, layers.others, nullptr) {}
+
+    const PositionLog* log;
+    Transmissions satellite, others;
+    int read = 0;
+    std::optional<UtcMs> newest;
+};
+
+MapLayersBuilder::MapLayersBuilder() = default;
+MapLayersBuilder::~MapLayersBuilder() = default;
+
+void MapLayersBuilder::rebuild(const PositionLog& log) {
+    m_layers = MapLayers{};
+    m_reading = std::make_unique<Reading>(log, m_layers);
+    int timed = 0;
+    const std::vector<Placed> order = placedInOrder(log, m_layers.unreadablePositions, timed);
+    takeStations(log, m_layers);
     Hearings heard;
-    layers.positions.reserve(order.size());
-    takeReports(log, order, satellite, others, layers, heard);
-    layers.timedPositions = timedCount(layers.positions);
-    layers.timedOthers = timedCount(layers.others);
-    layers.heardBy.reserve(heard.satellite.size() + heard.others.size());
-    listHearers(heard.satellite, layers.positions, layers.heardBy);
-    listHearers(heard.others, layers.others, layers.heardBy);
-    return layers;
+    m_layers.positions.reserve(order.size());
+    takeReports(log, order, m_reading->satellite, m_reading->others, m_layers, heard);
+    m_layers.timedPositions = timedCount(m_layers.positions);
+    m_layers.timedOthers = timedCount(m_layers.others);
+    m_layers.heardBy.reserve(heard.satellite.size() + heard.others.size());
+    listHearers(heard.satellite, m_layers.positions, m_layers.heardBy);
+    listHearers(heard.others, m_layers.others, m_layers.heardBy);
+    m_reading->read = log.count();
+    if (timed > 0) m_reading->newest = order[static_cast<std::size_t>(timed) - 1].time;
+}
+
+bool MapLayersBuilder::extend(const PositionLog& log) {
+    Reading* r = m_reading.get();
+    if (!r || r->log != &log || log.count() < r->read || log.stations().size() < m_layers.stations.size() ||
+        log.senders().size() < m_layers.senders.size()) {
+        rebuild(log);
+        return false;
+    }
+    PlacedPart part;
+    placePart(log, r->read, log.count(), part);
+    // The timed positions come first, in time order: a report older than
+    // the newest so far, or one with a time after one without, would go
+    // before positions already in place.
+    const bool timeless = m_layers.timedPositions < static_cast<int>(m_layers.positions.size()) ||
+                          m_layers.timedOthers < static_cast<int>(m_layers.others.size());
+    if (!part.timed.empty() && (!part.sorted || timeless || (r->newest && part.timed.front().time < *r->newest))) {
+        rebuild(log);
+        return false;
+    }
+    takeStations(log, m_layers);
+    Hearings heard;
+    takeReports(log, part.timed, r->satellite, r->others, m_layers, heard);
+    takeReports(log, part.timeless, r->satellite, r->others, m_layers, heard);
+    m_layers.unreadablePositions += part.unreadable;
+    m_layers.timedPositions = timedCount(m_layers.positions);
+    m_layers.timedOthers = timedCount(m_layers.others);
+    addHearers(heard.satellite, m_layers.positions, m_layers.heardBy);
+    addHearers(heard.others, m_layers.others, m_layers.heardBy);
+    r->read = log.count();
+    if (!part.timed.empty()) r->newest = part.timed.back().time;
+    return true;
+}
+
+MapLayers MapLayersBuilder::take() {
+    m_reading.reset();
+    return std::move(m_layers);
+}
+
+MapLayers BuildMapLayers(const PositionLog& log) {
+    MapLayersBuilder builder;
+    builder.rebuild(log);
+    return builder.take();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,7 +57,9 @@ struct MapLayers {
     // Each pass: positions [first, second) (all with a time), in time order.
     std::vector<std::pair<int, int>> passes;
     std::vector<MapStation> stations;
-    std::vector<int> heardBy;  // indices in `stations`
+    // Indices in `stations`, a run for each position (stationsOf). Layers
+    // that grew may hold runs no position uses any more.
+    std::vector<int> heardBy;
     // Other stations' position reports that came through the satellite, one
     // per transmission as the satellite's: timed first, in time order.
     std::vector<MapPosition> others;
@@ -80,6 +83,38 @@ struct MapLayers {
 };
 
 MapLayers BuildMapLayers(const PositionLog& log);
+
+// The layers of a log that grows (a live session): built once, then
+// extended by the reports appended since, as TimeIndex is; an extension
+// gives the layers a build of the whole log gives, at a cost of the
+// reports appended.
+class MapLayersBuilder {
+public:
+    MapLayersBuilder();
+    ~MapLayersBuilder();
+    MapLayersBuilder(const MapLayersBuilder&) = delete;
+    MapLayersBuilder& operator=(const MapLayersBuilder&) = delete;
+
+    // Reads the whole log (after a load).
+    void rebuild(const PositionLog& log);
+    // Takes in the reports appended to `log` since the last rebuild or
+    // extend. True when it appended positions: those before keep their
+    // place, time and position (more stations may have heard them, a
+    // predicted position may stand beside them now, the last pass may have
+    // grown). False when it read the log again: for a report older than the
+    // newest one so far or one with a time after one without, a log that
+    // shrank, or another log.
+    bool extend(const PositionLog& log);
+
+    const MapLayers& layers() const { return m_layers; }
+    // The layers, taken out; a rebuild starts again.
+    MapLayers take();
+
+private:
+    struct Reading;
+    MapLayers m_layers;
+    std::unique_ptr<Reading> m_reading;
+};
 
 // The message that names what was left out, or empty when nothing was:
 // "2 position reports and 1 station could not be placed on the map."

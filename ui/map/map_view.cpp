@@ -41,23 +41,16 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
 
 void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
     m_layers = layers;
-    m_hovered = {};
     m_log = log;
-    // The timed positions as the track is drawn from them: small, so that
-    // a drawing reads little memory.
     m_track.clear();
-    if (layers) {
-        m_track.resize(static_cast<std::size_t>(layers->timedPositions));
-        const std::int64_t base = layers->timedPositions > 0 ? layers->positions.front().time.ms : 0;
-        for (const auto& [from, to] : layers->passes) {
-            for (int i = from; i < to; ++i) {
-                const MapPosition& p = layers->positions[static_cast<std::size_t>(i)];
-                m_track[static_cast<std::size_t>(i)] = {
-                    static_cast<float>(p.at.longitude), static_cast<float>(p.at.latitude),
-                    static_cast<std::uint32_t>((p.time.ms - base) / 1000), i == from};
-            }
-        }
-    }
+    takeLayers();
+}
+
+void MapView::layersGrew() { takeLayers(); }
+
+void MapView::takeLayers() {
+    m_hovered = {};
+    extendTrack();
     // A long track shows first as it does while the view moves, at once,
     // and in full a moment later.
     if (m_track.size() > static_cast<std::size_t>(kQuickPositions)) {
@@ -65,6 +58,26 @@ void MapView::setLayers(const MapLayers* layers, const PositionLog* log) {
         m_settle->start();
     }
     changed();
+}
+
+void MapView::extendTrack() {
+    if (!m_layers) return;
+    const MapLayers& layers = *m_layers;
+    const std::size_t from = m_track.size();
+    m_track.resize(static_cast<std::size_t>(layers.timedPositions));
+    const std::int64_t base = layers.timedPositions > 0 ? layers.positions.front().time.ms : 0;
+    // The passes that hold the new positions: those that end after the first.
+    auto pass = std::upper_bound(
+        layers.passes.begin(), layers.passes.end(), from,
+        [](std::size_t i, const std::pair<int, int>& p) { return i < static_cast<std::size_t>(p.second); });
+    for (; pass != layers.passes.end(); ++pass) {
+        for (int i = std::max(pass->first, static_cast<int>(from)); i < pass->second; ++i) {
+            const MapPosition& p = layers.positions[static_cast<std::size_t>(i)];
+            m_track[static_cast<std::size_t>(i)] = {
+                static_cast<float>(p.at.longitude), static_cast<float>(p.at.latitude),
+                static_cast<std::uint32_t>((p.time.ms - base) / 1000), i == pass->first};
+        }
+    }
 }
 
 void MapView::setTimeRange(std::optional<std::pair<double, double>> range) {

@@ -25,6 +25,9 @@ public:
 
     // The layers to draw; kept by the caller while the view shows them.
     void setLayers(const MapLayers* layers, const PositionLog* log);
+    // The layers set grew by positions appended after those they held
+    // (MapLayersBuilder::extend): the view takes in the new ones.
+    void layersGrew();
     // Only positions within [from, to] (the plots' seconds); none: all.
     void setTimeRange(std::optional<std::pair<double, double>> range);
 
@@ -77,6 +80,11 @@ private:
     // The hover text of what `pick` found: empty for nothing.
     QString describe(const Pick& pick) const;
     void limitView();
+    // The layers changed: the track takes in their new positions, and
+    // they are drawn again.
+    void takeLayers();
+    // The timed positions after those of the track, as it is drawn from them.
+    void extendTrack();
     // What the layers show changed: they are drawn again.
     void changed();
     // The view moved (wheel, drag, keys): drawn quickly until it rests.

@@ -87,8 +87,18 @@ MapWindow::~MapWindow() {
 }
 
 void MapWindow::rebuild() {
-    m_layers = BuildMapLayers(m_ws.Positions);
+    m_builder.rebuild(m_ws.Positions);
     m_view->setLayers(&m_layers, &m_ws.Positions);
+    showUnplaced();
+}
+
+void MapWindow::grow() {
+    if (m_builder.extend(m_ws.Positions)) m_view->layersGrew();
+    else m_view->setLayers(&m_layers, &m_ws.Positions);
+    showUnplaced();
+}
+
+void MapWindow::showUnplaced() {
     m_message->setText(unplacedText());
     m_message->setVisible(!m_message->text().isEmpty());
 }
@@ -114,7 +124,7 @@ void MapWindow::reload() {
 }
 
 void MapWindow::positionsAppended() {
-    rebuild();
+    grow();
     if (m_layers.timedPositions > 0) {
         const double first = m_layers.positions.front().time.seconds();
         const double last = m_layers.positions[static_cast<std::size_t>(m_layers.timedPositions) - 1].time.seconds();

@@ -28,8 +28,8 @@ public:
     // A load: the layers are built again and every time is shown, as a
     // load does in the Plots window.
     void reload();
-    // Live frames: the layers are built again; the range moves along with
-    // the newest position while it shows it.
+    // Live frames: the layers take in the positions appended; the range
+    // moves along with the newest position while it shows it.
     void positionsAppended();
 
     MapView& view() { return *m_view; }
@@ -48,7 +48,12 @@ signals:
     void timeChosen(kavrell::UtcMs time);
 
 private:
+    // The layers built from the whole log, or grown by the positions
+    // appended since; the view follows them.
     void rebuild();
+    void grow();
+    // The message of what could not be placed, under the map.
+    void showUnplaced();
     // The conductor's extent taken out to the positions' times; false
     // when no position has a time.
     bool widenExtent();
@@ -57,7 +62,8 @@ private:
 
     const Workspace& m_ws;
     TimeConductor& m_conductor;
-    MapLayers m_layers;
+    MapLayersBuilder m_builder;
+    const MapLayers& m_layers = m_builder.layers();  // the layers the view shows
     MapView* m_view = nullptr;
     TimeRangeBar* m_rangeBar = nullptr;
     QLabel* m_message = nullptr;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "tests/ax25_frames.h"
 #include "core/decode/decoder.h"
 #include "core/read/received_frame.h"
@@ -289,6 +292,130 @@ TEST(MapLayers, AnObserverWithALatin1ByteIsStillAStation) {
     EXPECT_TRUE(layers.stations[0].placed);
     ASSERT_EQ(layers.positions.size(), 1u);
     EXPECT_EQ(layers.stationsOf(layers.positions[0]).size(), 1u);
+}
+
+// Everything the layers say, as text: positions with the stations that
+// heard them (not where their runs lie in heardBy), passes, stations,
+// senders and counts.
+std::string Summary(const MapLayers& layers) {
+    std::ostringstream out;
+    out.precision(17);
+    const auto positions = [&](const char* name, const std::vector<MapPosition>& list, int timed) {
+        out << name << " timed " << timed << "\n";
+        for (const MapPosition& p : list) {
+            out << p.time.ms << ' ' << p.hasTime << ' ' << p.at.latitude << ' ' << p.at.longitude << " entry "
+                << p.entry << " sender " << p.sender;
+            if (p.hasPredicted) out << " predicted " << p.predicted.latitude << ' ' << p.predicted.longitude;
+            out << " heard by";
+            for (const int s : layers.stationsOf(p)) out << ' ' << s;
+            out << "\n";
+        }
+    };
+    positions("positions", layers.positions, layers.timedPositions);
+    positions("others", layers.others, layers.timedOthers);
+    for (const auto& [from, to] : layers.passes) out << "pass " << from << ' ' << to << "\n";
+    for (const MapStation& s : layers.stations)
+        out << "station " << s.call << ' ' << s.locator << ' ' << s.at.latitude << ' ' << s.at.longitude << ' '
+            << s.frames << ' ' << s.placed << "\n";
+    for (const std::string& s : layers.senders) out << "sender " << s << "\n";
+    out << "unreadable " << layers.unreadablePositions << ' ' << layers.unreadableStations << " predicted "
+        << layers.predictedPositions << "\n";
+    return out.str();
+}
+
+// A live session's reports, one decode each: two passes (the first across
+// the antimeridian), a report heard by two stations, predicted positions,
+// another station's report heard twice, a new station late, a report that
+// cannot be placed, and reports without a time at the end.
+std::vector<std::function<void(Workspace&)>> LiveReports() {
+    const auto line = [](std::string text) { return [text](Workspace& ws) { DecodeLine(ws, text); }; };
+    const auto frame = [](std::string time, std::string source, std::string digi, std::string info, std::string station,
+                          bool predicted) {
+        return [=](Workspace& ws) {
+            const std::string bytes = UiFrame(source, "APRSON", {digi}, info);
+            DecodeFrame(ws, {At(time),
+                             {},
+                             bytes,
+                             UnreadableFrame::Skip,
+                             predicted ? PredictedPosition("012.50N", "179.00E") : PredictedPosition::None(),
+                             station});
+        };
+    };
+    const std::string second = "!1200.00N/17500.00E- PSAT W3ADO-1 s#100002";
+    const std::string other = "!2700.00N/06600.00W-";
+    return {
+        line(ReportLine("20170520140000", "1000.00N/17000.00E")),
+        frame("2017/05/20 14:01:00 UTC", "PSAT", "ARISS", second, "K1ABC-FN42aa", true),
+        frame("2017/05/20 14:01:05 UTC", "PSAT", "ARISS", second, "DL0XYZ-JO62qm", false),
+        frame("2017/05/20 14:01:30 UTC", "DL1ABC-9", "PSAT*", other, "K1ABC-FN42aa", false),
+        frame("2017/05/20 14:01:50 UTC", "DL1ABC-9", "PSAT*", other, "DL0XYZ-JO62qm", false),
+        line(ReportLine("20170520140200", "1400.00N/17900.00W")),
+        frame("2017/05/20 14:03:00 UTC", "PSAT", "ARISS", "!1600.00N/17700.00W- PSAT W3ADO-1 s#100004", "K1ABC-FN42aa",
+              true),
+        line(ReportLine("20170520142000", "3000.00N/16000.00W")),
+        line(ReportLine("20170520142100", "9900.00N/16000.00W")),
+        frame("2017/05/20 14:21:30 UTC", "PSAT", "ARISS", "!3100.00N/15900.00W- PSAT W3ADO-1 s#100021", "W1XYZ-ZZ99",
+              false),
+        line("PSAT>APRSON,ARISS:!2339.81N/06342.48W- PSAT W3ADO-1 s#912303"),
+        line("N0CALL>APRS:!1000.00S/01000.00E-"),
+        line("PSAT>APRSON,ARISS:!2339.81N/06342.48W- PSAT W3ADO-1 s#912303"),
+    };
+}
+
+// Layers built once and then extended by the reports appended since, at
+// any cut points, are the layers one build of the whole log gives. An
+// extension appends positions, unless a report would go before those in
+// place: then it reads the log again.
+TEST(MapLayers, ExtendingInStepsGivesTheLayersOfOneBuild) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts;  // reports decoded before each step; the first is built, the others extend
+        std::vector<bool> appended;     // what each extension gave
+        std::size_t late = 0;           // the report `lateStamp` decoded before this one, when not 0
+        const char* lateStamp = "";
+    };
+    const std::vector<Case> cases = {
+        {"from an empty log", {0, 13}, {true}},
+        {"report by report",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        {"inside a pass", {1, 13}, {true}},
+        {"across the antimeridian", {5, 13}, {true}},
+        {"between a report and its repeat", {2, 3, 4, 13}, {true, true, true}},
+        {"before the second pass and the reports without a time", {7, 10, 13}, {true, true}},
+        {"a report older than the newest", {5, 7, 8, 14}, {true, false, true}, 6, "20170520141000"},
+        {"a report older than the newest of its step", {5, 8, 14}, {false, true}, 6, "20170520141000"},
+        {"a report with a time after those without", {11, 13, 14}, {true, false}, 13, "20170520143000"},
+    };
+    const std::vector<std::function<void(Workspace&)>> reports = LiveReports();
+    for (const Case& c : cases) {
+        std::vector<std::function<void(Workspace&)>> log = reports;
+        if (c.late > 0)
+            log.insert(log.begin() + static_cast<std::ptrdiff_t>(c.late),
+                       [&c](Workspace& ws) { DecodeLine(ws, ReportLine(c.lateStamp, "2000.00N/17000.00W")); });
+        Workspace ws;
+        MapLayersBuilder builder;
+        std::size_t decoded = 0;
+        for (std::size_t step = 0; step < c.cuts.size(); ++step) {
+            for (; decoded < c.cuts[step]; ++decoded) log[decoded](ws);
+            if (step == 0) builder.rebuild(ws.Positions);
+            else EXPECT_EQ(builder.extend(ws.Positions), c.appended[step - 1]) << c.name << ", step " << step;
+        }
+        ASSERT_EQ(decoded, log.size()) << c.name;
+        EXPECT_EQ(Summary(builder.layers()), Summary(BuildMapLayers(ws.Positions))) << c.name;
+    }
+    // What the log holds: every kind of position and station above.
+    Workspace ws;
+    for (const auto& decode : reports) decode(ws);
+    const MapLayers layers = BuildMapLayers(ws.Positions);
+    EXPECT_EQ(layers.passes, (std::vector<std::pair<int, int>>{{0, 4}, {4, 6}}));
+    EXPECT_EQ(layers.stationsOf(layers.positions[1]).size(), 2u);
+    EXPECT_EQ(layers.stationsOf(layers.others[0]).size(), 2u);
+    EXPECT_EQ(layers.predictedPositions, 2);
+    EXPECT_EQ(layers.positions.size() - static_cast<std::size_t>(layers.timedPositions), 1u);
+    EXPECT_EQ(layers.others.size(), 2u);
+    EXPECT_EQ(layers.unreadablePositions, 1);
+    EXPECT_EQ(layers.unreadableStations, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "core/decode/decoder.h"
 #include "core/derive/record_lookup.h"
 #include "core/base/utc_time.h"
 #include "tests/ui/gui_support.h"
@@ -365,6 +366,42 @@ private slots:
                      qPrintable(QStringLiteral("%1 track pixels at rest").arg(trackPixels(rest))));
             Wheel(&v, at, -8);
         }
+    }
+
+    // Positions a live session appends are taken in where the map stands:
+    // grown by them inside a pass and across the antimeridian, the map
+    // draws what a map opened afresh over the same positions draws.
+    void appendedPositionsAreDrawnAsByAMapOpenedAfresh() {
+        const QStringList lines = Passes();
+        Workspace ws;
+        const auto decode = [&ws, &lines](int from, int n) {
+            for (const QString& line : lines.mid(from, n)) DecodeLine(ws, line.toStdString());
+        };
+        decode(0, 2);
+        TimeConductor grownRange, freshRange;
+        MapWindow grown(ws, grownRange);
+        for (const auto& [from, n] : {std::pair{2, 3}, std::pair{5, 2}, std::pair{7, 2}}) {
+            decode(from, n);
+            grown.positionsAppended();
+        }
+        MapWindow fresh(ws, freshRange);
+        grownRange.showAll();  // it moved along with the newest position; all, as the fresh map shows
+        QCOMPARE(grown.layers().positions.size(), std::size_t{5});
+        QCOMPARE(grown.unplacedText(), fresh.unplacedText());
+        for (MapWindow* w : {&grown, &fresh}) {
+            w->resize(800, 500);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            w->view().showAll();
+        }
+        QCOMPARE(grown.view().visiblePositions(), fresh.view().visiblePositions());
+        const auto picture = [](MapView& v) {
+            QImage image(QSize(640, 400), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            v.paintMap(painter, image.size());
+            return image;
+        };
+        QCOMPARE(picture(grown.view()), picture(fresh.view()));
     }
 
     void exportMapDataWritesTheFileOfTheChosenType() {
