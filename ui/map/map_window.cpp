@@ -87,6 +87,7 @@ MapWindow::~MapWindow() {
 }
 
 void MapWindow::rebuild() {
+    m_read = m_feed.now();
     m_builder.rebuild(m_ws.Positions);
     m_view->setLayers(&m_layers, &m_ws.Positions);
     showUnplaced();
@@ -124,6 +125,8 @@ void MapWindow::reload() {
 }
 
 void MapWindow::positionsAppended() {
+    const RecordFeed::News news = m_feed.take(m_read);
+    if (!news.anyPositions() && !news.restarted) return;
     grow();
     if (m_layers.timedPositions > 0) {
         const double first = m_layers.positions.front().time.seconds();

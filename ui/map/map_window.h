@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/derive/map_layers.h"
+#include "core/store/record_feed.h"
 #include "core/store/workspace.h"
 #include "ui/map/map_view.h"
 #include "ui/plots/time_conductor.h"
@@ -68,6 +69,9 @@ private:
     TimeRangeBar* m_rangeBar = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_hover = nullptr;
+    // What of the positions the layers have read.
+    RecordFeed m_feed{m_ws};
+    RecordFeed::Mark m_read;
 };
 
 }  // namespace kavrell::ui
