@@ -127,7 +127,10 @@ void MapWindow::reload() {
 void MapWindow::positionsAppended() {
     const RecordFeed::News news = m_feed.take(m_read);
     if (!news.anyPositions() && !news.restarted) return;
-    grow();
+    // The log may have lost entries and gained as many (the paste box's
+    // text decoded again): only a new build is sure to match it.
+    if (news.restarted) rebuild();
+    else grow();
     if (m_layers.timedPositions > 0) {
         const double first = m_layers.positions.front().time.seconds();
         const double last = m_layers.positions[static_cast<std::size_t>(m_layers.timedPositions) - 1].time.seconds();
