@@ -7,9 +7,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +61,14 @@ private:
     int m_port = 0;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds poll() may wait until `until`; 0 once it has passed.
+int MsLeft(Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
 void SendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -89,16 +101,19 @@ CliRun RunCliInto(const TempDir& dir, int out, const std::vector<std::string>& a
         ::execv(KAVRELL_CLI, argv.data());
         ::_exit(127);
     }
+    // Its pidfd becomes readable when it ends.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     during(pid);
+    pollfd p{ended, POLLIN, 0};
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (ended >= 0 && ::poll(&p, 1, MsLeft(until)) < 0 && errno == EINTR) {
+    }
+    if (ended >= 0) ::close(ended);
     int raw = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::waitpid(pid, &raw, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &raw, 0);
-            return {-1, ReadAll(err)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::waitpid(pid, &raw, WNOHANG) != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+        return {-1, ReadAll(err)};
     }
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
 }
@@ -112,17 +127,30 @@ CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args, During d
     return r;
 }
 
-// Waits for a sign that the program or its peer got where the test needs
-// it, looking every few milliseconds; false when it has not come within
-// 10 s.
+// Waits for a sign that the program got where the test needs it, a sign
+// that shows in what it writes to `path` (a file or FIFO, or any file of a
+// folder): looked at again each time the program writes there; false when
+// it has not come within 10 s.
 template <class Sign>
-bool WaitFor(Sign sign) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!sign()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool WaitFor(const std::string& path, Sign sign) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    bool shown = sign();
+    for (pollfd p{watch, POLLIN, 0}; !shown && ::poll(&p, 1, MsLeft(until)) > 0; shown = sign()) {
+        char events[4096];
+        if (::read(watch, events, sizeof events) < 0) break;
     }
-    return true;
+    ::close(watch);
+    return shown || sign();
+}
+
+// Sends `bytes` again and again while the peer takes them, until it lets
+// go of the connection (true) or `until` passes (false).
+bool SendUntilLetGo(int fd, std::string_view bytes, Clock::time_point until) {
+    for (pollfd p{fd, POLLOUT, 0}; ::poll(&p, 1, MsLeft(until)) > 0;)
+        if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) return true;
+    return false;
 }
 
 // Whether the program's standard error (in `dir`) holds `text` yet.
@@ -156,11 +184,10 @@ TEST(CliLive, DecodesUntilThePeerClosesAndRecordsWhatItReceived) {
                              "live.jsonl", "--out", "."},
                             [&](pid_t) {
                                 const int fd = tnc.accept();
-                                // One byte at a time, then the rest at once.
-                                for (std::size_t i = 0; i < 40; ++i) {
-                                    SendAll(fd, stream.substr(i, 1));
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                }
+                                // One byte a segment, then the rest at once.
+                                const int noDelay = 1;
+                                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+                                for (std::size_t i = 0; i < 40; ++i) SendAll(fd, stream.substr(i, 1));
                                 SendAll(fd, stream.substr(40));
                                 ::close(fd);
                             });
@@ -201,7 +228,7 @@ TEST(CliLive, SigintEndsTheSessionWithItsOutputs) {
                    SendAll(fd, KissData(PsatHealth(1)));
                    // The connection stays open; once the frame is decoded (its JSON
                    // line is there), the operator presses Ctrl+C.
-                   EXPECT_TRUE(WaitFor([&] { return ReadAll(dir.file("live.jsonl")).ends_with("}\n"); }))
+                   EXPECT_TRUE(WaitFor(dir.path(), [&] { return ReadAll(dir.file("live.jsonl")).ends_with("}\n"); }))
                        << "the frame was not decoded";
                    ::kill(pid, SIGINT);
                });
@@ -302,7 +329,7 @@ TEST(CliLive, AFailedJsonLinesWriteEndsTheSession) {
             ::close(lines);
             // The TNC goes on sending until the session lets go of it (or
             // for 10 s of the session's 60).
-            letGo = WaitFor([&] { return ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) < 0; });
+            letGo = SendUntilLetGo(fd, burst, Clock::now() + std::chrono::seconds(10));
             ::close(fd);
         });
     EXPECT_EQ(r.status, 1) << r.err;
@@ -337,9 +364,7 @@ std::size_t WholeDataFrames(const std::string& kiss) {
 void Flood(int fd, std::chrono::seconds atMost) {
     std::string burst;
     for (int n = 1; n <= 20; ++n) burst += KissData(PsatHealth(n));
-    const auto until = std::chrono::steady_clock::now() + atMost;
-    while (std::chrono::steady_clock::now() < until && ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SendUntilLetGo(fd, burst, Clock::now() + atMost);
 }
 
 // SIGTERM while the recording or the JSON lines wait for a reader that lags
@@ -352,16 +377,20 @@ TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
         SCOPED_TRACE(recordingWaits ? "recording into a FIFO read slowly" : "JSON lines into a pipe nobody reads");
         TempDir dir;
         Listener tnc;
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
+        // Standard output is a FIFO too, so that its filling shows.
+        ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
         ASSERT_EQ(::mkfifo(dir.file("rec.fifo").c_str(), 0600), 0);
+        const int outRead = ::open(dir.file("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int outWrite = ::open(dir.file("out.fifo").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(outRead, 0);
+        ASSERT_GE(outWrite, 0);
         std::string recorded, lines;
         std::thread tncThread;
         std::vector<std::string> args = {"--tnc", "127.0.0.1:" + std::to_string(tnc.port())};
         if (recordingWaits) args.insert(args.end(), {"--record", "rec.fifo", "--jsonl", "lines"});
         else args.insert(args.end(), {"--record", "rec.kss", "--jsonl", "-"});
-        const CliRun r = RunCliInto(dir, pipe[1], args, [&](pid_t pid) {
-            ::close(pipe[1]);
+        const CliRun r = RunCliInto(dir, outWrite, args, [&](pid_t pid) {
+            ::close(outWrite);
             const int fd = tnc.accept();
             tncThread = std::thread([fd] {
                 Flood(fd, std::chrono::seconds(15));
@@ -372,22 +401,27 @@ TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
             // The output that nobody reads yet fills up: frames were decoded,
             // and the session's next write waits for the reader (a write of
             // up to PIPE_BUF bytes waits for room for all of them).
-            const int heldUp = recordingWaits ? fifo : pipe[0];
+            const int heldUp = recordingWaits ? fifo : outRead;
+            const std::string heldUpPath = dir.file(recordingWaits ? "rec.fifo" : "out.fifo");
             const int room = ::fcntl(heldUp, F_GETPIPE_SZ);
             ASSERT_GT(room, PIPE_BUF);
-            EXPECT_TRUE(WaitFor([&] { return Unread(heldUp) > room - PIPE_BUF; }))
-                << Unread(heldUp) << " bytes of " << room;
-            // A reader that lags: a little now and then, while a signal that
-            // does not stop the session (the session's own wake-up alarm)
-            // interrupts the writes it holds up.
+            const auto full = [&] { return Unread(heldUp) > room - PIPE_BUF; };
+            EXPECT_TRUE(WaitFor(heldUpPath, full)) << Unread(heldUp) << " bytes of " << room;
+            // A reader that lags: while the session's write waits for room, a
+            // signal that does not stop the session (its own wake-up alarm)
+            // interrupts it; then the reader takes a little, and the write
+            // goes on until it waits again.
             for (int i = 0; i < 20; ++i) {
-                if (fifo >= 0) {
-                    char buf[512];
-                    const ssize_t n = ::read(fifo, buf, sizeof buf);
-                    if (n > 0) recorded.append(buf, static_cast<std::size_t>(n));
-                }
                 ::kill(pid, SIGALRM);
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                if (fifo < 0) continue;
+                char buf[PIPE_BUF];
+                for (std::size_t taken = 0; taken < sizeof buf;) {
+                    const ssize_t n = ::read(fifo, buf, sizeof buf - taken);
+                    if (n <= 0) break;
+                    recorded.append(buf, static_cast<std::size_t>(n));
+                    taken += static_cast<std::size_t>(n);
+                }
+                EXPECT_TRUE(WaitFor(heldUpPath, full)) << "round " << i;
             }
             ::kill(pid, SIGTERM);
             if (fifo >= 0) {
@@ -395,9 +429,9 @@ TEST(CliLive, ASignalEndsTheSessionWhateverAReaderDoes) {
                 ::close(fifo);
             }
         });
-        lines = recordingWaits ? ReadAll(dir.file("lines")) : Drain(pipe[0]);
+        lines = recordingWaits ? ReadAll(dir.file("lines")) : Drain(outRead);
         if (!recordingWaits) recorded = ReadAll(dir.file("rec.kss"));
-        ::close(pipe[0]);
+        ::close(outRead);
         tncThread.join();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("Interrupted"), std::string::npos) << r.err;
@@ -473,7 +507,7 @@ TEST(CliLive, SessionOptionsOutOfRangeAreUsageErrors) {
             RunCli(dir, {"--tnc", "127.0.0.1:" + std::to_string(port), "--for", seconds}, [&](pid_t pid) {
                 // The session says the connection is tried again once it
                 // runs, its handler of Ctrl+C in place.
-                EXPECT_TRUE(WaitFor([&] { return SaysOnStderr(dir, "trying again"); })) << seconds;
+                EXPECT_TRUE(WaitFor(dir.path(), [&] { return SaysOnStderr(dir, "trying again"); })) << seconds;
                 ::kill(pid, SIGINT);
             });
         EXPECT_EQ(longer.status, 1) << seconds << "\n" << longer.err;

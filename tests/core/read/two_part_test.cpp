@@ -448,7 +448,7 @@ TEST_F(SatnogsReadsTest, AStopWhileTheLaterPartRunsDropsIt) {
     std::atomic<bool> released = false;
     // The later part waits at its first block until the load stops.
     BeforeBlockRead = [&](std::uint64_t offset) {
-        while (offset == cut && !released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (offset == cut) released.wait(false);
         return 0;
     };
     struct StopAtThirdPump : RecordingPlatform {
@@ -457,7 +457,8 @@ TEST_F(SatnogsReadsTest, AStopWhileTheLaterPartRunsDropsIt) {
             // The batch's pump, the first part's after its one block, then
             // the first while waiting.
             if (++pumps < 3) return true;
-            *released = true;
+            released->store(true);
+            released->notify_all();
             return false;
         }
         std::atomic<bool>* released = nullptr;

@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/acl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -123,28 +125,35 @@ TEST_P(TargetTest, IsWrittenAsWhatItIs) {
     // empty, so that a writer that never opens the FIFO fails the test
     // instead of leaving the reader waiting.
     std::string fromFifo;
-    std::atomic<bool> writerDone{false};
+    const int writerDone = ::eventfd(0, EFD_CLOEXEC);
     std::thread reader;
     int fifo = -1;
     if (fs::is_fifo(dir.file("out/igates.txt"))) {
         fifo = ::open(dir.file("out/igates.txt").c_str(), O_RDONLY | O_NONBLOCK);
-        reader = std::thread([&fromFifo, &writerDone, fifo] {
+        reader = std::thread([&fromFifo, writerDone, fifo] {
+            // Reads what comes until the writer is done; then what is left.
             char buf[4096];
-            for (;;) {
-                const ssize_t n = ::read(fifo, buf, sizeof buf);
-                if (n > 0) fromFifo.append(buf, static_cast<std::size_t>(n));
-                else if (writerDone) break;
-                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pollfd p[2] = {{fifo, POLLIN, 0}, {writerDone, POLLIN, 0}};
+            for (bool done = false; !done;) {
+                if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+                done = (p[1].revents & POLLIN) != 0;
+                for (ssize_t n; (n = ::read(fifo, buf, sizeof buf)) > 0;)
+                    fromFifo.append(buf, static_cast<std::size_t>(n));
+                // A writer that closed leaves the FIFO readable at its end:
+                // from then on only the end of the writer counts.
+                if (p[0].revents & POLLHUP) p[0].fd = -1;
             }
         });
     }
     WriteResult r = Write(writer, dir, writer == Writer::Out ? "out/igates.txt" : target);
-    writerDone = true;
+    const std::uint64_t one = 1;
+    if (::write(writerDone, &one, sizeof one) != sizeof one) ADD_FAILURE() << "eventfd";
     if (reader.joinable()) {
         reader.join();
         ::close(fifo);
         r.message += fromFifo;  // checked by the case as what the reader got
     }
+    ::close(writerDone);
     c.check(dir, target, r);
     EXPECT_TRUE(TemporaryFiles(dir.file("out")).empty());
     EXPECT_TRUE(TemporaryFiles(dir.file("elsewhere")).empty());
