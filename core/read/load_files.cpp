@@ -3,6 +3,7 @@
 #include "core/read/load_files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -41,9 +42,13 @@ bool looksLikeSatnogs(std::string_view head) {
     return k + 1 < head.size() && head[k] == '|' && isHexDigit(head[k + 1]);
 }
 
-// The first bytes of a file; empty when it cannot be read.
+// The first bytes of a regular file; empty for any other file (a FIFO or a
+// device would give its bytes to this look instead of to its reader) and
+// for one that cannot be read.
 std::string headOf(const std::string& path) {
     constexpr std::size_t kHeadSize = 256;
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(path, e)) return {};
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return {};
     std::string head(kHeadSize, '\0');

@@ -19,8 +19,9 @@ enum class FileKind {
 };
 
 // The kind of the file at `path`: by its ending, then by its first bytes
-// (a SatNOGS archive named ".txt"). A file that cannot be read is a text
-// log, whose reader says what is wrong with it.
+// (a SatNOGS archive named ".txt"; only a regular file is looked into). A
+// file that cannot be read is a text log, whose reader says what is wrong
+// with it.
 FileKind KindOfFile(const std::string& path);
 
 // The files split by kind, each list in the order given. Paths are the file
@@ -29,6 +30,8 @@ struct FilesByKind {
     std::vector<std::string> kiss;
     std::vector<std::string> satnogs;
     std::vector<std::string> text;
+
+    bool empty() const { return kiss.empty() && satnogs.empty() && text.empty(); }
 };
 FilesByKind SortFilesByKind(const std::vector<std::string>& paths);
 

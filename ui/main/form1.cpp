@@ -299,7 +299,7 @@ void Form1::OpenFiles(const QStringList& paths) {
 
 void Form1::OpenFiles(const std::vector<std::string>& nativePaths) {
     const FilesByKind files = SortFilesByKind(AbsolutePaths(nativePaths));
-    if (files.kiss.empty() && files.satnogs.empty() && files.text.empty()) return;
+    if (files.empty()) return;
     runLoad(
         [this, &files] {
             kavrell::LoadFiles(m_ws, m_platform, files, [this](const std::string& path, int rawLinesBefore) {

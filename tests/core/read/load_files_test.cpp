@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+
 #include "tests/test_support.h"
 
 namespace kavrell {
@@ -40,6 +46,25 @@ TEST(LoadFiles, KnowsEachFileByItsEndingThenItsFirstBytes) {
         EXPECT_EQ(KindOfFile(path), c.kind) << c.name << ": " << c.bytes;
     }
     EXPECT_EQ(KindOfFile(dir.path() + "/missing.log"), FileKind::Text);
+}
+
+// A FIFO (a log piped in, say) is a text log, and its bytes stay for the
+// text reader: nothing is taken out of it to tell its kind.
+TEST(LoadFiles, LeavesTheBytesOfAFifoToItsReader) {
+    test::TempDir dir;
+    const std::string path = dir.file("piped");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    const std::string_view bytes = "2017-04-01 04:17:58|82A0A4A69E9C60\n";
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(writer);
+    EXPECT_EQ(KindOfFile(path), FileKind::Text);
+    char left[64];
+    EXPECT_EQ(::read(reader, left, sizeof left), static_cast<ssize_t>(bytes.size()));
+    ::close(reader);
 }
 
 TEST(LoadFiles, SortsFilesByKindKeepingTheirOrder) {
